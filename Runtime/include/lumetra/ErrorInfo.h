@@ -1,0 +1,24 @@
+// Per-thread error information: a failing operation records who failed and
+// why; the caller reads it on the same thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "Guid.h"
+#include "Status.h"
+
+namespace lumetra {
+
+struct ErrorInfo {
+    std::string source;      // versioned ProgID of the reporting class, may be empty
+    std::string description;
+    std::optional<IID> iid;  // interface that failed, when known
+};
+
+void SetErrorInfo(ErrorInfo info);
+// S_OK and the record, or S_FALSE when the thread has none. Does not clear.
+HRESULT GetErrorInfo(ErrorInfo* info);
+void ClearErrorInfo();
+
+} // namespace lumetra

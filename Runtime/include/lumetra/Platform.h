@@ -1,0 +1,34 @@
+// Facts about the platform and process-wide settings the components read.
+#pragma once
+
+#include <string>
+
+namespace lumetra {
+
+// The primary screen size, set by the UI once it knows it; 0 x 0 until then.
+void SetPrimaryScreenSize(int width, int height);
+void GetPrimaryScreenSize(int* width, int* height);
+
+// Kernel name and release ("Linux", "6.1.0-18-amd64"), from uname.
+struct SystemVersion {
+    std::string name;
+    std::string release;
+};
+SystemVersion GetSystemVersion();
+
+// An extra certificate authority file that TLS peers may chain to, besides
+// the system's (the demo lab's CA). Initially the value of LUMETRA_CA_FILE.
+void SetExtraCaFile(const std::string& path);
+std::string GetExtraCaFile();
+
+// Network time-outs: a connection must be made within `connectSeconds`, and
+// a transfer slower than one byte per second for `lowSpeedSeconds` is
+// abandoned. There is no total time-out: uploads are long.
+struct NetTimeouts {
+    long connectSeconds = 30;
+    long lowSpeedSeconds = 60;
+};
+void SetNetTimeouts(NetTimeouts timeouts);
+NetTimeouts GetNetTimeouts();
+
+} // namespace lumetra

@@ -1,0 +1,196 @@
+#include "lumetra/Text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumetra {
+
+namespace {
+
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Decodes one UTF-8 sequence at `p`; returns its length in bytes (0 at end)
+// and the code point, or U+FFFD with length 1 for an invalid byte.
+std::size_t DecodeOne(std::string_view s, std::size_t p, char32_t* cp) {
+    if (p >= s.size()) return 0;
+    auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char c = b(p);
+    if (c < 0x80) {
+        *cp = c;
+        return 1;
+    }
+    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || p + len > s.size()) {
+        *cp = 0xFFFD;
+        return 1;
+    }
+    char32_t v = c & (0xFF >> (len + 1));
+    for (std::size_t i = 1; i < len; ++i) {
+        if ((b(p + i) & 0xC0) != 0x80) {
+            *cp = 0xFFFD;
+            return 1;
+        }
+        v = (v << 6) | (b(p + i) & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+        *cp = 0xFFFD;
+        return 1;
+    }
+    *cp = v;
+    return len;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+} // namespace
+
+std::size_t Utf16Length(std::string_view utf8) {
+    std::size_t units = 0;
+    char32_t cp;
+    for (std::size_t p = 0, n; (n = DecodeOne(utf8, p, &cp)) != 0; p += n)
+        units += cp >= 0x10000 ? 2 : 1;
+    return units;
+}
+
+std::string_view Utf16Prefix(std::string_view utf8, std::size_t units) {
+    std::size_t used = 0, p = 0, n;
+    char32_t cp;
+    while ((n = DecodeOne(utf8, p, &cp)) != 0) {
+        std::size_t w = cp >= 0x10000 ? 2 : 1;
+        if (used + w > units) break;
+        used += w;
+        p += n;
+    }
+    return utf8.substr(0, p);
+}
+
+bool IsValidUtf8(std::string_view text) {
+    char32_t cp;
+    for (std::size_t p = 0, n; (n = DecodeOne(text, p, &cp)) != 0; p += n) {
+        if (cp == 0xFFFD && n == 1 && static_cast<unsigned char>(text[p]) >= 0x80) return false;
+    }
+    return true;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    char32_t cp;
+    for (std::size_t p = 0, n; (n = DecodeOne(utf8, p, &cp)) != 0; p += n) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        char32_t c = utf16[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD; // lone surrogate
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+
+void TrimWhitespace(std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsCSpace(text[end - 1])) --end;
+    std::size_t begin = 0;
+    while (begin < end && IsCSpace(text[begin])) ++begin;
+    text = text.substr(begin, end - begin);
+}
+
+std::string Trimmed(std::string_view text) {
+    std::string s(text);
+    TrimWhitespace(s);
+    return s;
+}
+
+void TrimTrailingWhitespace(std::string& text) {
+    while (!text.empty() && IsCSpace(text.back())) text.pop_back();
+}
+
+std::string ToUpperAscii(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string ToLowerAscii(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool EqualsIgnoreCaseAscii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ToLowerAscii(a) == ToLowerAscii(b);
+}
+
+std::string FormatV(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n <= 0) return {};
+    std::string out(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(out.data(), out.size() + 1, format, args);
+    return out;
+}
+
+std::string Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = FormatV(format, args);
+    va_end(args);
+    return out;
+}
+
+long ParseLong(std::string_view text) { return static_cast<long>(ParseInt64(text)); }
+
+long long ParseInt64(std::string_view text) {
+    // strtoll needs a terminated string; it also saturates on overflow, as atoll does here.
+    std::string s(text);
+    return std::strtoll(s.c_str(), nullptr, 10);
+}
+
+double ParseDouble(std::string_view text) {
+    std::string s(text);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+} // namespace lumetra

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "lumetra/Text.h"
+
+using namespace lumetra;
+
+TEST(TextTest, Utf16LengthCountsCodeUnits) {
+    struct Case {
+        const char* text;
+        std::size_t units;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\xC3\xA9", 1},          // é
+        {"\xE2\x82\xAC", 1},      // €
+        {"\xF0\x9F\x98\x80", 2},  // an emoji outside the basic plane
+        {"\xFF\xFE", 2},          // invalid bytes count one each
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
+}
+
+TEST(TextTest, Utf16PrefixNeverSplitsACharacter) {
+    EXPECT_EQ(Utf16Prefix("ab\xF0\x9F\x98\x80", 3), "ab");
+    EXPECT_EQ(Utf16Prefix("ab\xF0\x9F\x98\x80", 4), "ab\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf16Prefix("\xC3\xA9\xC3\xA9", 1), "\xC3\xA9");
+}
+
+TEST(TextTest, Utf16RoundTripAndValidity) {
+    std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
+    EXPECT_TRUE(IsValidUtf8(text));
+    EXPECT_FALSE(IsValidUtf8("a\xC3"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF")); // overlong slash
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+}
+
+TEST(TextTest, TrimUsesTheCWhiteSpaceSet) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"  ch ", "ch"}, {"\t\r\n\v\fx y\f", "x y"}, {"   ", ""}, {"", ""},
+        {"\xC2\xA0x", "\xC2\xA0x"}, // a no-break space is not C white space
+    };
+    for (const Case& c : cases) {
+        std::string s = c.in;
+        TrimWhitespace(s);
+        EXPECT_EQ(s, c.out);
+    }
+}
+
+TEST(TextTest, NumberParsingFollowsTheCLibrary) {
+    EXPECT_EQ(ParseLong("7abc"), 7);
+    EXPECT_EQ(ParseLong("abc"), 0);
+    EXPECT_EQ(ParseLong("  -42"), -42);
+    EXPECT_EQ(ParseInt64("3000000000"), 3000000000LL);
+    EXPECT_DOUBLE_EQ(ParseDouble(" 2.5x"), 2.5);
+    EXPECT_EQ(Format("%s/%02d", "a", 5), "a/05");
+}
