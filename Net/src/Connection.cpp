@@ -1,0 +1,327 @@
+#include "Connection.h"
+
+#include "Messages.h"
+#include "catalogue/CatalogueCollection.h"
+#include "catalogue/Country.h"
+#include "catalogue/Methods.h"
+#include "catalogue/Service.h"
+#include "channel/NodeReaders.h"
+#include "channel/Url.h"
+#include "lumetra/Text.h"
+
+namespace lumetra::net {
+
+namespace {
+enum Site { kSiteState = 1, kSiteNotFound = 2, kSiteCreate = 3 };
+} // namespace
+
+CLumetraConnection::CLumetraConnection() = default;
+
+// Releasing a connection sends nothing.
+CLumetraConnection::~CLumetraConnection() = default;
+
+HRESULT CLumetraConnection::Open(const std::string& bstrRootServer, LONG lOemID, VARIANT_BOOL fUseTestServer,
+                                 const std::string& bstrUserAgentSuffix) {
+    return Guarded([&] {
+        lastZorvStatus_ = 0;
+        userAgentSuffix_ = Trimmed(bstrUserAgentSuffix);
+
+        Request getServer("Open", "GetServer", Format("?version=%d", kProtocolVersion));
+        getServer.base = Base::Explicit;
+        getServer.explicitBase = Trimmed(bstrRootServer);
+        // The test server answers in the same form, under the same names.
+        if (fUseTestServer) getServer.script = "GetTestServer.cpl";
+        getServer.reportCreationFailure = true;
+        XmlDocument answer;
+        HRESULT hr = RunRequest(getServer, &answer);
+        if (Failed(hr)) return hr;
+
+        std::string server, path;
+        hr = ReadNodeText(answer.asNode(), "/GetServer/HTTPServer", true, &server);
+        if (Failed(hr)) return hr;
+        hr = ReadNodeText(answer.asNode(), "/GetServer/HTTPPath", true, &path);
+        if (Failed(hr)) return hr;
+        std::string httpBase, httpsBase;
+        hr = ResolveUrl("http://" + server, path, &httpBase);
+        if (Failed(hr)) return hr;
+        hr = ResolveUrl("https://" + server, path, &httpsBase);
+        if (Failed(hr)) return hr;
+        httpBase_ = std::move(httpBase);
+        httpsBase_ = std::move(httpsBase);
+        isOpen_ = true;
+
+        hr = GetCountries();
+        if (Failed(hr)) return hr;
+        hr = GetServices(lOemID);
+        if (Failed(hr)) return hr;
+        oemId_ = lOemID;
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraConnection::GetCountries() {
+    if (!isOpen_) {
+        ReportMessage(MSG_NOT_OPEN, "GetCountries", kSiteState);
+        return E_UNEXPECTED;
+    }
+    Request request("GetCountries", "GetCountries");
+    XmlDocument answer;
+    HRESULT hr = RunRequest(request, &answer);
+    if (Succeeded(hr)) countriesDocument_ = std::move(answer);
+    return hr;
+}
+
+HRESULT CLumetraConnection::GetServices(LONG oemId) {
+    if (!isOpen_) {
+        ReportMessage(MSG_NOT_OPEN, "GetServices", kSiteState);
+        return E_UNEXPECTED;
+    }
+    Request request("GetServices", "GetServices", Format("?oemid=%d", oemId), kShortQueryLength);
+    XmlDocument answer;
+    HRESULT hr = RunRequest(request, &answer);
+    if (Succeeded(hr)) servicesDocument_ = std::move(answer);
+    return hr;
+}
+
+HRESULT CLumetraConnection::GetAllOptions() {
+    return Guarded([&] {
+        if (!isLoggedIn_) {
+            ReportMessage(MSG_NOT_LOGGED_IN, "GetAllOptions", kSiteState);
+            return E_UNEXPECTED;
+        }
+        Request request("GetAllOptions", "GetAllOptions", "?sid=" + sessionId_, kShortQueryLength);
+        XmlDocument answer;
+        HRESULT hr = RunRequest(request, &answer);
+        if (Succeeded(hr)) optionsDocument_ = std::move(answer);
+        return hr;
+    });
+}
+
+// Session and customer members arrive with the session support.
+HRESULT CLumetraConnection::Login(const std::string&, const std::string&, ILumetraService*, LONG,
+                                  const std::string&, ILumetraServiceLanguage*) {
+    return E_NOTIMPL;
+}
+HRESULT CLumetraConnection::Logout() { return E_NOTIMPL; }
+HRESULT CLumetraConnection::FindCustomer(const std::string&, const std::string&, ILumetraCustomer** customer) {
+    if (!customer) return E_INVALIDARG;
+    *customer = nullptr;
+    return E_NOTIMPL;
+}
+HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer*, std::string* result) {
+    if (!result) return E_INVALIDARG;
+    result->clear();
+    return E_NOTIMPL;
+}
+
+HRESULT CLumetraConnection::get_LastZORVStatus(LONG* status) {
+    if (!status) return E_INVALIDARG;
+    *status = lastZorvStatus_;
+    return S_OK;
+}
+
+template <class Collection, class Interface>
+HRESULT CLumetraConnection::MakeCollection(const XmlDocument& document, int missingMessage, const char* method,
+                                           const char* elementsPath, const char* containerPath,
+                                           Interface** out) {
+    if (!out) return E_INVALIDARG;
+    *out = nullptr;
+    return Guarded([&] {
+        if (document.isNull()) {
+            ReportMessage(missingMessage, method, kSiteState);
+            return E_UNEXPECTED;
+        }
+        XmlNodeList elements = document.selectNodes(elementsPath);
+        std::optional<XmlNode> container = document.selectSingleNode(containerPath);
+        if (!container) {
+            ReportMissingNode(containerPath);
+            return E_UNEXPECTED;
+        }
+        HRESULT hr = CreateObject<Collection>(
+            out, CatalogueSource{std::move(elements), *container, ComPtr<ILumetraConnectionInternal>(this)});
+        if (hr == E_OUTOFMEMORY) ReportMessage(MSG_OUT_OF_MEMORY, method, kSiteCreate);
+        return hr;
+    });
+}
+
+HRESULT CLumetraConnection::get_Countries(ILumetraCountriesCollection** countries) {
+    return MakeCollection<CLumetraCountriesCollection>(countriesDocument_, MSG_NOT_OPEN, "get_Countries",
+                                                       "/GetCountries/Country", "/GetCountries", countries);
+}
+
+HRESULT CLumetraConnection::get_Services(ILumetraServicesCollection** services) {
+    return MakeCollection<CLumetraServicesCollection>(servicesDocument_, MSG_NOT_OPEN, "get_Services",
+                                                      "/GetServices/Service", "/GetServices", services);
+}
+
+HRESULT CLumetraConnection::get_ProductGroups(ILumetraProductGroupsCollection** groups) {
+    return MakeCollection<CLumetraProductGroupsCollection>(
+        optionsDocument_, MSG_NOT_LOGGED_IN, "get_ProductGroups", "/GetAllOptions/ProductGroups/Group",
+        "/GetAllOptions/ProductGroups", groups);
+}
+
+HRESULT CLumetraConnection::get_Products(ILumetraProductsCollection** products) {
+    if (!products) return E_INVALIDARG;
+    *products = nullptr;
+    if (optionsDocument_.isNull()) {
+        ReportMessage(MSG_NOT_LOGGED_IN, "get_Products", kSiteState);
+        return E_UNEXPECTED;
+    }
+    return E_NOTIMPL; // the product catalogue comes with products and pricing
+}
+
+HRESULT CLumetraConnection::get_PaymentMethods(ILumetraPaymentMethodsCollection** methods) {
+    return MakeCollection<CLumetraPaymentMethodsCollection>(
+        optionsDocument_, MSG_NOT_LOGGED_IN, "get_PaymentMethods", "/GetAllOptions/PaymentMethods/Payment",
+        "/GetAllOptions/PaymentMethods", methods);
+}
+
+HRESULT CLumetraConnection::get_DeliveryMethods(ILumetraDeliveryMethodsCollection** methods) {
+    return MakeCollection<CLumetraDeliveryMethodsCollection>(
+        optionsDocument_, MSG_NOT_LOGGED_IN, "get_DeliveryMethods", "/GetAllOptions/DeliveryMethods/Delivery",
+        "/GetAllOptions/DeliveryMethods", methods);
+}
+
+namespace {
+HRESULT NotYet(std::string* out) {
+    if (!out) return E_INVALIDARG;
+    out->clear();
+    return E_NOTIMPL;
+}
+template <class T> HRESULT NotYet(T* out) {
+    if (!out) return E_INVALIDARG;
+    *out = T{};
+    return E_NOTIMPL;
+}
+} // namespace
+
+HRESULT CLumetraConnection::get_SessionID(std::string* id) { return NotYet(id); }
+HRESULT CLumetraConnection::get_ClientSoftwareVersion(std::string* version) { return NotYet(version); }
+HRESULT CLumetraConnection::get_ServerInfoText(std::string* text) { return NotYet(text); }
+HRESULT CLumetraConnection::get_ServerInfoTextAction(LONG* action) { return NotYet(action); }
+HRESULT CLumetraConnection::get_ImageServer(std::string* server) { return NotYet(server); }
+HRESULT CLumetraConnection::get_WhatsNewURL(std::string* url) { return NotYet(url); }
+HRESULT CLumetraConnection::get_ClientUpgradeURL(std::string* url) { return NotYet(url); }
+HRESULT CLumetraConnection::get_NewClientSetupURL(std::string* url) { return NotYet(url); }
+HRESULT CLumetraConnection::get_NewClientPackageSizeBytes(LONG* bytes) { return NotYet(bytes); }
+HRESULT CLumetraConnection::get_ForceUpdate(VARIANT_BOOL* force) { return NotYet(force); }
+HRESULT CLumetraConnection::get_CurrentService(ILumetraService** service) { return NotYet(service); }
+HRESULT CLumetraConnection::get_CurrentServiceLanguage(ILumetraServiceLanguage** language) {
+    return NotYet(language);
+}
+
+HRESULT CLumetraConnection::get_CommerceServer(std::string* server) {
+    if (!server) return E_INVALIDARG;
+    server->clear();
+    return Guarded([&] {
+        if (!isOpen_) {
+            ReportMessage(MSG_NOT_OPEN, "get_CommerceServer", kSiteState);
+            return E_UNEXPECTED;
+        }
+        *server = httpBase_;
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraConnection::OptionsText(const char* path, const char* method, std::string* out) {
+    if (!out) return E_INVALIDARG;
+    out->clear();
+    return Guarded([&] {
+        if (optionsDocument_.isNull()) {
+            ReportMessage(MSG_NOT_LOGGED_IN, method, kSiteState);
+            return E_UNEXPECTED;
+        }
+        return ReadNodeText(optionsDocument_.asNode(), path, true, out);
+    });
+}
+
+HRESULT CLumetraConnection::get_Currency(std::string* currency) {
+    return OptionsText("/GetAllOptions/Currency", "get_Currency", currency);
+}
+
+HRESULT CLumetraConnection::get_WebUploadTheme(std::string* theme) {
+    return OptionsText("/GetAllOptions/Theme", "get_WebUploadTheme", theme);
+}
+
+HRESULT CLumetraConnection::put_KeepAliveIntervalMinutes(LONG minutes) {
+    keepAliveIntervalMinutes_ = minutes;
+    return S_OK;
+}
+
+HRESULT CLumetraConnection::get_KeepAliveIntervalMinutes(LONG* minutes) {
+    if (!minutes) return E_INVALIDARG;
+    *minutes = keepAliveIntervalMinutes_;
+    return S_OK;
+}
+
+HRESULT CLumetraConnection::get_IsOpen(VARIANT_BOOL* open) {
+    if (!open) return E_INVALIDARG;
+    *open = ToVariantBool(isOpen_);
+    return S_OK;
+}
+
+HRESULT CLumetraConnection::get_IsLoggedIn(VARIANT_BOOL* loggedIn) {
+    if (!loggedIn) return E_INVALIDARG;
+    *loggedIn = ToVariantBool(isLoggedIn_);
+    return S_OK;
+}
+
+HRESULT CLumetraConnection::ResolveCountryName(const std::string& code, const std::string& language,
+                                               std::string* name) {
+    if (!name) return E_INVALIDARG;
+    name->clear();
+    return Guarded([&] {
+        if (countriesDocument_.isNull()) {
+            ReportMessage(MSG_NOT_OPEN, "ResolveCountryName", kSiteState);
+            return E_UNEXPECTED;
+        }
+        std::string key = Trimmed(code);
+        std::string lang = Trimmed(language);
+        if (key.empty()) return E_INVALIDARG;
+        std::string path = "/GetCountries/Country[Code=" + XPathLiteral(key) + "]";
+        std::optional<XmlNode> country;
+        if (Utf16Length(path) <= kShortQueryLength) country = countriesDocument_.selectSingleNode(path);
+        if (!country) {
+            ReportMessage(MSG_INVALID_COUNTRY_CODE, "ResolveCountryName", kSiteNotFound);
+            return E_FAIL;
+        }
+        HRESULT hr = ReadNodeText(*country, "CountryName", true, name);
+        if (Failed(hr)) return hr;
+        if (!lang.empty()) {
+            std::optional<XmlNode> translation = country->selectSingleNode(
+                "Translation[@language=" + XPathLiteral(ToUpperAscii(lang)) + " or @language=" +
+                XPathLiteral(lang) + "]");
+            if (!translation)
+                translation = country->selectSingleNode("Translation[@default=\"Y\" or @default=\"y\"]");
+            if (translation) {
+                std::string text = translation->text();
+                if (!text.empty()) *name = std::move(text);
+            }
+        }
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraConnection::FindCountry(const std::string& code, ILumetraCountry** country) {
+    if (!country) return E_INVALIDARG;
+    *country = nullptr;
+    return Guarded([&] {
+        if (countriesDocument_.isNull()) {
+            ReportMessage(MSG_NOT_OPEN, "FindCountry", kSiteState);
+            return E_UNEXPECTED;
+        }
+        std::string key = Trimmed(code);
+        if (key.empty()) return E_INVALIDARG;
+        std::optional<XmlNode> element =
+            countriesDocument_.selectSingleNode("/GetCountries/Country[Code=" + XPathLiteral(key) + "]");
+        if (!element) {
+            ReportMessage(MSG_INVALID_COUNTRY_CODE, "FindCountry", kSiteNotFound);
+            return E_FAIL;
+        }
+        HRESULT hr = CreateCountry(*element, ComPtr<ILumetraConnectionInternal>(this), country);
+        if (hr == E_OUTOFMEMORY) ReportMessage(MSG_OUT_OF_MEMORY, "FindCountry", kSiteCreate);
+        return hr;
+    });
+}
+
+} // namespace lumetra::net

@@ -1,0 +1,124 @@
+// The connection: entry point of the object model. It discovers the
+// service's script bases, caches the reference documents, and runs every
+// request of the protocol through one request cycle.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ConnectionInternal.h"
+#include "channel/Url.h"
+#include "http/HttpRequest.h"
+#include "lumetra/Object.h"
+#include "xml/XmlDocument.h"
+
+namespace lumetra::net {
+
+class CLumetraConnection final
+    : public Object<CLumetraConnection, ILumetraConnection, ILumetraConnectionInternal> {
+public:
+    static constexpr int kProtocolVersion = 20;
+
+    CLumetraConnection();
+    ~CLumetraConnection() override;
+
+    // ILumetraConnection
+    HRESULT Open(const std::string& bstrRootServer, LONG lOemID, VARIANT_BOOL fUseTestServer,
+                 const std::string& bstrUserAgentSuffix) override;
+    HRESULT Login(const std::string& accountName, const std::string& password, ILumetraService* service,
+                  LONG softwareId, const std::string& clientVersion, ILumetraServiceLanguage* language) override;
+    HRESULT Logout() override;
+    HRESULT FindCustomer(const std::string& userName, const std::string& password,
+                         ILumetraCustomer** customer) override;
+    HRESULT CheckPromoCode(ILumetraCustomer* customer, std::string* result) override;
+    HRESULT get_LastZORVStatus(LONG* status) override;
+    HRESULT get_Countries(ILumetraCountriesCollection** countries) override;
+    HRESULT get_Services(ILumetraServicesCollection** services) override;
+    HRESULT get_ProductGroups(ILumetraProductGroupsCollection** groups) override;
+    HRESULT get_Products(ILumetraProductsCollection** products) override;
+    HRESULT get_PaymentMethods(ILumetraPaymentMethodsCollection** methods) override;
+    HRESULT get_DeliveryMethods(ILumetraDeliveryMethodsCollection** methods) override;
+    HRESULT get_SessionID(std::string* id) override;
+    HRESULT get_ClientSoftwareVersion(std::string* version) override;
+    HRESULT get_ServerInfoText(std::string* text) override;
+    HRESULT get_ServerInfoTextAction(LONG* action) override;
+    HRESULT get_ImageServer(std::string* server) override;
+    HRESULT get_CommerceServer(std::string* server) override;
+    HRESULT get_Currency(std::string* currency) override;
+    HRESULT put_KeepAliveIntervalMinutes(LONG minutes) override;
+    HRESULT get_KeepAliveIntervalMinutes(LONG* minutes) override;
+    HRESULT get_IsOpen(VARIANT_BOOL* open) override;
+    HRESULT get_IsLoggedIn(VARIANT_BOOL* loggedIn) override;
+    HRESULT get_WebUploadTheme(std::string* theme) override;
+    HRESULT get_WhatsNewURL(std::string* url) override;
+    HRESULT get_ClientUpgradeURL(std::string* url) override;
+    HRESULT get_NewClientSetupURL(std::string* url) override;
+    HRESULT get_NewClientPackageSizeBytes(LONG* bytes) override;
+    HRESULT get_ForceUpdate(VARIANT_BOOL* force) override;
+    HRESULT get_CurrentService(ILumetraService** service) override;
+    HRESULT get_CurrentServiceLanguage(ILumetraServiceLanguage** language) override;
+
+    // ILumetraConnectionInternal
+    HRESULT ResolveCountryName(const std::string& code, const std::string& language,
+                               std::string* name) override;
+    HRESULT FindCountry(const std::string& code, ILumetraCountry** country) override;
+
+    // Downloads the logged-in service's catalogue; run by Login.
+    HRESULT GetAllOptions();
+
+private:
+    enum class Base { Http, Https, Explicit };
+
+    // One request of the protocol, as the request cycle needs it.
+    struct Request {
+        Request(const char* method, const char* name, std::string query = {},
+                std::size_t queryLimit = kMaxUrlLength)
+            : method(method), name(name), script(std::string(name) + ".cpl"), query(std::move(query)),
+              queryLimit(queryLimit) {}
+
+        const char* method;        // reporting operation, "Open" or "GetCountries"
+        const char* name;          // request name: root element of the answer
+        std::string script;        // "GetCountries.cpl"
+        std::string query;         // "?oemid=5", inserted as it stands
+        std::size_t queryLimit;
+        Base base = Base::Http;
+        std::string explicitBase;  // for Base::Explicit
+        bool reportCreationFailure = false;
+        bool accept100 = false;    // status 100 passes as well as 0
+    };
+
+    HRESULT RunRequest(const Request& request, XmlDocument* answer);
+    HRESULT GetCountries();
+    HRESULT GetServices(LONG oemId);
+    const std::string& UserAgent();
+
+    // Reporting: box, log line and error information.
+    void ReportError(const char* method, int site, const std::string& message);
+    void ReportHttpError(long status, const std::string& reason, const std::string& url,
+                         const char* method, int site);
+    void ReportServerStatus(LONG status, const std::string& requestName, const char* method, int site);
+    void ReportMessage(int messageId, const char* method, int site);
+
+    // Getters over the cached documents.
+    template <class Collection, class Interface>
+    HRESULT MakeCollection(const XmlDocument& document, int missingMessage, const char* method,
+                           const char* elementsPath, const char* containerPath, Interface** out);
+    HRESULT OptionsText(const char* path, const char* method, std::string* out);
+
+    bool isOpen_ = false;
+    bool isLoggedIn_ = false;
+    std::string httpBase_;
+    std::string httpsBase_;
+    std::string userAgentSuffix_;
+    std::optional<std::string> userAgent_;
+    LONG oemId_ = 0;
+    LONG lastZorvStatus_ = 0;
+    LONG keepAliveIntervalMinutes_ = 8;
+    XmlDocument servicesDocument_;
+    XmlDocument countriesDocument_;
+    XmlDocument optionsDocument_;
+    std::string sessionId_;
+};
+
+} // namespace lumetra::net

@@ -1,0 +1,22 @@
+// The classes this module offers to the component runtime.
+#include "Connection.h"
+#include "lumetra/Module.h"
+
+namespace lumetra::net {
+namespace {
+
+HRESULT CreateConnection(const IID& iid, void** object) {
+    ComPtr<CLumetraConnection> connection = MakeObject<CLumetraConnection>();
+    if (!connection) return E_OUTOFMEMORY;
+    return connection->QueryInterface(iid, object);
+}
+
+const ClassEntry kClasses[] = {
+    {CLSID_LumetraConnection, "Lumetra.Net.Connection.1", "Lumetra.Net.Connection",
+     "Lumetra Connection Class", &CreateConnection},
+};
+
+} // namespace
+} // namespace lumetra::net
+
+LUMETRA_MODULE_CLASSES(lumetra::net::kClasses)

@@ -1,0 +1,124 @@
+// The request cycle and the reporters of the connection: how every request
+// of the protocol is built, sent and checked, and how failures reach the
+// caller (status, error box, log line, error information).
+#include <new>
+
+#include "Connection.h"
+#include "Messages.h"
+#include "channel/NodeReaders.h"
+#include "channel/Url.h"
+#include "channel/UserAgent.h"
+#include "lumetra/ErrorInfo.h"
+#include "lumetra/Report.h"
+#include "lumetra/Text.h"
+
+namespace lumetra::net {
+
+namespace {
+
+// Site numbers tell the reporting places of one operation apart.
+enum Site { kSiteState = 1, kSiteHttp = 2, kSiteParse = 3, kSiteServerStatus = 4, kSiteCreate = 5 };
+
+} // namespace
+
+const std::string& CLumetraConnection::UserAgent() {
+    if (!userAgent_) userAgent_ = ComposeUserAgent(CurrentUserAgentFacts(userAgentSuffix_));
+    return *userAgent_;
+}
+
+HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer) {
+    lastZorvStatus_ = 0;
+
+    std::unique_ptr<HttpRequest> http(new (std::nothrow) HttpRequest);
+    if (!http) {
+        if (request.reportCreationFailure)
+            ReportMessage(MSG_CANNOT_CREATE_REQUEST, request.method, kSiteCreate);
+        return E_OUTOFMEMORY;
+    }
+
+    const std::string& base = request.base == Base::Http    ? httpBase_
+                              : request.base == Base::Https ? httpsBase_
+                                                            : request.explicitBase;
+    std::string url;
+    HRESULT hr = ComposeScriptUrl(base, request.script, request.query, request.queryLimit, &url);
+    if (Failed(hr)) return hr;
+
+    hr = http->open("GET", url);
+    if (Failed(hr)) return hr;
+    for (auto [name, value] : {std::pair{"User-Agent", UserAgent().c_str()}, std::pair{"Pragma", "no-cache"},
+                               std::pair{"Cache-Control", "no-cache"}}) {
+        hr = http->setRequestHeader(name, value);
+        if (Failed(hr)) return hr;
+    }
+    hr = http->send();
+    if (Failed(hr)) {
+        // Not reported by box or log; the caller still learns what happened.
+        SetErrorInfo({kConnectionProgId, http->transportError(), std::nullopt});
+        return hr;
+    }
+
+    long status = 0;
+    hr = http->status(&status);
+    if (Failed(hr)) return hr;
+    if (status != 200) {
+        std::string reason;
+        hr = http->statusText(&reason);
+        if (Failed(hr)) return hr;
+        ReportHttpError(status, reason, url, request.method, kSiteHttp);
+        return E_FAIL;
+    }
+
+    XmlDocument document;
+    hr = http->responseXML(&document);
+    if (Failed(hr)) return hr;
+    if (document.isNull()) return E_NOINTERFACE;
+
+    const ParseError& error = document.parseError();
+    if (error.errorCode != 0) {
+        std::string reason = error.reason.substr(0, error.reason.find_first_of("\r\n"));
+        std::string where = UrlWithoutQuery(error.url);
+        ReportError("CheckForParsingError", kSiteParse,
+                    Format(LoadMessage(MSG_XML_PARSE_ERROR), static_cast<unsigned long>(
+                               static_cast<std::uint32_t>(error.errorCode)),
+                           error.line, error.linepos, reason.c_str(), where.c_str()));
+        return E_FAIL;
+    }
+
+    hr = ReadNodeLong(document.asNode(), Format("/%s/Status", request.name), true, &lastZorvStatus_);
+    if (Failed(hr)) return E_FAIL;
+    if (lastZorvStatus_ != 0 && !(request.accept100 && lastZorvStatus_ == 100)) {
+        ReportServerStatus(lastZorvStatus_, request.name, request.method, kSiteServerStatus);
+        return E_FAIL;
+    }
+    *answer = std::move(document);
+    return S_OK;
+}
+
+void CLumetraConnection::ReportError(const char* method, int site, const std::string& message) {
+    std::string text = Format("CLumetraConnection::%s(%d) : %s", method, site, message.c_str());
+    ShowErrorBox(text);
+    TrimTrailingWhitespace(text);
+    if (!AppendLogLine(text)) ShowErrorBox(text);
+    SetErrorInfo({kConnectionProgId, text, std::nullopt});
+}
+
+void CLumetraConnection::ReportHttpError(long status, const std::string& reason, const std::string& url,
+                                         const char* method, int site) {
+    std::string message = Format("HTTP %ld", status);
+    if (!reason.empty()) message += " :: " + reason + " :: " + UrlWithoutQuery(url);
+    ReportError(method, site, message);
+}
+
+void CLumetraConnection::ReportServerStatus(LONG status, const std::string& requestName,
+                                            const char* method, int site) {
+    std::string message = Format("ZORV %d", status);
+    if (!requestName.empty()) message += " (" + requestName + ")";
+    ReportError(method, site, message);
+}
+
+void CLumetraConnection::ReportMessage(int messageId, const char* method, int site) {
+    const char* text = LoadMessage(messageId);
+    ReportError(method, site, text ? text : "Unknown Error");
+}
+
+} // namespace lumetra::net

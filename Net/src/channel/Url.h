@@ -1,0 +1,35 @@
+// Addresses of the service's scripts: relative resolution against a base,
+// escaping of unsafe characters, and the length limits of the protocol.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "lumetra/Status.h"
+
+namespace lumetra::net {
+
+inline constexpr std::size_t kMaxUrlLength = 2083;
+inline constexpr std::size_t kShortQueryLength = 127;
+
+// Resolves `reference` against the absolute `base` (standard relative
+// resolution: a reference without a scheme replaces the last segment of the
+// base path, "/" starts from the root, dot segments are removed) and escapes
+// spaces and characters outside the URL character set. Fails with
+// E_INVALIDARG for a base that is not absolute and when the result is longer
+// than 2083 characters.
+HRESULT ResolveUrl(std::string_view base, std::string_view reference, std::string* result);
+
+// Script address: `script` resolved against `base`, then the query appended
+// as it stands, cut at `queryLimit` characters, and the whole cut at 2083.
+HRESULT ComposeScriptUrl(std::string_view base, std::string_view script, std::string_view query,
+                         std::size_t queryLimit, std::string* url);
+
+// A query value: UTF-8 bytes, letters, digits and !$'()*+,-.:;=?@_~ kept,
+// every other byte as %XX with upper-case digits.
+std::string EncodeQueryValue(std::string_view value);
+
+// A fresh random identifier in 36 lower-case characters, 8-4-4-4-12.
+std::string MakeNoCacheToken();
+
+} // namespace lumetra::net

@@ -1,0 +1,77 @@
+// One synchronous HTTP request over libcurl, used once: open, headers, send,
+// then status, reason phrase and the answer as an XML document.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lumetra/Status.h"
+#include "xml/XmlDocument.h"
+
+namespace lumetra::net {
+
+class HttpRequest {
+public:
+    // Supplies the next bytes of a POST body; returns the count written to
+    // `buffer` (0 at the end) or a negative status to abort the transfer.
+    using BodySource = std::function<HRESULT(char* buffer, std::size_t size, std::size_t* written)>;
+
+    // Answers beyond this size are refused: service answers are small
+    // documents, and a runaway peer must not exhaust memory.
+    static constexpr std::size_t kMaxResponseBytes = 32u << 20;
+
+    HttpRequest();
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    HRESULT open(const std::string& method, const std::string& url);
+    HRESULT setRequestHeader(const std::string& name, const std::string& value);
+    HRESULT send();
+    HRESULT send(std::string body);
+    HRESULT send(BodySource source, std::uint64_t length);
+
+    HRESULT status(long* status) const;
+    HRESULT statusText(std::string* text) const;
+    HRESULT responseXML(XmlDocument* document) const;
+
+    // curl's words for the last failed send, with the URL cut before its query.
+    const std::string& transportError() const { return transportError_; }
+
+private:
+    HRESULT perform();
+
+    struct Handle;
+    std::unique_ptr<Handle> handle_;
+    std::string method_;
+    std::string url_;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    bool sent_ = false;
+    long status_ = 0;
+    std::string statusText_;
+    std::string body_;
+    std::string transportError_;
+};
+
+// Maps a curl result to a status; one place for the whole module.
+HRESULT StatusFromCurl(int curlCode);
+
+// Statuses of transport failures, in the numbering the service's other
+// clients use for the same conditions.
+inline constexpr HRESULT NET_E_TIMEOUT = static_cast<HRESULT>(0x80072EE2u);
+inline constexpr HRESULT NET_E_NAME_NOT_RESOLVED = static_cast<HRESULT>(0x80072EE7u);
+inline constexpr HRESULT NET_E_CANNOT_CONNECT = static_cast<HRESULT>(0x80072EFDu);
+inline constexpr HRESULT NET_E_CONNECTION_ABORTED = static_cast<HRESULT>(0x80072EFEu);
+inline constexpr HRESULT NET_E_CONNECTION_RESET = static_cast<HRESULT>(0x80072EFFu);
+inline constexpr HRESULT NET_E_INVALID_URL = static_cast<HRESULT>(0x80072EE5u);
+inline constexpr HRESULT NET_E_SECURE_FAILURE = static_cast<HRESULT>(0x80072F8Fu);
+inline constexpr HRESULT NET_E_RESPONSE_TOO_LARGE = static_cast<HRESULT>(0x80072F76u);
+
+// The URL without its query string: reports never quote a query.
+std::string UrlWithoutQuery(const std::string& url);
+
+} // namespace lumetra::net

@@ -1,0 +1,49 @@
+// A scripted service for the connection's tests: answers GetServer,
+// GetCountries and GetServices from fixture documents on a raw loopback
+// server, and captures every error box and the log folder.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lumetra/lab/RawServer.h"
+
+namespace testsvc {
+
+extern const char* const kCountriesXml;
+extern const char* const kServicesXml;
+extern const char* const kOptionsXml;
+
+std::string GetServerXml(const std::string& server, const std::string& path);
+
+class TestService {
+public:
+    TestService();
+    ~TestService();
+
+    lumetra::lab::RawServer& server() const { return *server_; }
+    std::string root() const { return server_->httpUrl("/root/"); }
+    std::string httpsRoot() const { return server_->httpsUrl("/root/"); }
+
+    // Replaces the answer to one script ("GetCountries.cpl").
+    void answer(const std::string& script, lumetra::lab::Response response);
+    // Script path ("/zorv/GetCountries.cpl") → requests recorded for it.
+    std::vector<lumetra::lab::RecordedRequest> requestsFor(const std::string& script) const;
+
+    std::vector<std::string> boxes() const;
+    std::string logText() const;
+    const std::string& stateFolder() const { return stateFolder_; }
+
+private:
+    lumetra::lab::Response handle(const lumetra::lab::RecordedRequest& request);
+
+    mutable std::mutex mutex_;
+    std::map<std::string, lumetra::lab::Response> answers_;
+    std::vector<std::string> boxes_;
+    std::string stateFolder_;
+    std::unique_ptr<lumetra::lab::RawServer> server_;
+};
+
+} // namespace testsvc
