@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueCollection.h"
 #include "catalogue/Country.h"
 #include "catalogue/Methods.h"
+#include "catalogue/Product.h"
 #include "catalogue/Service.h"
 #include "channel/NodeReaders.h"
 #include "channel/Url.h"
@@ -15,10 +16,14 @@ namespace {
 enum Site { kSiteState = 1, kSiteNotFound = 2, kSiteCreate = 3 };
 } // namespace
 
-CLumetraConnection::CLumetraConnection() = default;
+CLumetraConnection::CLumetraConnection() : link_(std::make_shared<ConnectionLink>(this)) {}
 
-// Releasing a connection sends nothing.
-CLumetraConnection::~CLumetraConnection() = default;
+// Releasing a connection sends nothing, not even a logout; it only stops
+// the keep-alive worker.
+CLumetraConnection::~CLumetraConnection() {
+    link_->cut();
+    StopKeepAlive();
+}
 
 HRESULT CLumetraConnection::Open(const std::string& bstrRootServer, LONG lOemID, VARIANT_BOOL fUseTestServer,
                                  const std::string& bstrUserAgentSuffix) {
@@ -97,23 +102,6 @@ HRESULT CLumetraConnection::GetAllOptions() {
     });
 }
 
-// Session and customer members arrive with the session support.
-HRESULT CLumetraConnection::Login(const std::string&, const std::string&, ILumetraService*, LONG,
-                                  const std::string&, ILumetraServiceLanguage*) {
-    return E_NOTIMPL;
-}
-HRESULT CLumetraConnection::Logout() { return E_NOTIMPL; }
-HRESULT CLumetraConnection::FindCustomer(const std::string&, const std::string&, ILumetraCustomer** customer) {
-    if (!customer) return E_INVALIDARG;
-    *customer = nullptr;
-    return E_NOTIMPL;
-}
-HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer*, std::string* result) {
-    if (!result) return E_INVALIDARG;
-    result->clear();
-    return E_NOTIMPL;
-}
-
 HRESULT CLumetraConnection::get_LastZORVStatus(LONG* status) {
     if (!status) return E_INVALIDARG;
     *status = lastZorvStatus_;
@@ -138,7 +126,7 @@ HRESULT CLumetraConnection::MakeCollection(const XmlDocument& document, int miss
             return E_UNEXPECTED;
         }
         HRESULT hr = CreateObject<Collection>(
-            out, CatalogueSource{std::move(elements), *container, ComPtr<ILumetraConnectionInternal>(this)});
+            out, CatalogueSource{std::move(elements), *container, link_});
         if (hr == E_OUTOFMEMORY) ReportMessage(MSG_OUT_OF_MEMORY, method, kSiteCreate);
         return hr;
     });
@@ -161,13 +149,9 @@ HRESULT CLumetraConnection::get_ProductGroups(ILumetraProductGroupsCollection** 
 }
 
 HRESULT CLumetraConnection::get_Products(ILumetraProductsCollection** products) {
-    if (!products) return E_INVALIDARG;
-    *products = nullptr;
-    if (optionsDocument_.isNull()) {
-        ReportMessage(MSG_NOT_LOGGED_IN, "get_Products", kSiteState);
-        return E_UNEXPECTED;
-    }
-    return E_NOTIMPL; // the product catalogue comes with products and pricing
+    return MakeCollection<CLumetraProductsCollection>(optionsDocument_, MSG_NOT_LOGGED_IN, "get_Products",
+                                                      "/GetAllOptions/Products/Product",
+                                                      "/GetAllOptions/Products", products);
 }
 
 HRESULT CLumetraConnection::get_PaymentMethods(ILumetraPaymentMethodsCollection** methods) {
@@ -180,34 +164,6 @@ HRESULT CLumetraConnection::get_DeliveryMethods(ILumetraDeliveryMethodsCollectio
     return MakeCollection<CLumetraDeliveryMethodsCollection>(
         optionsDocument_, MSG_NOT_LOGGED_IN, "get_DeliveryMethods", "/GetAllOptions/DeliveryMethods/Delivery",
         "/GetAllOptions/DeliveryMethods", methods);
-}
-
-namespace {
-HRESULT NotYet(std::string* out) {
-    if (!out) return E_INVALIDARG;
-    out->clear();
-    return E_NOTIMPL;
-}
-template <class T> HRESULT NotYet(T* out) {
-    if (!out) return E_INVALIDARG;
-    *out = T{};
-    return E_NOTIMPL;
-}
-} // namespace
-
-HRESULT CLumetraConnection::get_SessionID(std::string* id) { return NotYet(id); }
-HRESULT CLumetraConnection::get_ClientSoftwareVersion(std::string* version) { return NotYet(version); }
-HRESULT CLumetraConnection::get_ServerInfoText(std::string* text) { return NotYet(text); }
-HRESULT CLumetraConnection::get_ServerInfoTextAction(LONG* action) { return NotYet(action); }
-HRESULT CLumetraConnection::get_ImageServer(std::string* server) { return NotYet(server); }
-HRESULT CLumetraConnection::get_WhatsNewURL(std::string* url) { return NotYet(url); }
-HRESULT CLumetraConnection::get_ClientUpgradeURL(std::string* url) { return NotYet(url); }
-HRESULT CLumetraConnection::get_NewClientSetupURL(std::string* url) { return NotYet(url); }
-HRESULT CLumetraConnection::get_NewClientPackageSizeBytes(LONG* bytes) { return NotYet(bytes); }
-HRESULT CLumetraConnection::get_ForceUpdate(VARIANT_BOOL* force) { return NotYet(force); }
-HRESULT CLumetraConnection::get_CurrentService(ILumetraService** service) { return NotYet(service); }
-HRESULT CLumetraConnection::get_CurrentServiceLanguage(ILumetraServiceLanguage** language) {
-    return NotYet(language);
 }
 
 HRESULT CLumetraConnection::get_CommerceServer(std::string* server) {
@@ -241,17 +197,6 @@ HRESULT CLumetraConnection::get_Currency(std::string* currency) {
 
 HRESULT CLumetraConnection::get_WebUploadTheme(std::string* theme) {
     return OptionsText("/GetAllOptions/Theme", "get_WebUploadTheme", theme);
-}
-
-HRESULT CLumetraConnection::put_KeepAliveIntervalMinutes(LONG minutes) {
-    keepAliveIntervalMinutes_ = minutes;
-    return S_OK;
-}
-
-HRESULT CLumetraConnection::get_KeepAliveIntervalMinutes(LONG* minutes) {
-    if (!minutes) return E_INVALIDARG;
-    *minutes = keepAliveIntervalMinutes_;
-    return S_OK;
 }
 
 HRESULT CLumetraConnection::get_IsOpen(VARIANT_BOOL* open) {
@@ -318,7 +263,7 @@ HRESULT CLumetraConnection::FindCountry(const std::string& code, ILumetraCountry
             ReportMessage(MSG_INVALID_COUNTRY_CODE, "FindCountry", kSiteNotFound);
             return E_FAIL;
         }
-        HRESULT hr = CreateCountry(*element, ComPtr<ILumetraConnectionInternal>(this), country);
+        HRESULT hr = CreateCountry(*element, link_, country);
         if (hr == E_OUTOFMEMORY) ReportMessage(MSG_OUT_OF_MEMORY, "FindCountry", kSiteCreate);
         return hr;
     });

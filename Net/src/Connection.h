@@ -10,6 +10,7 @@
 #include "ConnectionInternal.h"
 #include "channel/Url.h"
 #include "http/HttpRequest.h"
+#include "session/KeepAliveWorker.h"
 #include "lumetra/Object.h"
 #include "xml/XmlDocument.h"
 
@@ -60,6 +61,8 @@ public:
     HRESULT get_CurrentServiceLanguage(ILumetraServiceLanguage** language) override;
 
     // ILumetraConnectionInternal
+    HRESULT CreateCustomer(ILumetraCustomer* customer) override;
+    HRESULT UpdateCustomer(ILumetraCustomer* customer) override;
     HRESULT ResolveCountryName(const std::string& code, const std::string& language,
                                std::string* name) override;
     HRESULT FindCountry(const std::string& code, ILumetraCountry** country) override;
@@ -86,11 +89,16 @@ private:
         std::string explicitBase;  // for Base::Explicit
         bool reportCreationFailure = false;
         bool accept100 = false;    // status 100 passes as well as 0
+        bool repaintAfterSend = false;
     };
 
     HRESULT RunRequest(const Request& request, XmlDocument* answer);
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);
+    HRESULT InternalUpdateCustomer(ILumetraCustomer* customer, bool create);
+    void StopKeepAlive();
+    // Session getters: a copy of a field, only while logged in.
+    template <class T> HRESULT SessionField(const T& field, const char* method, T* out);
     const std::string& UserAgent();
 
     // Reporting: box, log line and error information.
@@ -106,6 +114,7 @@ private:
                            const char* elementsPath, const char* containerPath, Interface** out);
     HRESULT OptionsText(const char* path, const char* method, std::string* out);
 
+    ConnectionRef link_;
     bool isOpen_ = false;
     bool isLoggedIn_ = false;
     std::string httpBase_;
@@ -114,11 +123,26 @@ private:
     std::optional<std::string> userAgent_;
     LONG oemId_ = 0;
     LONG lastZorvStatus_ = 0;
-    LONG keepAliveIntervalMinutes_ = 8;
     XmlDocument servicesDocument_;
     XmlDocument countriesDocument_;
     XmlDocument optionsDocument_;
+
+    // Session.
     std::string sessionId_;
+    std::string clientSoftwareVersion_;
+    LONG softwareVersionAction_ = 0;
+    std::string serverInfoText_;
+    std::string whatsNewUrl_;
+    std::string clientUpgradeUrl_;
+    std::string newClientSetupUrl_;
+    LONG newClientPackageSizeBytes_ = 0;
+    bool forceUpdate_ = false;
+    std::string imageServer_;
+    ComPtr<ILumetraService> currentService_;
+    ComPtr<ILumetraServiceLanguage> currentLanguage_;
+    // Shared with the keep-alive worker, which reads it before every wait.
+    std::shared_ptr<std::atomic<LONG>> keepAliveInterval_ = std::make_shared<std::atomic<LONG>>(8);
+    std::unique_ptr<KeepAliveWorker> keepAlive_;
 };
 
 } // namespace lumetra::net

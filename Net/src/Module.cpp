@@ -1,5 +1,6 @@
 // The classes this module offers to the component runtime.
 #include "Connection.h"
+#include "CustomerInternal.h"
 #include "lumetra/Module.h"
 
 namespace lumetra::net {
@@ -14,6 +15,8 @@ HRESULT CreateConnection(const IID& iid, void** object) {
 const ClassEntry kClasses[] = {
     {CLSID_LumetraConnection, "Lumetra.Net.Connection.1", "Lumetra.Net.Connection",
      "Lumetra Connection Class", &CreateConnection},
+    {CLSID_LumetraCustomer, "Lumetra.Net.Customer.1", "Lumetra.Net.Customer", "Lumetra Customer Class",
+     &CreateCustomerObject},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "channel/Url.h"
 #include "channel/UserAgent.h"
 #include "lumetra/ErrorInfo.h"
+#include "lumetra/Platform.h"
 #include "lumetra/Report.h"
 #include "lumetra/Text.h"
 
@@ -56,6 +57,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         SetErrorInfo({kConnectionProgId, http->transportError(), std::nullopt});
         return hr;
     }
+    if (request.repaintAfterSend) RepaintActiveWindow();
 
     long status = 0;
     hr = http->status(&status);

@@ -41,11 +41,46 @@ const char* const kOptionsXml = R"(<?xml version="1.0" encoding="utf-8"?>
   <Payment><Payname>Invoice</Payname><Payid>1</Payid><PaymentType>0</PaymentType></Payment>
   <Payment><Payname>Card</Payname><Payid>2</Payid><PaymentType>1</PaymentType></Payment>
 </PaymentMethods>
+<Products>
+  <Product><Pname>10 x 15</Pname><Pid>10</Pid><Price>40</Price><GroupId>1</GroupId><ProductGroup>1</ProductGroup>
+    <Default>Y</Default><MinXRes>600</MinXRes><MinYRes>400</MinYRes><Height>152</Height><Width>102</Width>
+    <HeightHiRes>1800</HeightHiRes><WidthHiRes>1200</WidthHiRes><OptimalDpi>300</OptimalDpi>
+    <VariableLength>0</VariableLength><MinAspectRatio>1.2</MinAspectRatio><MaxAspectRatio>1.6</MaxAspectRatio>
+    <Ranking>1</Ranking>
+    <QuantityDiscount><Price>40</Price>
+      <Level><MinQty>1</MinQty><Price>40</Price></Level>
+      <Level><MinQty>10</MinQty><Price>35</Price></Level>
+      <Level><MinQty>50</MinQty><Price>30</Price></Level>
+    </QuantityDiscount></Product>
+  <Product><Pname>13 x 18</Pname><Pid>11</Pid><Price>90</Price><GroupId>1</GroupId><ProductGroup>1</ProductGroup>
+    <Default>N</Default><MinXRes>700</MinXRes><MinYRes>500</MinYRes><Height>178</Height><Width>127</Width>
+    <HeightHiRes>2100</HeightHiRes><WidthHiRes>1500</WidthHiRes><OptimalDpi>300</OptimalDpi>
+    <VariableLength>0</VariableLength><MinAspectRatio>1.2</MinAspectRatio><MaxAspectRatio>1.6</MaxAspectRatio>
+    <Ranking>2</Ranking>
+    <QuantityDiscount><Price>90</Price><Level><MinQty>20</MinQty><Price>80</Price></Level></QuantityDiscount></Product>
+  <Product><Pname>Panorama</Pname><Pid>20</Pid><Price>1500</Price><GroupId>2</GroupId><ProductGroup>2</ProductGroup>
+    <Default>y</Default><MinXRes>1500</MinXRes><MinYRes>500</MinYRes><Height>500</Height><Width>200</Width>
+    <HeightHiRes>6000</HeightHiRes><WidthHiRes>2400</WidthHiRes><OptimalDpi>200</OptimalDpi>
+    <VariableLength>1</VariableLength><MinAspectRatio>1.5</MinAspectRatio><MaxAspectRatio>4</MaxAspectRatio>
+    <Ranking>3</Ranking></Product>
+</Products>
 <DeliveryMethods>
   <Delivery><Dname>Post</Dname><Did>7</Did><Dprice>495</Dprice><Default>N</Default></Delivery>
   <Delivery><Dname>Express</Dname><Did>8</Did><Dprice>1250</Dprice><Default>y</Default></Delivery>
 </DeliveryMethods>
 </GetAllOptions>)";
+
+const char* const kLoginXml = R"(<SessionLogin><Status>0</Status><Id>S3SS10N</Id>
+<CurrSwVersion>2.0.1</CurrSwVersion><SwVersionAction>2</SwVersionAction><SwInfo>A new version is out</SwInfo>
+<WhatsNewURL>http://example.invalid/new</WhatsNewURL><ForceUpdate>N</ForceUpdate>
+<NewClientPackageSizeBytes>123456</NewClientPackageSizeBytes><ImageServer>images.example.invalid/up</ImageServer>
+</SessionLogin>)";
+
+const char* const kCustomerXml = R"(<GetCustomer><Status>0</Status><Title>Dr.</Title><Gender>0</Gender>
+<First>Anna</First><Last>Berg</Last><Addr1>Main Street 1</Addr1><Addr2></Addr2><City>Bern</City>
+<State></State><Zip>3000</Zip><Country>CH</Country><Email>anna@example.invalid</Email>
+<Username>anna</Username><Userpw>secret</Userpw><Remember>Y</Remember><Phone>031</Phone><Fax></Fax>
+<NoEmail>N</NoEmail></GetCustomer>)";
 
 std::string GetServerXml(const std::string& server, const std::string& path) {
     return "<GetServer><Status>0</Status><HTTPServer>" + server + "</HTTPServer><HTTPPath>" + path +
@@ -70,6 +105,16 @@ TestService::TestService() {
     answers_["GetTestServer.cpl"] = lumetra::lab::Response::xml(GetServerXml(server_->hostPort(), "/test/"));
     answers_["GetCountries.cpl"] = lumetra::lab::Response::xml(kCountriesXml);
     answers_["GetServices.cpl"] = lumetra::lab::Response::xml(kServicesXml);
+    answers_["SessionLogin.cpl"] = lumetra::lab::Response::xml(kLoginXml);
+    answers_["GetAllOptions.cpl"] = lumetra::lab::Response::xml(kOptionsXml);
+    answers_["SessionLogout.cpl"] = lumetra::lab::Response::xml("<SessionLogout><Status>0</Status></SessionLogout>");
+    answers_["RefreshSession.cpl"] = lumetra::lab::Response::xml("<RefreshSession><Status>0</Status></RefreshSession>");
+    answers_["GetCustomer.cpl"] = lumetra::lab::Response::xml(kCustomerXml);
+    answers_["NewCustomer.cpl"] = lumetra::lab::Response::xml(
+        "<NewCustomer><Status>0</Status><Username>u-1001</Username><Userpw>pw-1001</Userpw></NewCustomer>");
+    answers_["UpdateCustomer.cpl"] = lumetra::lab::Response::xml("<UpdateCustomer><Status>0</Status></UpdateCustomer>");
+    answers_["CheckPromoCode.cpl"] = lumetra::lab::Response::xml(
+        "<CheckPromoCode><Status>0</Status><PromoDescription> 10% off </PromoDescription></CheckPromoCode>");
 }
 
 TestService::~TestService() {

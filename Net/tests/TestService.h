@@ -15,6 +15,8 @@ namespace testsvc {
 extern const char* const kCountriesXml;
 extern const char* const kServicesXml;
 extern const char* const kOptionsXml;
+extern const char* const kLoginXml;
+extern const char* const kCustomerXml;
 
 std::string GetServerXml(const std::string& server, const std::string& path);
 

@@ -15,7 +15,22 @@ std::mutex g_settingsMutex;
 bool g_caFileSet = false;
 std::string g_caFile;
 NetTimeouts g_timeouts;
+std::function<void()> g_repaint;
 } // namespace
+
+void SetRepaintActiveWindowHandler(std::function<void()> handler) {
+    std::lock_guard lock(g_settingsMutex);
+    g_repaint = std::move(handler);
+}
+
+void RepaintActiveWindow() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(g_settingsMutex);
+        handler = g_repaint;
+    }
+    if (handler) handler();
+}
 
 void SetPrimaryScreenSize(int width, int height) {
     g_screenWidth = width;

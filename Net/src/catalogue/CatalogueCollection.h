@@ -19,7 +19,7 @@ namespace lumetra::net {
 struct CatalogueSource {
     XmlNodeList elements;
     XmlNode container;
-    ComPtr<ILumetraConnectionInternal> connection; // may be null
+    ConnectionRef connection; // may be null
 };
 
 // `Derived` supplies
@@ -90,6 +90,11 @@ public:
 
 protected:
     const CatalogueSource& source() const { return source_; }
+    // Replaces the list the protocol walks; the cursor starts again.
+    void setElements(XmlNodeList elements) {
+        source_.elements = std::move(elements);
+        source_.elements.reset();
+    }
 
     // The first element that `path` selects under the container. Lookup
     // paths are limited to 79 characters; a longer one matches nothing.

@@ -8,7 +8,7 @@ namespace {
 
 class CLumetraCountry final : public Object<CLumetraCountry, ILumetraCountry> {
 public:
-    CLumetraCountry(XmlNode element, ComPtr<ILumetraConnectionInternal> connection)
+    CLumetraCountry(XmlNode element, ConnectionRef connection)
         : element_(std::move(element)), connection_(std::move(connection)) {}
 
     HRESULT get_Name(std::string* name) override {
@@ -26,8 +26,8 @@ public:
             std::string code;
             HRESULT hr = get_Code(&code);
             if (Failed(hr)) return hr;
-            if (connection_ && Succeeded(connection_->ResolveCountryName(code, language, name)))
-                return S_OK;
+            ComPtr<ILumetraConnectionInternal> connection = Lock(connection_);
+            if (connection && Succeeded(connection->ResolveCountryName(code, language, name))) return S_OK;
             hr = get_Name(name);
             return Failed(hr) ? hr : S_FALSE;
         });
@@ -37,12 +37,12 @@ public:
 
 private:
     XmlNode element_;
-    ComPtr<ILumetraConnectionInternal> connection_;
+    ConnectionRef connection_;
 };
 
 } // namespace
 
-HRESULT CreateCountry(const XmlNode& element, ComPtr<ILumetraConnectionInternal> connection,
+HRESULT CreateCountry(const XmlNode& element, ConnectionRef connection,
                       ILumetraCountry** country) {
     return CreateObject<CLumetraCountry>(country, element, std::move(connection));
 }

@@ -6,7 +6,7 @@
 
 namespace lumetra::net {
 
-HRESULT CreateCountry(const XmlNode& element, ComPtr<ILumetraConnectionInternal> connection,
+HRESULT CreateCountry(const XmlNode& element, ConnectionRef connection,
                       ILumetraCountry** country);
 
 class CLumetraCountriesCollection final

@@ -8,7 +8,7 @@ namespace {
 
 class CLumetraProductGroup final : public Object<CLumetraProductGroup, ILumetraProductGroup> {
 public:
-    CLumetraProductGroup(XmlNode element, ComPtr<ILumetraConnectionInternal> connection)
+    CLumetraProductGroup(XmlNode element, ConnectionRef connection)
         : element_(std::move(element)), connection_(std::move(connection)) {}
 
     HRESULT get_Name(std::string* name) override { return TextProperty(element_, "Name", true, name); }
@@ -27,15 +27,22 @@ public:
             LONG id = 0;
             HRESULT hr = ReadNodeLong(element_, "DefaultProductId", true, &id);
             if (Failed(hr)) return hr;
-            if (!connection_) return E_UNEXPECTED;
-            // Products and their lookup come with the product catalogue.
-            return E_NOTIMPL;
+            ComPtr<ILumetraConnection> connection;
+            if (Failed(Lock(connection_).As(&connection)))
+                return E_UNEXPECTED;
+            ComPtr<ILumetraProductsCollection> products;
+            hr = connection->get_Products(products.GetAddressOf());
+            if (Failed(hr)) return hr;
+            if (!products) return E_UNEXPECTED;
+            hr = products->Find(id, product);
+            if (Failed(hr)) return hr;
+            return *product ? S_OK : E_UNEXPECTED;
         });
     }
 
 private:
     XmlNode element_;
-    ComPtr<ILumetraConnectionInternal> connection_;
+    ConnectionRef connection_;
 };
 
 class CLumetraPaymentMethod final : public Object<CLumetraPaymentMethod, ILumetraPaymentMethod> {
@@ -67,7 +74,7 @@ private:
 
 } // namespace
 
-HRESULT CreateProductGroup(const XmlNode& element, ComPtr<ILumetraConnectionInternal> connection,
+HRESULT CreateProductGroup(const XmlNode& element, ConnectionRef connection,
                            ILumetraProductGroup** group) {
     return CreateObject<CLumetraProductGroup>(group, element, std::move(connection));
 }

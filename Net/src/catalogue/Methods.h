@@ -6,7 +6,7 @@
 
 namespace lumetra::net {
 
-HRESULT CreateProductGroup(const XmlNode& element, ComPtr<ILumetraConnectionInternal> connection,
+HRESULT CreateProductGroup(const XmlNode& element, ConnectionRef connection,
                            ILumetraProductGroup** group);
 HRESULT CreatePaymentMethod(const XmlNode& element, ILumetraPaymentMethod** method);
 HRESULT CreateDeliveryMethod(const XmlNode& element, ILumetraDeliveryMethod** method);

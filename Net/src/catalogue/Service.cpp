@@ -8,7 +8,7 @@ namespace {
 
 class CLumetraService final : public Object<CLumetraService, ILumetraService> {
 public:
-    CLumetraService(XmlNode element, ComPtr<ILumetraConnectionInternal> connection)
+    CLumetraService(XmlNode element, ConnectionRef connection)
         : element_(std::move(element)), connection_(std::move(connection)) {}
 
     HRESULT get_Name(std::string* name) override { return TextProperty(element_, "Name", true, name); }
@@ -23,8 +23,9 @@ public:
             std::string code;
             HRESULT hr = ReadNodeText(element_, "Country", true, &code);
             if (Failed(hr)) return hr;
-            if (!connection_) return E_UNEXPECTED;
-            return connection_->FindCountry(code, country);
+            ComPtr<ILumetraConnectionInternal> connection = Lock(connection_);
+            if (!connection) return E_UNEXPECTED;
+            return connection->FindCountry(code, country);
         });
     }
 
@@ -59,7 +60,7 @@ public:
 
 private:
     XmlNode element_;
-    ComPtr<ILumetraConnectionInternal> connection_;
+    ConnectionRef connection_;
 };
 
 class CLumetraServiceLanguage final : public Object<CLumetraServiceLanguage, ILumetraServiceLanguage> {
@@ -90,7 +91,7 @@ private:
 
 } // namespace
 
-HRESULT CreateService(const XmlNode& element, ComPtr<ILumetraConnectionInternal> connection,
+HRESULT CreateService(const XmlNode& element, ConnectionRef connection,
                       ILumetraService** service) {
     return CreateObject<CLumetraService>(service, element, std::move(connection));
 }

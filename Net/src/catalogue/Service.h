@@ -5,7 +5,7 @@
 
 namespace lumetra::net {
 
-HRESULT CreateService(const XmlNode& element, ComPtr<ILumetraConnectionInternal> connection,
+HRESULT CreateService(const XmlNode& element, ConnectionRef connection,
                       ILumetraService** service);
 HRESULT CreateServiceLanguage(const XmlNode& element, ILumetraServiceLanguage** language);
 

@@ -172,6 +172,14 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
         return bytes;
     });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    if (abortFlag_) {
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, abortFlag_);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
+                         +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+                             return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+                         });
+    }
 
     if (method_ == "POST") {
         handle_->source = std::move(source);

@@ -2,6 +2,7 @@
 // then status, reason phrase and the answer as an XML document.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,9 @@ public:
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
+    // A transfer under way ends with E_ABORT soon after `*flag` turns true.
+    void setAbortFlag(const std::atomic<bool>* flag) { abortFlag_ = flag; }
+
     HRESULT open(const std::string& method, const std::string& url);
     HRESULT setRequestHeader(const std::string& name, const std::string& value);
     HRESULT send();
@@ -50,6 +54,7 @@ private:
     std::string method_;
     std::string url_;
     std::vector<std::pair<std::string, std::string>> headers_;
+    const std::atomic<bool>* abortFlag_ = nullptr;
     bool sent_ = false;
     long status_ = 0;
     std::string statusText_;

@@ -1,6 +1,7 @@
 // Facts about the platform and process-wide settings the components read.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace lumetra {
@@ -8,6 +9,11 @@ namespace lumetra {
 // The primary screen size, set by the UI once it knows it; 0 x 0 until then.
 void SetPrimaryScreenSize(int width, int height);
 void GetPrimaryScreenSize(int* width, int* height);
+
+// The UI redraws its active window when asked: a blocking call that kept the
+// GUI thread busy asks for it once the call has its answer.
+void SetRepaintActiveWindowHandler(std::function<void()> handler);
+void RepaintActiveWindow();
 
 // Kernel name and release ("Linux", "6.1.0-18-amd64"), from uname.
 struct SystemVersion {

@@ -17,7 +17,29 @@ namespace lumetra::net {
 inline constexpr CLSID CLSID_LumetraConnection = MakeGuid("3B05C11F-4E9D-443D-8543-C8338B476952");
 inline constexpr IID LIBID_LumetraNet = MakeGuid("C9B5B0FB-8CFA-4B78-9167-3B4158C67045");
 inline constexpr const char* kConnectionProgId = "Lumetra.Net.Connection.1";
+inline constexpr CLSID CLSID_LumetraCustomer = MakeGuid("0EAB6676-791E-4F18-8213-82A1D048EE07");
+inline constexpr const char* kCustomerProgId = "Lumetra.Net.Customer.1";
 
+inline constexpr LONG ZORV2_GENDER_FEMALE = 0;
+inline constexpr LONG ZORV2_GENDER_MALE = 1;
+// Field limits of a customer, in UTF-16 code units after trimming.
+inline constexpr LONG ZORV2_CUSTOMER_MAX_TITLE_LEN = 20;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_FIRSTNAME_LEN = 128;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_LASTNAME_LEN = 128;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_ADDR1_LEN = 128;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_ADDR2_LEN = 128;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_CITY_LEN = 128;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_ZIP_LEN = 35;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_STATE_LEN = 50;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_EMAIL_LEN = 128;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_PHONE_LEN = 50;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_FAX_LEN = 50;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_COUNTRYCODE_LEN = 3;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_USERNAME_LEN = 200;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_PASSWD_LEN = 32;
+inline constexpr LONG ZORV2_CUSTOMER_MAX_PROMOCODE_LEN = 50;
+
+inline constexpr LONG ZORV2_PRODUCT_GROUP_ALL = 0;
 inline constexpr LONG ZORV2_PAYMENT_TYPE_INVOICE = 0;
 inline constexpr LONG ZORV2_PAYMENT_TYPE_CREDIT_CARD = 1;
 
@@ -28,6 +50,7 @@ class ILumetraProductGroup;
 class ILumetraProduct;
 class ILumetraPaymentMethod;
 class ILumetraDeliveryMethod;
+class ILumetraPriceQuantityBreaksCollection;
 class ILumetraCustomer;
 class ILumetraCountriesCollection;
 class ILumetraServicesCollection;
@@ -141,6 +164,92 @@ public:
     virtual HRESULT get_IsDefault(VARIANT_BOOL* isDefault) = 0;
 };
 
+// A print format of the service: paper size, resolution demands and price.
+// Width and HeightHiRes and their partners come from the crosswise children
+// of the answer, as the service sends them.
+class ILumetraProduct : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("891762AC-7F5D-4C11-9A32-135FBB9E4B0C");
+
+    virtual HRESULT get_Name(std::string* name) = 0;
+    virtual HRESULT get_ID(LONG* id) = 0;
+    virtual HRESULT get_UnitPrice(Money* price) = 0;
+    virtual HRESULT get_PriceQuantityBreaks(ILumetraPriceQuantityBreaksCollection** breaks) = 0;
+    virtual HRESULT get_MinXRes(LONG* value) = 0;
+    virtual HRESULT get_MinYRes(LONG* value) = 0;
+    virtual HRESULT get_Width(LONG* value) = 0;
+    virtual HRESULT get_Height(LONG* value) = 0;
+    virtual HRESULT get_WidthHiRes(LONG* value) = 0;
+    virtual HRESULT get_HeightHiRes(LONG* value) = 0;
+    virtual HRESULT get_OptimalDPI(LONG* value) = 0;
+    virtual HRESULT get_HasVariableWidth(VARIANT_BOOL* value) = 0;
+    virtual HRESULT get_MinAspectRatio(double* value) = 0;
+    virtual HRESULT get_MaxAspectRatio(double* value) = 0;
+    virtual HRESULT get_SortOrder(LONG* value) = 0;
+    virtual HRESULT get_ProductGroup(ILumetraProductGroup** group) = 0;
+    virtual HRESULT get_IsDefault(VARIANT_BOOL* value) = 0;
+    // The unit price that applies when `lQuantity` prints are ordered.
+    virtual HRESULT get_IndicativeQuantityPrice(LONG lQuantity, Money* price) = 0;
+};
+
+// One quantity level: from `Break` prints on, the unit price is `Price`.
+class ILumetraPriceQuantityBreak : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("ACC7D090-7A26-4E2A-96E0-A46041975D88");
+
+    virtual HRESULT get_Break(LONG* minimumQuantity) = 0;
+    virtual HRESULT get_Price(Money* price) = 0;
+};
+
+// The person an order is placed for, and their account on the service.
+class ILumetraCustomer : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("BFBAAFD3-D816-4090-8933-6F45751DC571");
+
+    virtual HRESULT Create() = 0;
+    virtual HRESULT Update() = 0;
+    virtual HRESULT get_Connection(ILumetraConnection** connection) = 0;
+    virtual HRESULT put_Connection(ILumetraConnection* connection) = 0;
+    virtual HRESULT get_Title(std::string* value) = 0;
+    virtual HRESULT put_Title(const std::string& value) = 0;
+    virtual HRESULT get_Gender(LONG* value) = 0;
+    virtual HRESULT put_Gender(LONG value) = 0;
+    virtual HRESULT get_FirstName(std::string* value) = 0;
+    virtual HRESULT put_FirstName(const std::string& value) = 0;
+    virtual HRESULT get_LastName(std::string* value) = 0;
+    virtual HRESULT put_LastName(const std::string& value) = 0;
+    virtual HRESULT get_Address1(std::string* value) = 0;
+    virtual HRESULT put_Address1(const std::string& value) = 0;
+    virtual HRESULT get_Address2(std::string* value) = 0;
+    virtual HRESULT put_Address2(const std::string& value) = 0;
+    virtual HRESULT get_City(std::string* value) = 0;
+    virtual HRESULT put_City(const std::string& value) = 0;
+    virtual HRESULT get_ZIP(std::string* value) = 0;
+    virtual HRESULT put_ZIP(const std::string& value) = 0;
+    virtual HRESULT get_Country(ILumetraCountry** country) = 0;
+    virtual HRESULT put_Country(ILumetraCountry* country) = 0;
+    virtual HRESULT get_State(std::string* value) = 0;
+    virtual HRESULT put_State(const std::string& value) = 0;
+    virtual HRESULT get_PhoneNumber(std::string* value) = 0;
+    virtual HRESULT put_PhoneNumber(const std::string& value) = 0;
+    virtual HRESULT get_FaxNumber(std::string* value) = 0;
+    virtual HRESULT put_FaxNumber(const std::string& value) = 0;
+    virtual HRESULT get_EmailAddress(std::string* value) = 0;
+    virtual HRESULT put_EmailAddress(const std::string& value) = 0;
+    virtual HRESULT get_RememberMe(VARIANT_BOOL* value) = 0;
+    virtual HRESULT put_RememberMe(VARIANT_BOOL value) = 0;
+    virtual HRESULT get_NoEmail(VARIANT_BOOL* value) = 0;
+    virtual HRESULT put_NoEmail(VARIANT_BOOL value) = 0;
+    virtual HRESULT get_UserName(std::string* value) = 0;
+    virtual HRESULT put_UserName(const std::string& value) = 0;
+    virtual HRESULT get_Password(std::string* value) = 0;
+    virtual HRESULT put_Password(const std::string& value) = 0;
+    virtual HRESULT get_PromoCode(std::string* value) = 0;
+    virtual HRESULT put_PromoCode(const std::string& value) = 0;
+    // The service's description of the promotion; asked for once per new code.
+    virtual HRESULT get_PromoCodeDescription(std::string* value) = 0;
+};
+
 // Collections: zero-based Item that leaves the cursor alone, a cursor moved by
 // First, Next and Reset, a lookup by key, and the collection itself as an
 // enumerator through _NewEnum.
@@ -223,6 +332,37 @@ public:
     virtual HRESULT get_Default(ILumetraDeliveryMethod** item) = 0;
     virtual HRESULT Reset() = 0;
     virtual HRESULT Find(LONG id, ILumetraDeliveryMethod** item) = 0;
+};
+
+class ILumetraProductsCollection : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("EFDE6216-04E9-4DB1-91C0-AF4F043DDD0A");
+
+    virtual HRESULT get__NewEnum(IEnumVARIANT** enumerator) = 0;
+    virtual HRESULT get_Item(LONG index, ILumetraProduct** item) = 0;
+    virtual HRESULT get_Count(LONG* count) = 0;
+    virtual HRESULT get_First(ILumetraProduct** item) = 0;
+    virtual HRESULT get_Next(ILumetraProduct** item) = 0;
+    virtual HRESULT get_Default(ILumetraProduct** item) = 0;
+    // Narrows Item, Count and the cursor to one group; none restores all.
+    virtual HRESULT put_GroupFilter(ILumetraProductGroup* group) = 0;
+    virtual HRESULT get_GroupFilter(ILumetraProductGroup** group) = 0;
+    virtual HRESULT Reset() = 0;
+    virtual HRESULT Find(LONG id, ILumetraProduct** item) = 0;
+};
+
+class ILumetraPriceQuantityBreaksCollection : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("8E9C8E39-E49E-4399-AC27-1917A9985BB9");
+
+    virtual HRESULT get__NewEnum(IEnumVARIANT** enumerator) = 0;
+    virtual HRESULT get_Item(LONG index, ILumetraPriceQuantityBreak** item) = 0;
+    virtual HRESULT get_Count(LONG* count) = 0;
+    virtual HRESULT get_First(ILumetraPriceQuantityBreak** item) = 0;
+    virtual HRESULT get_Next(ILumetraPriceQuantityBreak** item) = 0;
+    virtual HRESULT Reset() = 0;
+    // The level that applies to a quantity.
+    virtual HRESULT Find(LONG quantity, ILumetraPriceQuantityBreak** item) = 0;
 };
 
 } // namespace lumetra::net
