@@ -1,5 +1,6 @@
 // The classes this module offers to the component runtime.
 #include "Connection.h"
+#include "form/FormDataEncoder.h"
 #include "CustomerInternal.h"
 #include "lumetra/Module.h"
 
@@ -15,6 +16,8 @@ HRESULT CreateConnection(const IID& iid, void** object) {
 const ClassEntry kClasses[] = {
     {CLSID_LumetraConnection, "Lumetra.Net.Connection.1", "Lumetra.Net.Connection",
      "Lumetra Connection Class", &CreateConnection},
+    {CLSID_LumetraFormDataEncoder, kFormDataEncoderProgId, kFormDataEncoderVersionIndependentProgId,
+     "Lumetra FormDataEncoder Class", &CreateFormDataEncoder},
     {CLSID_LumetraCustomer, "Lumetra.Net.Customer.1", "Lumetra.Net.Customer", "Lumetra Customer Class",
      &CreateCustomerObject},
 };

@@ -1,0 +1,96 @@
+// One accepted connection of the raw server: sniffs TLS, reads requests one after another,
+// records them, hands them to the handler and writes what it scripted. Lives on the server's
+// I/O thread; every pending operation holds it alive, so stopping the I/O context ends it.
+#pragma once
+
+#include "ChunkedDecoder.h"
+#include "RequestHeadParser.h"
+#include "lumetra/lab/BodyPlan.h"
+#include "lumetra/lab/RecordedRequest.h"
+#include "lumetra/lab/Response.h"
+
+#include <array>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumetra::lab {
+
+class ServerState;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+    Connection(boost::asio::ip::tcp::socket socket, ServerState& server, std::uint64_t serial);
+    void start();
+
+private:
+    using ErrorCode = boost::system::error_code;
+
+    void onFirstByte(const ErrorCode& error, std::size_t size);
+    void nextRequest();
+    void readHead();
+    bool scanHead();
+    void onHead(std::string_view head);
+    void sendContinue();
+    void consumeBody();
+    bool takeBuffered();
+    bool takeBody(std::string_view piece);
+    bool bodyDone() const;
+    void finishRequest();
+    void recordIncomplete();
+    void answer(Response response);
+    void respond();
+    void writeResponse();
+    void writeNext();
+    void responseWritten();
+    void reject(int status, std::string reason, std::string detail);
+    void holdSilently();
+    void closeGracefully();
+    void drain();
+    void close();
+
+    template <class Buffers, class Then> void readSome(const Buffers& buffers, Then&& then);
+    template <class Buffers, class Then> void writeAll(const Buffers& buffers, Then&& then);
+    boost::asio::ip::tcp::socket& tcpSocket();
+
+    ServerState& server_;
+    const std::uint64_t serial_;
+    boost::asio::any_io_executor executor_;
+    boost::asio::ip::tcp::socket socket_;
+    std::optional<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> tls_;
+    boost::asio::steady_timer timer_;
+    std::array<unsigned char, 1> firstByte_{};
+    std::vector<char> chunk_;
+    std::string buffer_; // received, not yet taken: the rest of a head, body, a next request
+    std::size_t scanFrom_ = 0;
+
+    // The request being read.
+    std::shared_ptr<RecordedRequest> request_;
+    RequestFraming framing_;
+    BodyPlan plan_;
+    ChunkedDecoder chunks_;
+    std::string decoded_;
+    std::uint64_t lengthLeft_ = 0;
+    bool headRequest_ = false;
+    bool recorded_ = false;
+
+    // The response being written.
+    Response response_;
+    std::string head_;
+    std::string_view block_;  // the body, or several copies of a short one
+    std::string blockCopies_; // owns block_ when it holds copies
+    std::uint64_t blocksLeft_ = 0;
+    std::string tail_; // copies of a short body that make up the rest
+    bool headSent_ = false;
+    bool tailSent_ = false;
+    std::uint64_t sent_ = 0;
+    std::uint64_t limit_ = 0;
+};
+
+} // namespace lumetra::lab

@@ -1,0 +1,36 @@
+// What the connections of one raw server share: limits, the TLS context, the record of
+// requests, the handler and the threads that call it.
+#pragma once
+
+#include "RequestLog.h"
+#include "WorkerThreads.h"
+#include "lumetra/lab/RawServer.h"
+
+#include <boost/asio/ssl/context.hpp>
+#include <mutex>
+
+namespace lumetra::lab {
+
+class ServerState {
+public:
+    ServerState(RawServer::Handler handler, const RawServerOptions& options);
+
+    RawServer::Handler handler() const;
+    void setHandler(RawServer::Handler handler);
+    RawServer::HeadersHook headersHook() const;
+    void setHeadersHook(RawServer::HeadersHook hook);
+
+    const std::size_t maxHeaderBytes;
+    const std::uint64_t maxBodyBytes;
+    const std::uint64_t maxBodyInMemory;
+    boost::asio::ssl::context tls;
+    RequestLog log;
+    WorkerThreads workers;
+
+private:
+    mutable std::mutex mutex_;
+    RawServer::Handler handler_;
+    RawServer::HeadersHook hook_;
+};
+
+} // namespace lumetra::lab

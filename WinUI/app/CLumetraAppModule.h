@@ -1,0 +1,40 @@
+// The application object: what the whole process shares once start-up has
+// chosen the language and opened the settings.
+#pragma once
+
+#include "AppSettings.h"
+#include "ResourceModule.h"
+#include "SettingsLocation.h"
+#include "StartValues.h"
+#include "WindowPlacement.h"
+
+#include <QString>
+#include <string>
+
+namespace orbisend {
+
+class CLumetraAppModule {
+public:
+    static CLumetraAppModule& Instance();
+
+    ResourceModule& Module() { return module_; }
+    const ResourceModule& Module() const { return module_; }
+
+    std::string oemWord;         // from the module's file name, may be empty
+    std::string languageCode;    // from the module's file name
+    std::string settingsKeyPath; // "Lumetra/Client/1.0/<OEM or .Default>/<language>"
+    StartValues start;
+    AppSettings appSettings;
+    int showCommand = kShowNormal; // how the first window asks to be shown
+    QString screenshotPrefix;      // debug: grab the windows into PNG files
+
+    SettingsLocation Location() const { return SettingsLocation::ForKeyPath(settingsKeyPath); }
+
+    // Back to the state before start-up (tests run several start-ups).
+    void Reset();
+
+private:
+    ResourceModule module_;
+};
+
+} // namespace orbisend

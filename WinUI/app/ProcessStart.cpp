@@ -1,0 +1,151 @@
+#include "ProcessStart.h"
+
+#include "ErrorBox.h"
+#include "LanguageCodes.h"
+#include "LocaleLanguage.h"
+#include "MessageBoxPresenter.h"
+#include "ModuleSearch.h"
+#include "ProgramStrings.h"
+#include "RegisteredMessages.h"
+#include "ResourceIds.h"
+#include "ScreenGrab.h"
+#include "WindowManager.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <lumetra/Platform.h>
+#include <lumetra/Report.h>
+#include <lumetra/Text.h>
+
+namespace orbisend {
+
+namespace {
+
+constexpr const char* kScreenshotOption = "--screenshot";
+
+int FailStart(int textId, int captionId) {
+    MessageBoxRequest box;
+    box.text = ProgramStrings::Text(textId);
+    box.caption = ProgramStrings::Text(captionId);
+    box.icon = MessageBoxRequest::Icon::Error;
+    box.topmost = true;
+    MessageBoxPresenter::Show(box);
+    return 1;
+}
+
+// The debug option of the screenshot script, taken out before the command
+// line grammar sees the arguments.
+QString TakeScreenshotOption(std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == kScreenshotOption) {
+            QString prefix = QString::fromStdString(arguments[i + 1]);
+            arguments.erase(arguments.begin() + static_cast<long>(i),
+                            arguments.begin() + static_cast<long>(i) + 2);
+            return prefix;
+        }
+    }
+    return {};
+}
+
+// In the screenshot mode a box is shown, grabbed and closed at once, so the
+// script never waits for a click.
+void GrabBoxesInstead(const QString& prefix) {
+    MessageBoxPresenter::Set([prefix](const MessageBoxRequest& request) {
+        auto box = MessageBoxPresenter::CreateBox(request);
+        box->show();
+        GrabWindowTo(box.get(), prefix + QStringLiteral("-error.png"));
+        return int(kBoxOK);
+    });
+}
+
+} // namespace
+
+ProcessStart::Environment ProcessStart::CurrentEnvironment() {
+    Environment env;
+    env.programFile = QCoreApplication::applicationFilePath().toStdString();
+    env.lockFolder = StartLock::DefaultFolder();
+    env.userLanguage = LocaleLanguage::UserLanguage();
+    env.systemLanguage = LocaleLanguage::SystemLanguage();
+    return env;
+}
+
+int ProcessStart::Run(std::vector<std::string> arguments) {
+    // Without the lock the program still starts: better two windows at once
+    // than none.
+    lock_.Acquire(env_.lockFolder);
+    RegisteredMessages::RegisterAll();
+    app_.screenshotPrefix = TakeScreenshotOption(arguments);
+    if (!app_.screenshotPrefix.isEmpty())
+        GrabBoxesInstead(app_.screenshotPrefix);
+    TokenList tokens = TokenList::FromArguments(std::move(arguments));
+
+    int exitCode = ChooseLanguage(tokens);
+    if (exitCode != 0) {
+        Teardown();
+        return exitCode;
+    }
+    OpenSettings();
+    LoadStartValues(tokens);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        lumetra::SetPrimaryScreenSize(screen->size().width(), screen->size().height());
+    }
+    InstallRuntimeErrorBoxHandler();
+    QApplication::setQuitOnLastWindowClosed(false);
+    int windows = 0;
+    {
+        WindowManager manager(app_);
+        windows = manager.Run(app_.showCommand);
+    }
+    lumetra::SetErrorBoxHandler({});
+    Teardown();
+    // A run whose first window could not start is a failure.
+    return windows > 0 ? 0 : 1;
+}
+
+int ProcessStart::ChooseLanguage(TokenList& tokens) {
+    std::string oem;
+    std::string language;
+    tokens.GetText("OEM", &oem);
+    std::optional<std::string> given;
+    if (tokens.GetText("L", &language)) {
+        if (!IsAcceptedLanguageCode(language)) {
+            return FailStart(ids::kStrBadLanguageCode, ids::kStrBadLanguageCaption);
+        }
+        given = lumetra::ToUpperAscii(language);
+    }
+
+    auto candidates = ModuleSearch::Candidates(given, env_.userLanguage, env_.systemLanguage);
+    auto found =
+        ModuleSearch::Find(env_.programFile.parent_path(), env_.programFile.filename().string(),
+                           oem, candidates, [this](const std::filesystem::path& file) {
+                               return app_.Module().Load(QString::fromStdString(file.string()));
+                           });
+    if (!found)
+        return FailStart(ids::kStrNoResourceModule, ids::kStrNoResourceModuleCaption);
+    app_.oemWord = found->oemWord;
+    app_.languageCode = found->languageCode;
+    return 0;
+}
+
+void ProcessStart::OpenSettings() {
+    app_.settingsKeyPath = SettingsLocation::KeyPath(app_.oemWord, app_.languageCode);
+    auto location = app_.Location();
+    location.CreateKeys();
+    app_.appSettings.Table().Load(location.KeyFolder());
+}
+
+void ProcessStart::LoadStartValues(TokenList& tokens) {
+    const ResourceModule& module = app_.Module();
+    app_.start.LoadDefaults([&module](int id) { return module.String(id); });
+    app_.start.ApplyOptions(tokens);
+}
+
+void ProcessStart::Teardown() {
+    app_.Module().Unload();
+    lock_.Release();
+}
+
+} // namespace orbisend

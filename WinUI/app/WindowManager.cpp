@@ -1,0 +1,52 @@
+#include "WindowManager.h"
+
+#include "MainWindowRunner.h"
+#include "MessageBoxPresenter.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <algorithm>
+
+namespace orbisend {
+
+WindowManager::~WindowManager() = default;
+
+int WindowManager::Run(int showCommand) {
+    Open(nextIndex_++, showCommand);
+    int started = Count();
+    if (started > 0)
+        QApplication::exec();
+    return started;
+}
+
+bool WindowManager::OpenAnother() {
+    return Open(nextIndex_++, kShowNormal);
+}
+
+bool WindowManager::Open(int index, int showCommand) {
+    if (Count() >= kMaxWindows) {
+        MessageBoxRequest box;
+        box.text = QStringLiteral("ERROR: Cannot create ANY MORE threads!!!");
+        box.caption = QStringLiteral("WinUI");
+        MessageBoxPresenter::Show(box);
+        return false;
+    }
+    auto runner = std::make_unique<MainWindowRunner>(index, showCommand, app_);
+    connect(runner.get(), &MainWindowRunner::Finished, this, &WindowManager::OnFinished,
+            Qt::QueuedConnection);
+    if (!runner->Start())
+        return false;
+    runners_.push_back(std::move(runner));
+    return true;
+}
+
+void WindowManager::OnFinished(MainWindowRunner* runner) {
+    auto it = std::find_if(runners_.begin(), runners_.end(),
+                           [runner](const auto& r) { return r.get() == runner; });
+    if (it != runners_.end())
+        runners_.erase(it);
+    if (runners_.empty())
+        QApplication::quit();
+}
+
+} // namespace orbisend

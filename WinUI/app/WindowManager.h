@@ -1,0 +1,41 @@
+// Runs the main windows of the process (at most 63), each with its own
+// runner, and returns when the last one has ended.
+#pragma once
+
+#include "MainWindowRunner.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+namespace orbisend {
+
+class CLumetraAppModule;
+class MainWindowRunner;
+
+class WindowManager : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWindows = 63;
+
+    explicit WindowManager(CLumetraAppModule& app) : app_(app) {}
+    ~WindowManager() override;
+
+    // Opens the first window and runs until every window has ended. Returns
+    // the number of windows running after the first was opened (0 or 1).
+    int Run(int showCommand);
+
+    // Another window with the normal show command.
+    bool OpenAnother();
+    int Count() const { return static_cast<int>(runners_.size()); }
+
+private:
+    bool Open(int index, int showCommand);
+    void OnFinished(MainWindowRunner* runner);
+
+    CLumetraAppModule& app_;
+    std::vector<std::unique_ptr<MainWindowRunner>> runners_;
+    int nextIndex_ = 0;
+};
+
+} // namespace orbisend

@@ -1,0 +1,59 @@
+// Numbers of the resources the program names. Strings 100-104 are the
+// program's own; everything else comes from the language's resource module.
+#pragma once
+
+namespace orbisend::ids {
+
+// The program's own string table.
+inline constexpr int kStrCredits = 100;
+inline constexpr int kStrBadLanguageCode = 101;
+inline constexpr int kStrBadLanguageCaption = 102;
+inline constexpr int kStrNoResourceModule = 103;
+inline constexpr int kStrNoResourceModuleCaption = 104;
+
+// Resource module: menus, icons, bitmaps, tables.
+inline constexpr int kMenuToolbarDropDown = 123;
+inline constexpr int kMenuWorkArea = 127;
+inline constexpr int kMenuMain = 129;
+inline constexpr int kIconFrame = 128;
+inline constexpr int kIconEmptyWorkArea = 122;
+inline constexpr int kBitmapSplash = 108;
+inline constexpr int kIso639Table = 120;
+inline constexpr const char* kIso639Type = "ISO639";
+
+// Resource module strings.
+inline constexpr int kStrAppCaption = 128;
+inline constexpr int kStrOpenCountries = 129;
+inline constexpr int kStrNoInformation = 130;
+inline constexpr int kStrErrorDetail = 136;
+inline constexpr int kStrItemCount = 450;
+inline constexpr int kStrDefaultRootServer = 900;
+inline constexpr int kStrDefaultOemId = 901;
+inline constexpr int kStrDefaultUserAgentSuffix = 902;
+inline constexpr int kStrDefaultAccountName = 903;
+inline constexpr int kStrDefaultAccountPassword = 904;
+inline constexpr int kStrDefaultSoftwareId = 905;
+inline constexpr int kStrDefaultWebPage = 906;
+inline constexpr int kStrSplashTextRect = 950;
+inline constexpr int kStrSplashFont = 951;
+inline constexpr int kStrSplashStarting = 952;
+inline constexpr int kStrSplashConnecting = 953;
+inline constexpr int kStrSplashSigningIn = 954;
+inline constexpr int kStrButtonYes = 1030;
+inline constexpr int kStrButtonNo = 1031;
+inline constexpr int kStrButtonCancel = 1032;
+inline constexpr int kStrButtonOK = 1033;
+inline constexpr int kStrDontAskOKCancel = 1034;
+inline constexpr int kStrDontAskYesNoCancel = 1036;
+inline constexpr int kStrDontShowAgain = 1037;
+inline constexpr int kStrConfirmationsReset = 2048;
+inline constexpr int kStrOutOfMemory = 16403;
+inline constexpr int kStrNoWorkingFolder = 16404;
+
+// Controls of the question windows.
+inline constexpr int kCtlQuestionText = 1010;
+inline constexpr int kCtlQuestionIcon = 1006;
+inline constexpr int kCtlDontAsk = 1007;
+inline constexpr int kCtlDontShow = 1127;
+
+} // namespace orbisend::ids

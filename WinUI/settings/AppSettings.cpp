@@ -1,0 +1,19 @@
+#include "AppSettings.h"
+
+#include "SettingsNames.h"
+
+namespace orbisend {
+
+SettingsTable AppSettings::Table() {
+    SettingsTable table;
+    table.Number(names::kDefaultQuantity, &defaultQuantity)
+        .Number(names::kDefaultColorCorrection, &defaultColorCorrection)
+        .Number(names::kDefaultWhiteBorders, &defaultWhiteBorders)
+        .Number(names::kDefaultUseVariableWidth, &defaultUseVariableWidth)
+        .Number(names::kDefaultProductID, &defaultProductID)
+        .Number(names::kDefaultPaymentMethodID, &defaultPaymentMethodID)
+        .Number(names::kPnPAutoNavigation, &pnpAutoNavigation);
+    return table;
+}
+
+} // namespace orbisend

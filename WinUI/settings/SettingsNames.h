@@ -1,0 +1,43 @@
+// Names of the stored values, area first.
+#pragma once
+
+namespace orbisend::names {
+
+inline constexpr const char* kDefaultQuantity = "Default.Quantity";
+inline constexpr const char* kDefaultColorCorrection = "Default.ColorCorrection";
+inline constexpr const char* kDefaultWhiteBorders = "Default.WhiteBorders";
+inline constexpr const char* kDefaultUseVariableWidth = "Default.UseVariableWidth";
+inline constexpr const char* kDefaultProductID = "Default.ProductID";
+inline constexpr const char* kDefaultPaymentMethodID = "Default.PaymentMethodID";
+inline constexpr const char* kPnPAutoNavigation = "PnP.AutoNavigation";
+
+inline constexpr const char* kUserServiceID = "User.ServiceID";
+inline constexpr const char* kUserLanguageCode = "User.LanguageCode";
+inline constexpr const char* kUserPassword = "User.Password";
+inline constexpr const char* kUserName = "User.Name";
+inline constexpr const char* kUserCountryCode = "User.CountryCode";
+
+inline constexpr const char* kMainViewMode = "MainView.Mode";
+inline constexpr const char* kMainViewZoomFactor = "MainView.ZoomFactor";
+inline constexpr const char* kMainViewCanevasAspectRatio = "MainView.CanevasAspectRatio";
+inline constexpr const char* kMainViewDisplayQuantity = "MainView.DisplayQuantity";
+inline constexpr const char* kMainViewDisplayProductName = "MainView.DisplayProductName";
+inline constexpr const char* kMainViewDisplayPaperSize = "MainView.DisplayPaperSize";
+inline constexpr const char* kMainViewDisplayIndicators = "MainView.DisplayIndicators";
+inline constexpr const char* kMainViewDisplayTrimMargins = "MainView.DisplayTrimMargins";
+inline constexpr const char* kMainViewDisplayCropOutZone = "MainView.DisplayCropOutZone";
+inline constexpr const char* kMainViewIgnoreFolderDrop = "MainView.IgnoreFolderDrop";
+inline constexpr const char* kMainViewColumnCount = "MainView.ColumnCount";
+inline constexpr const char* kMainViewColumnWidth = "MainView.ColumnWidth";
+inline constexpr const char* kMainViewColumnOrder = "MainView.ColumnOrder";
+
+inline constexpr const char* kFileExplorerDisplayFolders = "FileExplorer.DisplayFolders";
+inline constexpr const char* kCheckoutSkipIntro = "Checkout.SkipIntro";
+inline constexpr const char* kCheckoutUploadBeep = "Checkout.Upload.Beep";
+inline constexpr const char* kCheckoutFinishAutoClear = "Checkout.Finish.AutoClear";
+
+inline constexpr const char* kAppWindow = "App.Window";
+
+inline constexpr const char* kConfirmationDialogs = "ConfirmationDialogs";
+
+} // namespace orbisend::names

@@ -1,0 +1,232 @@
+// The process start: language choice with its failure texts, settings and
+// start values, the start lock, and the program run end to end.
+#include "CLumetraAppModule.h"
+#include "MessageBoxPresenter.h"
+#include "ProcessStart.h"
+#include "ProgramStrings.h"
+#include "ResourceIds.h"
+#include "SettingsNames.h"
+#include "StartLock.h"
+#include "TestFolders.h"
+#include "WindowPlacement.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <chrono>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orbisend;
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
+
+} // namespace
+
+class AppStartTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFolders> folders_;
+    QList<MessageBoxRequest> boxes_;
+
+    ProcessStart::Environment Environment(const std::string& user = "ENU") {
+        ProcessStart::Environment env;
+        env.programFile = kProgram.toStdString();
+        env.lockFolder = folders_->Runtime();
+        env.userLanguage = user;
+        env.systemLanguage = "ENU";
+        return env;
+    }
+
+    QProcessEnvironment ChildEnvironment() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("LANG", "C.UTF-8");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        return env;
+    }
+
+private slots:
+    void initTestCase() {
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
+            boxes_ << r;
+            return int(kBoxOK);
+        });
+    }
+
+    void init() {
+        folders_ = std::make_unique<test::TestFolders>();
+        boxes_.clear();
+        CLumetraAppModule::Instance().Reset();
+    }
+
+    void badLanguageCodes_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("unknown") << "XX";
+        QTest::newRow("two characters") << "DE";
+        QTest::newRow("four characters") << "DEUT";
+        QTest::newRow("three unknown characters") << "ABC";
+    }
+
+    void badLanguageCodes() {
+        QFETCH(QString, code);
+        auto& app = CLumetraAppModule::Instance();
+        ProcessStart start(app, Environment());
+        auto tokens = TokenList::FromArguments({"-L", code.toStdString()});
+        QCOMPARE(start.ChooseLanguage(tokens), 1);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, ProgramStrings::Text(ids::kStrBadLanguageCode));
+        QCOMPARE(boxes_[0].caption, QString("Online Digital Photo Print Service"));
+        QVERIFY(boxes_[0].topmost);
+        QVERIFY(!app.Module().IsLoaded());
+    }
+
+    void languageOption_data() {
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("German by option") << "-L DEU"
+                                          << "ENU"
+                                          << "DEU"
+                                          << "Wird gestartet…";
+        QTest::newRow("lower case option") << "-l deu"
+                                           << "ENU"
+                                           << "DEU"
+                                           << "Wird gestartet…";
+        QTest::newRow("Austrian German falls back to the family") << "-L DEA"
+                                                                  << "ENU"
+                                                                  << "DEU"
+                                                                  << "Wird gestartet…";
+        QTest::newRow("user's language without option") << ""
+                                                        << "DEU"
+                                                        << "DEU"
+                                                        << "Wird gestartet…";
+        QTest::newRow("no module for French: the user's language") << "-L FRA"
+                                                                   << "ENU"
+                                                                   << "ENU"
+                                                                   << "Starting…";
+    }
+
+    void languageOption() {
+        QFETCH(QString, arguments);
+        QFETCH(QString, user);
+        QFETCH(QString, language);
+        QFETCH(QString, caption);
+        auto& app = CLumetraAppModule::Instance();
+        ProcessStart start(app, Environment(user.toStdString()));
+        auto tokens = TokenList::FromCommandLine(arguments.toStdString());
+        QCOMPARE(start.ChooseLanguage(tokens), 0);
+        QCOMPARE(QString::fromStdString(app.languageCode), language);
+        QVERIFY(app.oemWord.empty());
+        QCOMPARE(app.Module().Text(ids::kStrSplashStarting), caption);
+        QVERIFY(boxes_.isEmpty());
+    }
+
+    void noModuleAtAll() {
+        auto& app = CLumetraAppModule::Instance();
+        auto env = Environment();
+        env.programFile = folders_->Root() / "orbisend";
+        ProcessStart start(app, env);
+        auto tokens = TokenList::FromArguments({});
+        QCOMPARE(start.ChooseLanguage(tokens), 1);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, ProgramStrings::Text(ids::kStrNoResourceModule));
+    }
+
+    void settingsAndStartValues() {
+        auto& app = CLumetraAppModule::Instance();
+        ProcessStart start(app, Environment());
+        auto tokens = TokenList::FromArguments({"-L", "DEU", "-oid", "7", "-uid", "anna"});
+        QCOMPARE(start.ChooseLanguage(tokens), 0);
+        start.OpenSettings();
+        QCOMPARE(app.settingsKeyPath, std::string("Lumetra/Client/1.0/.Default/DEU"));
+        auto key = folders_->Config() / app.settingsKeyPath;
+        QVERIFY(std::filesystem::is_directory(key / names::kConfirmationDialogs));
+        QCOMPARE(app.appSettings.defaultQuantity, 1);
+        start.LoadStartValues(tokens);
+        QCOMPARE(app.start.oemId, 7);
+        QCOMPARE(app.start.accountName, std::string("anna"));
+        QCOMPARE(app.start.softwareId, 0);
+        QCOMPARE(app.start.versionMajor, -1);
+        start.Teardown();
+        QVERIFY(!app.Module().IsLoaded());
+    }
+
+    void startLockMakesASecondProcessWait() {
+        int ready[2], done[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(done), 0);
+        pid_t holder = ::fork();
+        if (holder == 0) {
+            StartLock lock;
+            if (lock.Acquire(folders_->Runtime()) != lumetra::S_OK)
+                ::_exit(2);
+            char c = 'h';
+            (void)!::write(ready[1], &c, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // Written while the lock is still held: whoever gets the lock
+            // after us must find it.
+            (void)!::write(done[1], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(done[1]);
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        ::close(ready[0]);
+
+        StartLock second;
+        QCOMPARE(second.TryAcquire(folders_->Runtime()), lumetra::S_FALSE);
+        QCOMPARE(second.Acquire(folders_->Runtime()), lumetra::S_OK);
+        ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+        QCOMPARE(::read(done[0], &c, 1), ssize_t(1));
+        ::close(done[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, 0), holder);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        second.Release();
+        QCOMPARE(second.TryAcquire(folders_->Runtime()), lumetra::S_OK);
+    }
+
+    void programWithBadLanguageExits1() {
+        QProcess program;
+        program.setProcessEnvironment(ChildEnvironment());
+        QString prefix = QString::fromStdString((folders_->Root() / "shot").string());
+        program.start(kProgram, {"-L", "XX", "--screenshot", prefix});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(QFile::exists(prefix + "-error.png"));
+        QVERIFY(!QFile::exists(prefix + "-main.png"));
+    }
+
+    void programRunsAndCleansUp() {
+        QProcess program;
+        program.setProcessEnvironment(ChildEnvironment());
+        QString prefix = QString::fromStdString((folders_->Root() / "shot").string());
+        program.start(kProgram, {"-L", "DEU", "--screenshot", prefix});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(QFile::exists(prefix + "-splash.png"));
+        QVERIFY(QFile::exists(prefix + "-main.png"));
+
+        // The window's working folder is gone, its placement kept.
+        auto languageFolder = folders_->Data() / "Lumetra/Client/1.0/.Default/DEU";
+        QVERIFY(std::filesystem::is_directory(languageFolder));
+        QVERIFY(std::filesystem::is_empty(languageFolder));
+        auto placement =
+            LoadWindowPlacement(folders_->Config() / "Lumetra/Client/1.0/.Default/DEU");
+        QVERIFY(placement);
+        // Without a saved placement the first window opens maximised.
+        QCOMPARE(placement->showCmd, int(kShowMaximized));
+    }
+};
+
+QTEST_MAIN(AppStartTest)
+#include "AppStartTest.moc"

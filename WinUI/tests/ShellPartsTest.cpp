@@ -1,0 +1,245 @@
+// Error boxes, the busy indication, registered messages, window placement
+// on real windows and the working folder.
+#include "CLumetraAppModule.h"
+#include "ErrorBox.h"
+#include "ErrorBoxText.h"
+#include "MainWindow.h"
+#include "MessageBoxPresenter.h"
+#include "RegisteredMessages.h"
+#include "ResourceModule.h"
+#include "TestFolders.h"
+#include "WindowPlacementQt.h"
+#include "WorkingFolder.h"
+
+#include <QApplication>
+#include <QtTest>
+#include <fstream>
+#include <lumetra/ErrorInfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orbisend;
+
+class ShellPartsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFolders> folders_;
+    ResourceModule module_;
+    QList<MessageBoxRequest> boxes_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(module_.Load(ORBISEND_BIN_DIR "/orbisend.ENU.rcc"));
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
+            boxes_ << r;
+            return int(kBoxOK);
+        });
+    }
+
+    void init() {
+        folders_ = std::make_unique<test::TestFolders>();
+        boxes_.clear();
+        lumetra::ClearErrorInfo();
+    }
+
+    void errorBoxText_data() {
+        QTest::addColumn<bool>("brief");
+        QTest::addColumn<bool>("hasMessage");
+        QTest::addColumn<QString>("statusText");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("detail and message")
+            << false << true << "Unspecified error."
+            << "No route"
+            << "Error 0x80004005: Unspecified error. (No route)\r\nThe message.";
+        QTest::newRow("missing texts become the fallback")
+            << false << true << ""
+            << ""
+            << "Error 0x80004005: n/a (n/a)\r\nThe message.";
+        QTest::newRow("brief: message only") << true << true << "x"
+                                             << "y"
+                                             << "The message.";
+        QTest::newRow("no message: detail only") << false << false << "x"
+                                                 << "y"
+                                                 << "Error 0x80004005: x (y)";
+        QTest::newRow("brief without message is empty") << true << false << "x"
+                                                        << "y"
+                                                        << "";
+    }
+
+    void errorBoxText() {
+        QFETCH(bool, brief);
+        QFETCH(bool, hasMessage);
+        QFETCH(QString, statusText);
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        ErrorBoxParts parts;
+        parts.status = lumetra::E_FAIL;
+        parts.brief = brief;
+        if (hasMessage)
+            parts.message = "The message.";
+        parts.detailFormat = "Error 0x%1: %2 (%3)";
+        parts.noInformation = "n/a";
+        parts.statusText = statusText.toStdString();
+        parts.errorDescription = description.toStdString();
+        QCOMPARE(QString::fromStdString(FormatErrorBoxText(parts)), expected);
+    }
+
+    void placeholdersAreFilledOnce() {
+        std::string args[2] = {"%2", "b"};
+        QCOMPARE(FormatPositional("%1-%2-%%-%3", args, 2), std::string("%2-b-%-"));
+    }
+
+    void showErrorBox() {
+        QCOMPARE(ShowErrorBox(module_, lumetra::S_FALSE, 2057, false, 0, nullptr), 0);
+        QVERIFY(boxes_.isEmpty());
+
+        lumetra::SetErrorInfo({"Lumetra.Net.Connection.1", "The server did not answer.", {}});
+        ShowErrorBox(module_, lumetra::E_FAIL, 2057, false, 0, nullptr);
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].caption, module_.Text(128));
+        QCOMPARE(boxes_[0].icon, MessageBoxRequest::Icon::Error);
+        QVERIFY(boxes_[0].text.contains("80004005"));
+        QVERIFY(boxes_[0].text.contains("The server did not answer."));
+        QVERIFY(boxes_[0].text.endsWith(module_.Text(2057)));
+        QVERIFY(!boxes_[0].text.contains('\r'));
+        // Reading the error information leaves it in place.
+        lumetra::ErrorInfo info;
+        QCOMPARE(lumetra::GetErrorInfo(&info), lumetra::S_OK);
+
+        ShowErrorBox(module_, lumetra::E_FAIL, 2055, true, 0, nullptr);
+        QCOMPARE(boxes_[1].icon, MessageBoxRequest::Icon::Warning);
+        QCOMPARE(boxes_[1].text, module_.Text(2055));
+
+        // A message id without a string: the box shows the detail alone.
+        ShowErrorBox(module_, lumetra::E_OUTOFMEMORY, 12345, false, 0, nullptr);
+        QVERIFY(
+            boxes_[2].text.startsWith(QString::fromStdString(module_.String(136)->substr(0, 5))));
+        QVERIFY(boxes_[2].text.contains("memory"));
+    }
+
+    void busyCountNeverBelowZero() {
+        MainWindow window(module_, folders_->Config() / "key");
+        auto* child = new QWidget(&window);
+        BeginBusy(child);
+        BeginBusy(&window);
+        QCOMPARE(window.BusyCount(), 2);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EndBusy(child);
+        EndBusy(child);
+        QCOMPARE(window.BusyCount(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+        MessageEvent extraEnd(Message::Busy, 0, 0);
+        QCoreApplication::sendEvent(&window, &extraEnd);
+        QCOMPARE(window.BusyCount(), 0);
+    }
+
+    void registeredMessagesInOrder() {
+        RegisteredMessages::RegisterAll();
+        QSet<int> types;
+        for (int i = 0; i < kMessageCount; ++i) {
+            int type = RegisteredMessages::Type(static_cast<Message>(i));
+            QVERIFY(type >= QEvent::User && type <= QEvent::MaxUser);
+            types.insert(type);
+        }
+        QCOMPARE(types.size(), kMessageCount);
+        // Registered one after the other: each next one is handed out below.
+        QVERIFY(RegisteredMessages::Type(Message::ZoomSliderStopped) >
+                RegisteredMessages::Type(Message::PriceRecalculation));
+        QCOMPARE(QString(RegisteredMessages::Name(Message::Busy)), QString("WM_1C00BE1F8C70"));
+        QCOMPARE(QString(RegisteredMessages::Name(Message::PriceRecalculation)),
+                 QString("WM_9C404C1348B3"));
+    }
+
+    void placementOnAWindow_data() {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("requested");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("saved maximised, normal start")
+            << int(kShowMaximized) << int(kShowNormal) << true << false;
+        QTest::newRow("saved maximised, minimised start")
+            << int(kShowMaximized) << int(kShowMinimized) << false << true;
+        QTest::newRow("saved minimised, normal start")
+            << int(kShowMinimized) << int(kShowNormal) << false << false;
+        QTest::newRow("nothing saved, maximised start")
+            << -1 << int(kShowMaximized) << true << false;
+    }
+
+    void placementOnAWindow() {
+        QFETCH(int, saved);
+        QFETCH(int, requested);
+        QFETCH(bool, maximized);
+        QFETCH(bool, minimized);
+        auto key = folders_->Config() / "key";
+        if (saved >= 0) {
+            WindowPlacement p;
+            p.showCmd = saved;
+            p.left = 30;
+            p.top = 40;
+            p.right = 930;
+            p.bottom = 740;
+            QVERIFY(SaveWindowPlacement(key, p));
+        }
+        MainWindow window(module_, key);
+        QCOMPARE(ApplyWindowPlacement(&window, key, requested), saved >= 0);
+        QCOMPARE(window.isMaximized(), maximized);
+        QCOMPARE(window.isMinimized(), minimized);
+        if (saved >= 0 && !minimized && !maximized)
+            QCOMPARE(window.geometry(), QRect(30, 40, 900, 700));
+    }
+
+    void closingSavesThePlacement() {
+        auto key = folders_->Config() / "key";
+        {
+            MainWindow window(module_, key);
+            window.setGeometry(50, 60, 820, 610);
+            window.show();
+            window.close();
+        }
+        auto saved = LoadWindowPlacement(key);
+        QVERIFY(saved);
+        QCOMPARE(saved->showCmd, int(kShowNormal));
+        QCOMPARE(saved->right - saved->left, 820);
+    }
+
+    void workingFolderLifecycle() {
+        auto name = WorkingFolder::NewName();
+        QCOMPARE(name.size(), std::size_t(38));
+        QVERIFY(name.front() == '{' && name.back() == '}');
+        auto folder = WorkingFolder::Create(WorkingFolder::LocalDataFolder(), "", "ENU", name);
+        QCOMPARE(folder, folders_->Data() / "Lumetra/Client/1.0/.Default/ENU" / name);
+        QVERIFY(std::filesystem::is_directory(folder));
+
+        // Things outside that links inside point to must survive.
+        auto outside = folders_->Root() / "outside";
+        std::filesystem::create_directories(outside / "keep");
+        std::ofstream(outside / "photo.jpg") << "precious";
+        std::filesystem::create_directory_symlink(outside, folder / "link-to-folder");
+        std::filesystem::create_symlink(outside / "photo.jpg", folder / "link-to-file");
+        std::filesystem::create_directories(folder / "copies/deeper");
+        std::ofstream(folder / "copies/deeper/a.jpg") << "copy";
+        ::chmod((folder / "copies/deeper/a.jpg").c_str(), 0400);
+        ::chmod((folder / "copies/deeper").c_str(), 0500);
+
+        auto previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder / "copies");
+        QVERIFY(WorkingFolder::Remove(folder));
+        auto now = std::filesystem::current_path();
+        std::filesystem::current_path(previous);
+
+        QVERIFY(!std::filesystem::exists(folder));
+        QCOMPARE(now, folder.parent_path());
+        QVERIFY(std::filesystem::exists(outside / "photo.jpg"));
+        QVERIFY(std::filesystem::is_directory(outside / "keep"));
+    }
+
+    void workingFolderCannotBeCreated() {
+        auto blocker = folders_->Root() / "file";
+        std::ofstream(blocker) << "x";
+        QVERIFY(WorkingFolder::Create(blocker, "", "ENU", WorkingFolder::NewName()).empty());
+    }
+};
+
+QTEST_MAIN(ShellPartsTest)
+#include "ShellPartsTest.moc"
