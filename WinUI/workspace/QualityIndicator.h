@@ -1,0 +1,20 @@
+// How well the image's resolution serves its print, 0 to 100: 100 from three
+// quarters of the product's optimal resolution up, 0 at a quarter or below,
+// a straight line between. Shown per item and sent with the order.
+#pragma once
+
+#include "GeometryStatus.h"
+#include "PrintGeometry.h"
+
+#include <cstdint>
+
+namespace orbisend {
+
+class QualityIndicator {
+public:
+    // Uses the geometry's image, canvas, print size, white-borders mode and
+    // optimal resolution. The result is written only on success.
+    static GeometryStatus Compute(const PrintGeometry& geometry, std::int32_t* quality);
+};
+
+} // namespace orbisend
