@@ -211,3 +211,20 @@ TEST_F(KeepAliveTest, ReleaseDuringASlowRefreshAbandonsIt) {
     connection_ = nullptr; // the worker is inside its refresh now
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
 }
+
+// A worker that does not end within the stop wait is left to end on its own;
+// it reads only what it owns, so the released connection is no concern of it.
+TEST_F(KeepAliveTest, AReleaseThatStopsWaitingLeavesTheWorkerSafe) {
+    Response silent;
+    silent.neverAnswer = true;
+    service_.answer("RefreshSession.cpl", silent);
+    SetKeepAliveMinute(std::chrono::milliseconds(10)); // the stop wait is three of these
+    connection_->put_KeepAliveIntervalMinutes(1);
+    ASSERT_EQ(login(), S_OK);
+    std::size_t before = service_.server().requestCount();
+    ASSERT_TRUE(service_.server().waitForRequests(before + 1, std::chrono::seconds(10)));
+    connection_ = nullptr;
+    // The abandoned refresh ends within about a second; give it the time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(service_.requestsFor("/zorv/SessionLogout.cpl").empty());
+}
