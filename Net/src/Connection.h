@@ -3,7 +3,9 @@
 // request of the protocol through one request cycle.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "http/HttpRequest.h"
 #include "session/KeepAliveWorker.h"
 #include "lumetra/Object.h"
+#include "lumetra/net/LumetraFormData.h"
+#include "upload/UploadStatistics.h"
 #include "xml/XmlDocument.h"
 
 namespace lumetra::net {
@@ -63,9 +67,25 @@ public:
     // ILumetraConnectionInternal
     HRESULT CreateCustomer(ILumetraCustomer* customer) override;
     HRESULT UpdateCustomer(ILumetraCustomer* customer) override;
+    HRESULT CalculateOrder(ILumetraOrder* order) override;
+    HRESULT StartOrder(ILumetraOrder* order) override;
+    HRESULT ClearOrder(ILumetraOrder* order) override;
+    HRESULT ConfirmOrder(ILumetraOrder* order) override;
+    HRESULT CancelOrder(ILumetraOrder* order) override;
+    HRESULT SetDeliveryMethod(ILumetraOrder* order) override;
+    HRESULT SetPaymentMethod(ILumetraOrder* order) override;
+    HRESULT VerifyCC(ILumetraOrder* order) override;
+    HRESULT AddOrderItems(ILumetraOrder* order) override;
+    HRESULT UploadItemImage(ILumetraItem* item) override;
+    HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries) override;
     HRESULT ResolveCountryName(const std::string& code, const std::string& language,
                                std::string* name) override;
     HRESULT FindCountry(const std::string& code, ILumetraCountry** country) override;
+    HRESULT BeginUploadStatistics() override;
+    HRESULT EndUploadStatistics() override;
+    HRESULT GetOriginalBytes(std::uint64_t* bytes) override;
+    HRESULT GetUploadedBytes(std::uint64_t* bytes) override;
+    HRESULT GetUploadDuration(std::uint64_t* duration) override;
 
     // Downloads the logged-in service's catalogue; run by Login.
     HRESULT GetAllOptions();
@@ -90,9 +110,34 @@ private:
         bool reportCreationFailure = false;
         bool accept100 = false;    // status 100 passes as well as 0
         bool repaintAfterSend = false;
+        // A POST carries the encoder's body; a GET has none.
+        ILumetraFormDataEncoder* body = nullptr;
+        // The root element of the answer, when it is not the request name.
+        const char* answerRoot = nullptr;
+        // Sent instead of the connection's own, by threads other than the owner's.
+        std::string userAgent;
     };
 
-    HRESULT RunRequest(const Request& request, XmlDocument* answer);
+    // What the image upload reads of the session; taken at Login, dropped at
+    // Logout, and held by every upload while it runs.
+    struct UploadTarget {
+        std::string imageServer;
+        std::string sessionId;
+        std::string userAgent;
+    };
+
+    // `transportFailed` (optional) tells whether the request failed in
+    // sending, before any answer: the one failure an upload tries again.
+    HRESULT RunRequest(const Request& request, XmlDocument* answer, bool* transportFailed = nullptr);
+    // The encoder of a POST body, or 16392 reported.
+    HRESULT NewEncoder(const char* method, ComPtr<ILumetraFormDataEncoder>* encoder);
+    // Stores a promotion description from an order answer in the customer.
+    HRESULT HandOverPromoDescription(ILumetraCustomer* customer, const std::string& description);
+    // A GET on the HTTP base with `?sid=..&orderid=..` and `extra` after it.
+    HRESULT RunOrderRequest(ILumetraOrder* order, const char* method, const char* name, const std::string& extra,
+                            std::size_t queryLimit);
+    HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item, bool* transportFailed);
+    std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);
     HRESULT InternalUpdateCustomer(ILumetraCustomer* customer, bool create);
@@ -122,7 +167,8 @@ private:
     std::string userAgentSuffix_;
     std::optional<std::string> userAgent_;
     LONG oemId_ = 0;
-    LONG lastZorvStatus_ = 0;
+    // Written by upload threads as well.
+    std::atomic<LONG> lastZorvStatus_{0};
     XmlDocument servicesDocument_;
     XmlDocument countriesDocument_;
     XmlDocument optionsDocument_;
@@ -143,6 +189,10 @@ private:
     // Shared with the keep-alive worker, which reads it before every wait.
     std::shared_ptr<std::atomic<LONG>> keepAliveInterval_ = std::make_shared<std::atomic<LONG>>(8);
     std::unique_ptr<KeepAliveWorker> keepAlive_;
+
+    mutable std::mutex uploadTargetMutex_;
+    std::shared_ptr<const UploadTarget> uploadTarget_;
+    UploadStatistics statistics_;
 };
 
 } // namespace lumetra::net

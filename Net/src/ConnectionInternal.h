@@ -9,6 +9,7 @@
 #include "lumetra/ComPtr.h"
 
 #include "lumetra/net/LumetraNet.h"
+#include "lumetra/net/LumetraOrder.h"
 
 namespace lumetra::net {
 
@@ -19,9 +20,33 @@ public:
     virtual HRESULT CreateCustomer(ILumetraCustomer* customer) = 0;
     virtual HRESULT UpdateCustomer(ILumetraCustomer* customer) = 0;
     virtual HRESULT CheckPromoCode(ILumetraCustomer* customer, std::string* description) = 0;
+    // The order requests. Each reads what it needs from the order.
+    virtual HRESULT CalculateOrder(ILumetraOrder* order) = 0;
+    virtual HRESULT StartOrder(ILumetraOrder* order) = 0;
+    virtual HRESULT ClearOrder(ILumetraOrder* order) = 0;
+    virtual HRESULT ConfirmOrder(ILumetraOrder* order) = 0;
+    virtual HRESULT CancelOrder(ILumetraOrder* order) = 0;
+    virtual HRESULT SetDeliveryMethod(ILumetraOrder* order) = 0;
+    virtual HRESULT SetPaymentMethod(ILumetraOrder* order) = 0;
+    virtual HRESULT VerifyCC(ILumetraOrder* order) = 0;
+    virtual HRESULT AddOrderItems(ILumetraOrder* order) = 0;
+    // Sends one item's image to the image server. Safe to call from a thread
+    // of its own while the connection's owner goes on with other work.
+    virtual HRESULT UploadItemImage(ILumetraItem* item) = 0;
+    // Transport failures are tried again up to `retries` times (0 to 256),
+    // `secondsBetweenRetries` (0 to 3600) apart.
+    virtual HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries) = 0;
     virtual HRESULT ResolveCountryName(const std::string& code, const std::string& language,
                                        std::string* name) = 0;
     virtual HRESULT FindCountry(const std::string& code, ILumetraCountry** country) = 0;
+    // Upload statistics, reported by ConfirmOrder: bytes of the originals and
+    // of the files sent since BeginUploadStatistics, and the time between
+    // the two markers in 100-nanosecond units.
+    virtual HRESULT BeginUploadStatistics() = 0;
+    virtual HRESULT EndUploadStatistics() = 0;
+    virtual HRESULT GetOriginalBytes(std::uint64_t* bytes) = 0;
+    virtual HRESULT GetUploadedBytes(std::uint64_t* bytes) = 0;
+    virtual HRESULT GetUploadDuration(std::uint64_t* duration) = 0;
 };
 
 // The way back from a catalogue object to its connection. It does not own

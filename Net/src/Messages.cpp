@@ -39,6 +39,8 @@ constexpr Message kMessages[] = {
     {16404, "XML Parsing Error 0x%08lx at Line %d Position %d: %s %s"},
     {16405, "An upload is already in progress. Only one uploed per connection is allowed at any "
             "given time."},
+    {16406, "The image file is too large to be sent to the Image Server: a file of 2 GB or more "
+            "cannot be uploaded."},
     {16769, "You must set a Customer before attempting this operation."},
     {16770, "You must set a Delivery Method before attempting this operation."},
     {16771, "You must set a Payment Method before attempting this operation."},

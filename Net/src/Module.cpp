@@ -3,6 +3,9 @@
 #include "form/FormDataEncoder.h"
 #include "CustomerInternal.h"
 #include "lumetra/Module.h"
+#include "order/CreditCard.h"
+#include "order/Item.h"
+#include "order/Order.h"
 
 namespace lumetra::net {
 namespace {
@@ -20,6 +23,10 @@ const ClassEntry kClasses[] = {
      "Lumetra FormDataEncoder Class", &CreateFormDataEncoder},
     {CLSID_LumetraCustomer, "Lumetra.Net.Customer.1", "Lumetra.Net.Customer", "Lumetra Customer Class",
      &CreateCustomerObject},
+    {CLSID_LumetraOrder, kOrderProgId, "Lumetra.Net.Order", "Lumetra Order Class", &CreateOrderObject},
+    {CLSID_LumetraItem, kItemProgId, "Lumetra.Net.Item", "Lumetra Item Class", &CreateItemObject},
+    {CLSID_LumetraCreditCard, kCreditCardProgId, "Lumetra.Net.CreditCard", "Lumetra CreditCard Class",
+     &CreateCreditCardObject},
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The request cycle and the reporters of the connection: how every request
 // of the protocol is built, sent and checked, and how failures reach the
 // caller (status, error box, log line, error information).
+#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "Connection.h"
@@ -20,6 +22,15 @@ namespace {
 // Site numbers tell the reporting places of one operation apart.
 enum Site { kSiteState = 1, kSiteHttp = 2, kSiteParse = 3, kSiteServerStatus = 4, kSiteCreate = 5 };
 
+// User-Agent first; a GET then asks every cache on the way for a fresh
+// answer, a POST announces its body instead.
+HRESULT SetRequestHeaders(HttpRequest& http, const std::string& userAgent, bool post) {
+    HRESULT hr = http.setRequestHeader("User-Agent", userAgent);
+    if (Failed(hr) || post) return hr;
+    if (Failed(hr = http.setRequestHeader("Pragma", "no-cache"))) return hr;
+    return http.setRequestHeader("Cache-Control", "no-cache");
+}
+
 } // namespace
 
 const std::string& CLumetraConnection::UserAgent() {
@@ -27,7 +38,8 @@ const std::string& CLumetraConnection::UserAgent() {
     return *userAgent_;
 }
 
-HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer) {
+HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer, bool* transportFailed) {
+    if (transportFailed) *transportFailed = false;
     lastZorvStatus_ = 0;
 
     std::unique_ptr<HttpRequest> http(new (std::nothrow) HttpRequest);
@@ -44,15 +56,40 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     HRESULT hr = ComposeScriptUrl(base, request.script, request.query, request.queryLimit, &url);
     if (Failed(hr)) return hr;
 
-    hr = http->open("GET", url);
+    const bool post = request.body != nullptr;
+    hr = http->open(post ? "POST" : "GET", url);
     if (Failed(hr)) return hr;
-    for (auto [name, value] : {std::pair{"User-Agent", UserAgent().c_str()}, std::pair{"Pragma", "no-cache"},
-                               std::pair{"Cache-Control", "no-cache"}}) {
-        hr = http->setRequestHeader(name, value);
-        if (Failed(hr)) return hr;
+    hr = SetRequestHeaders(*http, request.userAgent.empty() ? UserAgent() : request.userAgent, post);
+    if (Failed(hr)) return hr;
+    LONG length = 0;
+    if (post) {
+        std::string type;
+        if (Failed(hr = request.body->get_ContentLength(&length))) return hr;
+        if (Failed(hr = request.body->get_ContentType(&type))) return hr;
+        if (Failed(hr = http->setRequestHeader("Content-Length", Format("%d", length)))) return hr;
+        if (Failed(hr = http->setRequestHeader("Content-Type", type))) return hr;
     }
-    hr = http->send();
+
+    if (post) {
+        // The body goes from the encoder straight into the request, piece by
+        // piece: a large image is never held in memory as a whole.
+        ILumetraFormDataEncoder* body = request.body;
+        hr = http->send(
+            [body](char* buffer, std::size_t size, std::size_t* written) {
+                ULONG got = 0;
+                HRESULT read = body->Read(buffer, static_cast<ULONG>(std::min<std::size_t>(size, UINT32_MAX)), &got);
+                *written = got;
+                return read;
+            },
+            static_cast<std::uint64_t>(length));
+    } else {
+        hr = http->send();
+    }
     if (Failed(hr)) {
+        // A body that could not be read was never a transport failure: the
+        // encoder has said why.
+        if (http->bodySourceFailed()) return hr;
+        if (transportFailed) *transportFailed = true;
         // Not reported by box or log; the caller still learns what happened.
         SetErrorInfo({kConnectionProgId, http->transportError(), std::nullopt});
         return hr;
@@ -86,10 +123,13 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         return E_FAIL;
     }
 
-    hr = ReadNodeLong(document.asNode(), Format("/%s/Status", request.name), true, &lastZorvStatus_);
+    LONG serviceStatus = 0;
+    hr = ReadNodeLong(document.asNode(), Format("/%s/Status", request.answerRoot ? request.answerRoot : request.name),
+                      true, &serviceStatus);
+    lastZorvStatus_ = serviceStatus;
     if (Failed(hr)) return E_FAIL;
-    if (lastZorvStatus_ != 0 && !(request.accept100 && lastZorvStatus_ == 100)) {
-        ReportServerStatus(lastZorvStatus_, request.name, request.method, kSiteServerStatus);
+    if (serviceStatus != 0 && !(request.accept100 && serviceStatus == 100)) {
+        ReportServerStatus(serviceStatus, request.name, request.method, kSiteServerStatus);
         return E_FAIL;
     }
     *answer = std::move(document);

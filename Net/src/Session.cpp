@@ -64,6 +64,10 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
         ReadNodeText(root, "/SessionLogin/ImageServer", false, &text);
         imageServer_ = "http://" + text;
         isLoggedIn_ = true;
+        {
+            std::lock_guard lock(uploadTargetMutex_);
+            uploadTarget_ = std::make_shared<const UploadTarget>(UploadTarget{imageServer_, sessionId_, UserAgent()});
+        }
 
         if (keepAliveInterval_->load() > 0)
             keepAlive_ = KeepAliveWorker::Start({httpBase_, sessionId_, UserAgent()}, keepAliveInterval_);
@@ -81,6 +85,10 @@ HRESULT CLumetraConnection::Logout() {
         isLoggedIn_ = false;
         lastZorvStatus_ = 0;
         StopKeepAlive();
+        {
+            std::lock_guard lock(uploadTargetMutex_);
+            uploadTarget_ = nullptr;
+        }
 
         Request request("Logout", "SessionLogout", "?sid=" + sessionId_, kShortQueryLength);
         request.accept100 = true;

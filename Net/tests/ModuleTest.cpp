@@ -4,6 +4,7 @@
 #include "TestService.h"
 #include "lumetra/Module.h"
 #include "lumetra/net/LumetraNet.h"
+#include "lumetra/net/LumetraOrder.h"
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -25,4 +26,27 @@ TEST(NetModuleTest, ConnectionIsCreatedByEitherProgIdAndOpens) {
     LONG count = 0;
     countries->get_Count(&count);
     EXPECT_EQ(count, 3);
+}
+
+TEST(NetModuleTest, OrderItemAndCardAreCreatedByEitherProgId) {
+    struct Case {
+        const char* progId;
+        CLSID clsid;
+        IID iid;
+    } cases[] = {
+        {"Lumetra.Net.Order", CLSID_LumetraOrder, ILumetraUploadStatus::kIID},
+        {"Lumetra.Net.Order.1", CLSID_LumetraOrder, ILumetraOrder::kIID},
+        {"Lumetra.Net.Item", CLSID_LumetraItem, ILumetraItemInternal::kIID},
+        {"Lumetra.Net.Item.1", CLSID_LumetraItem, ILumetraItem::kIID},
+        {"Lumetra.Net.CreditCard", CLSID_LumetraCreditCard, ILumetraCreditCard::kIID},
+        {"Lumetra.Net.CreditCard.1", CLSID_LumetraCreditCard, ILumetraCreditCard::kIID},
+    };
+    for (const Case& c : cases) {
+        CLSID clsid;
+        ASSERT_EQ(CLSIDFromProgID(c.progId, &clsid), S_OK) << c.progId;
+        EXPECT_EQ(clsid, c.clsid) << c.progId;
+        IUnknown* object = nullptr;
+        ASSERT_EQ(CreateInstance(c.progId, c.iid, reinterpret_cast<void**>(&object)), S_OK) << c.progId;
+        object->Release();
+    }
 }

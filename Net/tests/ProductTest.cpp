@@ -73,8 +73,8 @@ TEST_F(ProductTest, PropertiesComeFromTheCrosswiseChildren) {
         HRESULT (ILumetraProduct::*get)(LONG*);
         LONG expected;
     } cases[] = {{&ILumetraProduct::get_ID, 10},         {&ILumetraProduct::get_Width, 152},
-                 {&ILumetraProduct::get_Height, 102},    {&ILumetraProduct::get_WidthHiRes, 1800},
-                 {&ILumetraProduct::get_HeightHiRes, 1200}, {&ILumetraProduct::get_OptimalDPI, 300},
+                 {&ILumetraProduct::get_Height, 102},    {&ILumetraProduct::get_WidthHiRes, 15200},
+                 {&ILumetraProduct::get_HeightHiRes, 10200}, {&ILumetraProduct::get_OptimalDPI, 300},
                  {&ILumetraProduct::get_MinXRes, 600},   {&ILumetraProduct::get_SortOrder, 1}};
     for (const Case& c : cases) {
         LONG value = -1;

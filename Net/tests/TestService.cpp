@@ -44,7 +44,7 @@ const char* const kOptionsXml = R"(<?xml version="1.0" encoding="utf-8"?>
 <Products>
   <Product><Pname>10 x 15</Pname><Pid>10</Pid><Price>40</Price><GroupId>1</GroupId><ProductGroup>1</ProductGroup>
     <Default>Y</Default><MinXRes>600</MinXRes><MinYRes>400</MinYRes><Height>152</Height><Width>102</Width>
-    <HeightHiRes>1800</HeightHiRes><WidthHiRes>1200</WidthHiRes><OptimalDpi>300</OptimalDpi>
+    <HeightHiRes>15200</HeightHiRes><WidthHiRes>10200</WidthHiRes><OptimalDpi>300</OptimalDpi>
     <VariableLength>0</VariableLength><MinAspectRatio>1.2</MinAspectRatio><MaxAspectRatio>1.6</MaxAspectRatio>
     <Ranking>1</Ranking>
     <QuantityDiscount><Price>40</Price>
@@ -54,13 +54,13 @@ const char* const kOptionsXml = R"(<?xml version="1.0" encoding="utf-8"?>
     </QuantityDiscount></Product>
   <Product><Pname>13 x 18</Pname><Pid>11</Pid><Price>90</Price><GroupId>1</GroupId><ProductGroup>1</ProductGroup>
     <Default>N</Default><MinXRes>700</MinXRes><MinYRes>500</MinYRes><Height>178</Height><Width>127</Width>
-    <HeightHiRes>2100</HeightHiRes><WidthHiRes>1500</WidthHiRes><OptimalDpi>300</OptimalDpi>
+    <HeightHiRes>17800</HeightHiRes><WidthHiRes>12700</WidthHiRes><OptimalDpi>300</OptimalDpi>
     <VariableLength>0</VariableLength><MinAspectRatio>1.2</MinAspectRatio><MaxAspectRatio>1.6</MaxAspectRatio>
     <Ranking>2</Ranking>
     <QuantityDiscount><Price>90</Price><Level><MinQty>20</MinQty><Price>80</Price></Level></QuantityDiscount></Product>
   <Product><Pname>Panorama</Pname><Pid>20</Pid><Price>1500</Price><GroupId>2</GroupId><ProductGroup>2</ProductGroup>
     <Default>y</Default><MinXRes>1500</MinXRes><MinYRes>500</MinYRes><Height>500</Height><Width>200</Width>
-    <HeightHiRes>6000</HeightHiRes><WidthHiRes>2400</WidthHiRes><OptimalDpi>200</OptimalDpi>
+    <HeightHiRes>50000</HeightHiRes><WidthHiRes>20000</WidthHiRes><OptimalDpi>200</OptimalDpi>
     <VariableLength>1</VariableLength><MinAspectRatio>1.5</MinAspectRatio><MaxAspectRatio>4</MaxAspectRatio>
     <Ranking>3</Ranking></Product>
 </Products>
@@ -82,6 +82,25 @@ const char* const kCustomerXml = R"(<GetCustomer><Status>0</Status><Title>Dr.</T
 <Username>anna</Username><Userpw>secret</Userpw><Remember>Y</Remember><Phone>031</Phone><Fax></Fax>
 <NoEmail>N</NoEmail></GetCustomer>)";
 
+const char* const kCalcOrderXml = R"(<CalcOrder><Status>0</Status><Currency>CHF</Currency><Total>1995</Total>
+<VatText>VAT 7.6%</VatText><VatPercent>76</VatPercent><VatAmount>141</VatAmount><DeliveryPrice>495</DeliveryPrice>
+<DeliveryName>Post</DeliveryName><PromoDiscount>-250</PromoDiscount><PromoDescription> Spring sale </PromoDescription>
+<Row><Name>10 x 15</Name><Qty>4</Qty><Price>150</Price><Pid>10</Pid></Row>
+<Row><Name>13 x 18</Name><Qty>2</Qty><Price>90</Price><Pid>11</Pid></Row>
+</CalcOrder>)";
+
+const char* const kStartOrderXml =
+    "<StartOrder><Status>0</Status><OrderId>ORD-77</OrderId><PromoDescription>Welcome</PromoDescription></StartOrder>";
+
+const char* const kAddOrderItemsXml = R"(<AddOrderItems><Status>0</Status><Currency>CHF</Currency><Total>2495</Total>
+<VatText>VAT</VatText><VatPercent>80</VatPercent><VatAmount>200</VatAmount><DeliveryPrice>495</DeliveryPrice>
+<PromoDiscount>0</PromoDiscount><PromoDescription>Added</PromoDescription>
+<Row><Name>10 x 15</Name><Qty>5</Qty><Price>40</Price><Pid>10</Pid></Row></AddOrderItems>)";
+
+const char* const kUploadXml =
+    "<Upload><Status>0</Status><Images><Image><TransferStatus>0</TransferStatus><ImgId>srv-1</ImgId></Image>"
+    "</Images></Upload>";
+
 std::string GetServerXml(const std::string& server, const std::string& path) {
     return "<GetServer><Status>0</Status><HTTPServer>" + server + "</HTTPServer><HTTPPath>" + path +
            "</HTTPPath></GetServer>";
@@ -101,20 +120,29 @@ TestService::TestService() {
     server_ = std::make_unique<lumetra::lab::RawServer>(
         [this](const lumetra::lab::RecordedRequest& r) { return handle(r); });
     lumetra::SetExtraCaFile(server_->caFile());
-    answers_["GetServer.cpl"] = lumetra::lab::Response::xml(GetServerXml(server_->hostPort(), "/zorv/"));
-    answers_["GetTestServer.cpl"] = lumetra::lab::Response::xml(GetServerXml(server_->hostPort(), "/test/"));
-    answers_["GetCountries.cpl"] = lumetra::lab::Response::xml(kCountriesXml);
-    answers_["GetServices.cpl"] = lumetra::lab::Response::xml(kServicesXml);
-    answers_["SessionLogin.cpl"] = lumetra::lab::Response::xml(kLoginXml);
-    answers_["GetAllOptions.cpl"] = lumetra::lab::Response::xml(kOptionsXml);
-    answers_["SessionLogout.cpl"] = lumetra::lab::Response::xml("<SessionLogout><Status>0</Status></SessionLogout>");
-    answers_["RefreshSession.cpl"] = lumetra::lab::Response::xml("<RefreshSession><Status>0</Status></RefreshSession>");
-    answers_["GetCustomer.cpl"] = lumetra::lab::Response::xml(kCustomerXml);
-    answers_["NewCustomer.cpl"] = lumetra::lab::Response::xml(
-        "<NewCustomer><Status>0</Status><Username>u-1001</Username><Userpw>pw-1001</Userpw></NewCustomer>");
-    answers_["UpdateCustomer.cpl"] = lumetra::lab::Response::xml("<UpdateCustomer><Status>0</Status></UpdateCustomer>");
-    answers_["CheckPromoCode.cpl"] = lumetra::lab::Response::xml(
-        "<CheckPromoCode><Status>0</Status><PromoDescription> 10% off </PromoDescription></CheckPromoCode>");
+    using lumetra::lab::Response;
+    answer("GetServer.cpl", Response::xml(GetServerXml(server_->hostPort(), "/zorv/")));
+    answer("GetTestServer.cpl", Response::xml(GetServerXml(server_->hostPort(), "/test/")));
+    answer("GetCountries.cpl", Response::xml(kCountriesXml));
+    answer("GetServices.cpl", Response::xml(kServicesXml));
+    answer("SessionLogin.cpl", Response::xml(kLoginXml));
+    answer("GetAllOptions.cpl", Response::xml(kOptionsXml));
+    answer("SessionLogout.cpl", Response::xml("<SessionLogout><Status>0</Status></SessionLogout>"));
+    answer("RefreshSession.cpl", Response::xml("<RefreshSession><Status>0</Status></RefreshSession>"));
+    answer("GetCustomer.cpl", Response::xml(kCustomerXml));
+    answer("NewCustomer.cpl", Response::xml(
+        "<NewCustomer><Status>0</Status><Username>u-1001</Username><Userpw>pw-1001</Userpw></NewCustomer>"));
+    answer("UpdateCustomer.cpl", Response::xml("<UpdateCustomer><Status>0</Status></UpdateCustomer>"));
+    answer("CheckPromoCode.cpl", Response::xml(
+        "<CheckPromoCode><Status>0</Status><PromoDescription> 10% off </PromoDescription></CheckPromoCode>"));
+    answer("CalcOrder.cpl", Response::xml(kCalcOrderXml));
+    answer("StartOrder.cpl", Response::xml(kStartOrderXml));
+    answer("AddOrderItems.cpl", Response::xml(kAddOrderItemsXml));
+    for (const char* name : {"SetDeliveryMethod", "SetPaymentMethod", "VerifyCC", "ClearOrder", "CancelOrder",
+                             "ConfirmOrder"})
+        answer(std::string(name) + ".cpl",
+               Response::xml("<" + std::string(name) + "><Status>0</Status></" + std::string(name) + ">"));
+    answer("Upload.xup", Response::xml(kUploadXml));
 }
 
 TestService::~TestService() {
@@ -124,17 +152,24 @@ TestService::~TestService() {
 }
 
 void TestService::answer(const std::string& script, lumetra::lab::Response response) {
+    answerInTurn(script, {std::move(response)});
+}
+
+void TestService::answerInTurn(const std::string& script, std::vector<lumetra::lab::Response> responses) {
     std::lock_guard lock(mutex_);
-    answers_[script] = std::move(response);
+    answers_[script] = std::move(responses);
 }
 
 lumetra::lab::Response TestService::handle(const lumetra::lab::RecordedRequest& request) {
     std::string path = request.path();
     std::string script = path.substr(path.rfind('/') + 1);
+    if (script.ends_with(".xup")) script = "Upload.xup";
     std::lock_guard lock(mutex_);
     auto it = answers_.find(script);
-    if (it == answers_.end()) return lumetra::lab::Response::text(404, "Not Found");
-    return it->second;
+    if (it == answers_.end() || it->second.empty()) return lumetra::lab::Response::text(404, "Not Found");
+    lumetra::lab::Response response = it->second.front();
+    if (it->second.size() > 1) it->second.erase(it->second.begin());
+    return response;
 }
 
 std::vector<lumetra::lab::RecordedRequest> TestService::requestsFor(const std::string& script) const {

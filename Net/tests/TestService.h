@@ -17,6 +17,10 @@ extern const char* const kServicesXml;
 extern const char* const kOptionsXml;
 extern const char* const kLoginXml;
 extern const char* const kCustomerXml;
+extern const char* const kCalcOrderXml;
+extern const char* const kStartOrderXml;
+extern const char* const kAddOrderItemsXml;
+extern const char* const kUploadXml;
 
 std::string GetServerXml(const std::string& server, const std::string& path);
 
@@ -29,8 +33,11 @@ public:
     std::string root() const { return server_->httpUrl("/root/"); }
     std::string httpsRoot() const { return server_->httpsUrl("/root/"); }
 
-    // Replaces the answer to one script ("GetCountries.cpl").
+    // Replaces the answer to one script ("GetCountries.cpl"). Every image
+    // upload ("cli+-+...xup") is answered as the script "Upload.xup".
     void answer(const std::string& script, lumetra::lab::Response response);
+    // Answers the next requests of a script in turn; the last answer stays.
+    void answerInTurn(const std::string& script, std::vector<lumetra::lab::Response> responses);
     // Script path ("/zorv/GetCountries.cpl") → requests recorded for it.
     std::vector<lumetra::lab::RecordedRequest> requestsFor(const std::string& script) const;
 
@@ -42,7 +49,7 @@ private:
     lumetra::lab::Response handle(const lumetra::lab::RecordedRequest& request);
 
     mutable std::mutex mutex_;
-    std::map<std::string, lumetra::lab::Response> answers_;
+    std::map<std::string, std::vector<lumetra::lab::Response>> answers_;
     std::vector<std::string> boxes_;
     std::string stateFolder_;
     std::unique_ptr<lumetra::lab::RawServer> server_;

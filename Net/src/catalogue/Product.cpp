@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "catalogue/CatalogueProperty.h"
+#include "catalogue/ProductInternal.h"
+#include "order/OrderInternal.h"
 
 namespace lumetra::net {
 
@@ -15,7 +17,7 @@ HRESULT ReadHundredths(const XmlNode& element, const char* path, Money* out) {
     return MoneyFromHundredths(hundredths, out);
 }
 
-class CLumetraProduct final : public Object<CLumetraProduct, ILumetraProduct> {
+class CLumetraProduct final : public Object<CLumetraProduct, ILumetraProduct, ILumetraProductInternal> {
 public:
     CLumetraProduct(XmlNode element, ConnectionRef connection)
         : element_(std::move(element)), connection_(std::move(connection)) {}
@@ -113,7 +115,40 @@ public:
         return Guarded([&] { return UnitPriceForQuantity(element_, quantity, price); });
     }
 
+    // ILumetraProductInternal
+    HRESULT get_QuantityPrice(LONG itemQuantity, ILumetraOrder* order, Money* price) override {
+        if (!price) return E_INVALIDARG;
+        *price = Money{};
+        if (!order) return E_INVALIDARG;
+        return Guarded([&] {
+            Money unit;
+            HRESULT hr = UnitPriceInOrder(order, &unit);
+            if (Failed(hr)) return hr;
+            return MoneyMul(unit, itemQuantity, price);
+        });
+    }
+
+    HRESULT get_UnitPriceInOrder(ILumetraOrder* order, Money* price) override {
+        if (!price) return E_INVALIDARG;
+        *price = Money{};
+        if (!order) return E_INVALIDARG;
+        return Guarded([&] { return UnitPriceInOrder(order, price); });
+    }
+
 private:
+    HRESULT UnitPriceInOrder(ILumetraOrder* order, Money* price) {
+        if (element_.isNull()) return E_UNEXPECTED;
+        ComPtr<ILumetraOrderInternal> internal;
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal))) return E_INVALIDARG;
+        LONG id = 0;
+        HRESULT hr = get_ID(&id);
+        if (Failed(hr)) return hr;
+        LONG total = 0;
+        hr = internal->GetProductQuantity(id, &total);
+        if (Failed(hr)) return hr;
+        return UnitPriceForQuantity(element_, total, price);
+    }
+
     HRESULT DoubleProperty(const char* path, double* value) {
         if (!value) return E_INVALIDARG;
         *value = 0;

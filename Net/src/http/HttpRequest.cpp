@@ -25,6 +25,7 @@ void GlobalInit() {
 }
 
 constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
+constexpr long kUploadBufferBytes = 512 * 1024;
 
 } // namespace
 
@@ -185,6 +186,8 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
         handle_->source = std::move(source);
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
+        // Large pieces keep a big body flowing at the speed of the disk.
+        curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t n, void* h) {
             auto* handle = static_cast<Handle*>(h);
             std::size_t written = 0;
@@ -213,6 +216,7 @@ HRESULT HttpRequest::perform() {
             return NET_E_RESPONSE_TOO_LARGE;
         }
         if (Failed(handle_->sourceStatus)) {
+            bodySourceFailed_ = true;
             transportError_ = "The request body could not be read";
             return handle_->sourceStatus;
         }

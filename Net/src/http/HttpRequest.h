@@ -45,6 +45,8 @@ public:
 
     // curl's words for the last failed send, with the URL cut before its query.
     const std::string& transportError() const { return transportError_; }
+    // The last send failed because the body source did, not the transport.
+    bool bodySourceFailed() const { return bodySourceFailed_; }
 
 private:
     HRESULT perform();
@@ -60,6 +62,7 @@ private:
     std::string statusText_;
     std::string body_;
     std::string transportError_;
+    bool bodySourceFailed_ = false;
 };
 
 // Maps a curl result to a status; one place for the whole module.

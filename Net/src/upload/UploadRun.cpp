@@ -1,0 +1,162 @@
+#include "upload/UploadRun.h"
+
+#include "order/FileFacts.h"
+#include "upload/MessagePump.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace lumetra::net {
+
+namespace {
+
+// A progress callback that throws counts as having succeeded.
+template <class F> HRESULT CallProgress(F&& call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return S_OK;
+    }
+}
+
+// An item callback that throws counts as having failed with E_POINTER.
+template <class F> HRESULT CallItemCallback(F&& call, bool* faulted) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        *faulted = true;
+        return E_POINTER;
+    }
+}
+
+// What the loop and one item's thread share; owned by both, so that neither
+// can outlive it.
+struct ItemThreadState {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    HRESULT result = E_FAIL;
+};
+
+// Runs one item on a thread of its own and waits for it in slices,
+// dispatching the calling thread's messages between them when asked to.
+HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<ILumetraItem>& item,
+                      bool pumpMessages) {
+    auto state = std::make_shared<ItemThreadState>();
+    std::thread thread;
+    try {
+        thread = std::thread([state, run, item] {
+            HRESULT hr = UploadOneItem(*run, item.Get());
+            std::lock_guard lock(state->mutex);
+            state->result = hr;
+            state->done = true;
+            state->finished.notify_all();
+        });
+    } catch (const std::system_error& error) {
+        return StatusFromErrno(error.code().value());
+    }
+    std::unique_lock lock(state->mutex);
+    while (!state->finished.wait_for(lock, std::chrono::milliseconds(kItemWaitSliceMs),
+                                     [&] { return state->done; })) {
+        if (!pumpMessages)
+            continue;
+        lock.unlock();
+        PumpWaitingMessages();
+        lock.lock();
+    }
+    HRESULT result = state->result;
+    lock.unlock();
+    thread.join();
+    return result;
+}
+
+} // namespace
+
+HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
+    HRESULT hr = S_OK;
+    bool faulted = false;
+    if (run.itemCallback) {
+        HRESULT pre = CallItemCallback(
+            [&] { return run.itemCallback->OnPreItemUpload(run.order.Get(), item, run.lParam); },
+            &faulted);
+        if (Failed(pre) && pre != E_NOTIMPL)
+            hr = pre;
+    }
+    if (Failed(hr))
+        return hr;
+    try {
+        hr = run.connection->UploadItemImageEx(item, run.retries, run.secondsBetweenRetries);
+    } catch (...) {
+        hr = E_POINTER;
+    }
+    if (run.itemCallback) {
+        // Its answer changes nothing; only a fault in it does.
+        CallItemCallback(
+            [&] {
+                return run.itemCallback->OnPostItemUpload(run.order.Get(), item, hr, run.lParam);
+            },
+            &faulted);
+        if (faulted)
+            hr = E_POINTER;
+    }
+    return hr;
+}
+
+HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages) {
+    if (uploadCount)
+        *uploadCount = 0;
+    ULONG imageCount = 0;
+    std::uint64_t totalBytes = 0;
+    for (const auto& item : run.items) {
+        std::uint64_t size = 0;
+        item->get_ImageFileSizeBytes(&size);
+        totalBytes += size;
+        ++imageCount;
+    }
+
+    const ComPtr<ILumetraUploadProgressCB>& progress = run.progress;
+    if (progress) {
+        HRESULT hr = CallProgress(
+            [&] { return progress->OnBeginUpload(imageCount, totalBytes, run.lParam); });
+        if (Succeeded(hr))
+            hr = CallProgress([&] { return progress->OnProgress(0, 0, totalBytes, run.lParam); });
+        if (Failed(hr)) {
+            CallProgress([&] { return progress->OnEndUpload(0, E_ABORT, run.lParam); });
+            return E_ABORT;
+        }
+    }
+
+    run.connection->BeginUploadStatistics();
+    auto shared = std::make_shared<const UploadRun>(run);
+    HRESULT result = S_OK;
+    ULONG uploaded = 0;
+    std::uint64_t bytesUploaded = 0;
+    for (const auto& item : run.items) {
+        result = RunItemThread(shared, item, pumpMessages);
+        if (Failed(result))
+            break;
+        ++uploaded;
+        if (uploadCount)
+            *uploadCount = static_cast<LONG>(uploaded);
+        if (progress) {
+            std::uint64_t size = 0;
+            item->get_ImageFileSizeBytes(&size);
+            bytesUploaded += size;
+            HRESULT hr = CallProgress([&] {
+                return progress->OnProgress(uploaded, bytesUploaded, totalBytes, run.lParam);
+            });
+            if (Failed(hr)) {
+                result = E_ABORT;
+                break;
+            }
+        }
+    }
+    run.connection->EndUploadStatistics();
+    if (progress)
+        CallProgress([&] { return progress->OnEndUpload(uploaded, result, run.lParam); });
+    return result;
+}
+
+} // namespace lumetra::net

@@ -1,0 +1,40 @@
+// One upload run over an order's items: totals and progress for the
+// caller, one thread per item (strictly one after the other), the item
+// callbacks on that thread, and the statistics markers on the connection.
+#pragma once
+
+#include "ConnectionInternal.h"
+#include "lumetra/ComPtr.h"
+#include "lumetra/net/LumetraOrder.h"
+
+#include <vector>
+
+namespace lumetra::net {
+
+// Everything a run reads, held by the run: it may outlive the call that
+// started it (a background run) but never the objects it uses.
+struct UploadRun {
+    ComPtr<ILumetraOrder> order;
+    ComPtr<ILumetraConnectionInternal> connection;
+    std::vector<ComPtr<ILumetraItem>> items;
+    ComPtr<ILumetraUploadProgressCB> progress;
+    ComPtr<ILumetraItemUploadCB> itemCallback;
+    LONG retries = 0;
+    LONG secondsBetweenRetries = 0;
+    LONG_PTR lParam = 0;
+};
+
+// How long the loop waits for an item's thread before it looks at the
+// calling thread's messages again.
+inline constexpr int kItemWaitSliceMs = 20;
+
+// Runs the items on the calling thread's behalf and returns the run's result,
+// as OnEndUpload receives it. `uploadCount` (optional) counts the items sent;
+// with `pumpMessages` the calling thread's messages are dispatched while it
+// waits for each item.
+HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages);
+
+// The work of one item's thread: OnPreItemUpload, the upload, OnPostItemUpload.
+HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item);
+
+} // namespace lumetra::net
