@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Writes a small seed corpus for the loader fuzzer: one picture of each
+# format, with and without metadata, into the folder given.
+set -euo pipefail
+out=${1:?seed folder}
+mkdir -p "$out"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+vips gaussnoise "$tmp/noise.v" 24 16
+vips cast "$tmp/noise.v" "$tmp/grey.v" uchar
+vips bandjoin "$tmp/grey.v $tmp/grey.v $tmp/grey.v" "$tmp/rgb.v"
+vips bandjoin "$tmp/grey.v $tmp/grey.v $tmp/grey.v $tmp/grey.v" "$tmp/rgba.v"
+vips copy "$tmp/rgb.v" "$out/exif.jpg[Q=50]"
+vips copy "$tmp/rgb.v" "$out/plain.jpg[Q=50,strip]"
+vips copy "$tmp/rgb.v" "$out/progressive.jpg[Q=50,interlace,strip]"
+vips copy "$tmp/grey.v" "$out/grey.jpg[Q=50,strip]"
+vips copy "$tmp/rgb.v" "$out/rgb.png"
+vips copy "$tmp/rgba.v" "$out/rgba.png"
+vips copy "$tmp/grey.v" "$out/grey.png"
+vips copy "$tmp/rgb.v" "$out/plain.tif"
+vips copy "$tmp/rgb.v" "$out/lzw.tif[compression=lzw]"
+vips copy "$tmp/rgb.v" "$out/tiled.tif[tile,tile-width=16,tile-height=16,compression=deflate]"
+vips copy "$tmp/rgb.v" "$out/jpeg.tif[compression=jpeg]"
+vips magicksave "$tmp/rgb.v" "$out/rgb.bmp" --format bmp
+vips magicksave "$tmp/grey.v" "$out/grey.bmp" --format bmp

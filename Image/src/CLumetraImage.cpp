@@ -1,0 +1,459 @@
+#include "CLumetraImage.h"
+
+#include "CLumetraBitmap.h"
+#include "ImagingSession.h"
+#include "JpegWriter.h"
+#include "Messages.h"
+#include "MetadataValues.h"
+#include "PixelOps.h"
+#include "ThumbnailRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <new>
+
+namespace lumetra::image {
+
+namespace {
+
+// No exception crosses the interface.
+template <class F> HRESULT Guarded(F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    } catch (...) {
+        return E_POINTER;
+    }
+}
+
+HRESULT NoImage() {
+    return ReportError(MSG_NO_IMAGE, E_UNEXPECTED);
+}
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+unsigned WholeDpi(double dpi) {
+    return static_cast<unsigned>(std::clamp(std::lround(dpi), 1L, 65535L));
+}
+
+constexpr COLORREF kWhite = 0x00FFFFFF;
+
+} // namespace
+
+CLumetraImage::CLumetraImage() : librariesUsable_(ImagingSession::Acquire()) {
+}
+
+CLumetraImage::~CLumetraImage() {
+    canvas_.reset();
+    ImagingSession::Release();
+}
+
+void CLumetraImage::ForgetPictureLocked() {
+    path_.clear();
+    displayName_.clear();
+    displayType_.clear();
+    picture_ = PictureInfo{};
+    facts_ = FileFacts{};
+    kept_.clear();
+    canvas_.reset();
+}
+
+ULONG CLumetraImage::WidthLocked() const {
+    return static_cast<ULONG>(canvas_ ? canvas_->image->Xsize : picture_.width);
+}
+
+ULONG CLumetraImage::HeightLocked() const {
+    return static_cast<ULONG>(canvas_ ? canvas_->image->Ysize : picture_.height);
+}
+
+HRESULT CLumetraImage::get_PathName(std::string* path) {
+    if (!path)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        *path = path_;
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraImage::put_PathName(const std::string& path) {
+    if (path.empty())
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        return SetPathLocked(path);
+    });
+}
+
+HRESULT CLumetraImage::SetPathLocked(const std::string& path) {
+    ForgetPictureLocked();
+
+    FileFacts facts;
+    switch (ReadFileFacts(path, &facts)) {
+    case FileFactsStatus::Ok:
+        break;
+    case FileFactsStatus::NotFound:
+        return ReportError(MSG_FILE_NOT_FOUND, E_INVALIDARG);
+    case FileFactsStatus::AccessDenied:
+        return ReportError(MSG_ACCESS_DENIED, E_ACCESSDENIED);
+    case FileFactsStatus::Failed:
+        return ReportError(MSG_FIND_FIRST_FILE_FAILED, E_FAIL);
+    }
+
+    if (!librariesUsable_)
+        return ReportError(MSG_NOT_INITIALIZED, E_FAIL);
+    PictureInfo picture;
+    switch (ProbePicture(path, &picture)) {
+    case OpenStatus::Ok:
+        break;
+    case OpenStatus::AccessDenied:
+        return ReportError(MSG_ACCESS_DENIED, E_ACCESSDENIED);
+    case OpenStatus::OutOfMemory:
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    case OpenStatus::NotAnImage:
+        return ReportError(MSG_INCOMPATIBLE_FILE_TYPE, E_FAIL);
+    }
+
+    path_ = path;
+    displayName_ = FileNameOf(path);
+    displayType_ = MimeTypeName(picture.format);
+    picture_ = picture;
+    facts_ = facts;
+    try {
+        kept_ = ReadKeptMetadata(path);
+    } catch (const std::bad_alloc&) {
+        kept_.clear();
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    }
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_DisplayName(std::string* name) {
+    if (!name)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        *name = displayName_;
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraImage::get_Width(ULONG* width) {
+    if (!width)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *width = WidthLocked();
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_Height(ULONG* height) {
+    if (!height)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *height = HeightLocked();
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_Size(SIZE* size) {
+    if (!size)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    size->cx = static_cast<LONG>(WidthLocked());
+    size->cy = static_cast<LONG>(HeightLocked());
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_Rect(RECT* rect) {
+    if (!rect)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *rect = RECT{0, 0, static_cast<LONG>(WidthLocked()), static_cast<LONG>(HeightLocked())};
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_XResolution(double* dpi) {
+    if (!dpi)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *dpi = canvas_ ? canvas_->xDpi : picture_.xDpi;
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_YResolution(double* dpi) {
+    if (!dpi)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *dpi = canvas_ ? canvas_->yDpi : picture_.yDpi;
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_FileSize(std::uint64_t* bytes) {
+    if (!bytes)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *bytes = facts_.size;
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_FileCreationTime(DATE* date) {
+    if (!date)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *date = DateFromFileTime(facts_.creation);
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_FileModificationTime(DATE* date) {
+    if (!date)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    if (!HasImageLocked())
+        return NoImage();
+    *date = DateFromFileTime(facts_.lastWrite);
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_CameraModel(std::string* model) {
+    if (!model)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        return CameraModelOf(kept_, model);
+    });
+}
+
+HRESULT CLumetraImage::get_DatePictureTaken(DATE* date) {
+    if (!date)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        return DatePictureTakenOf(kept_, date);
+    });
+}
+
+HRESULT CLumetraImage::get_DisplayType(std::string* type) {
+    if (!type)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        *type = displayType_;
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraImage::get_OriginalPathName(std::string* path) {
+    if (!path)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!originalPath_)
+            return ReportError(MSG_NO_ORIGINAL_PATH, E_UNEXPECTED);
+        *path = *originalPath_;
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraImage::put_OriginalPathName(const std::string& path) {
+    if (path.empty())
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        originalPath_ = path;
+        displayName_ = FileNameOf(path);
+        return S_OK;
+    });
+}
+
+HRESULT CLumetraImage::GetThumbnailImage(ULONG nWidth, ULONG nHeight, COLORREF crBackground,
+                                         LONG fHighQuality, HBITMAP* lphBitmap, LONG* lpnRealWidth,
+                                         LONG* lpnRealHeight) {
+    return GetThumbnailImageEx(nWidth, nHeight, crBackground, fHighQuality, lphBitmap, lpnRealWidth,
+                               lpnRealHeight, nullptr);
+}
+
+HRESULT CLumetraImage::GetThumbnailImageEx(ULONG nWidth, ULONG nHeight, COLORREF crBackground,
+                                           LONG fHighQuality, HBITMAP* lphBitmap,
+                                           LONG* lpnRealWidth, LONG* lpnRealHeight,
+                                           LONG* lpAbortFlag) {
+    if (!lphBitmap || nWidth == 0 || nHeight == 0)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        return ThumbnailLocked(nWidth, nHeight, crBackground, fHighQuality != 0, lpAbortFlag,
+                               lphBitmap, lpnRealWidth, lpnRealHeight);
+    });
+}
+
+HRESULT CLumetraImage::ThumbnailLocked(ULONG width, ULONG height, COLORREF background,
+                                       bool highQuality, const LONG* abortFlag, HBITMAP* bitmap,
+                                       LONG* realWidth, LONG* realHeight) {
+    *bitmap = nullptr;
+    if (realWidth)
+        *realWidth = 0;
+    if (realHeight)
+        *realHeight = 0;
+    if (width > INT_MAX || height > INT_MAX)
+        return ReportError(MSG_OUT_OF_MEMORY, E_FAIL);
+
+    ThumbnailRequest request{static_cast<int>(width), static_cast<int>(height), background,
+                             highQuality};
+    AbortCheck abort;
+    if (abortFlag) {
+        abort = [abortFlag] {
+            return std::atomic_ref<LONG>(*const_cast<LONG*>(abortFlag))
+                       .load(std::memory_order_relaxed) != 0;
+        };
+    }
+    Thumbnail thumbnail;
+    RenderStatus status = canvas_
+                              ? RenderThumbnailOf(canvas_->image.get(), request, abort, &thumbnail)
+                              : RenderThumbnail(path_, picture_, request, abort, &thumbnail);
+    // A thumbnail always leaves the picture as its file gives it.
+    canvas_.reset();
+
+    switch (status) {
+    case RenderStatus::Ok:
+        break;
+    case RenderStatus::Aborted:
+        return E_ABORT;
+    case RenderStatus::OutOfMemory:
+        return ReportError(MSG_OUT_OF_MEMORY, E_FAIL);
+    case RenderStatus::Failed:
+        return E_FAIL;
+    }
+    auto object = MakeObject<CLumetraBitmap>(std::move(thumbnail.bitmap));
+    if (!object)
+        return E_FAIL;
+    *bitmap = object.Detach();
+    if (realWidth)
+        *realWidth = static_cast<LONG>(thumbnail.placement.width);
+    if (realHeight)
+        *realHeight = static_cast<LONG>(thumbnail.placement.height);
+    return S_OK;
+}
+
+HRESULT CLumetraImage::FitToCanevas(const RECT* lprcCanevas, const RECT* lprcClipRect,
+                                    ULONG nXResDPI, ULONG nYResDPI, COLORREF crBackground,
+                                    LONG fMaintainAspect, LONG fAutoRotatePortrait) {
+    if (!lprcCanevas)
+        return E_INVALIDARG;
+    // A resolution must fit the JPEG header it ends up in.
+    if (nXResDPI == 0 || nYResDPI == 0 || nXResDPI > 65535 || nYResDPI > 65535)
+        return E_INVALIDARG;
+    const std::int64_t canvasWidth = std::int64_t{lprcCanevas->right} - lprcCanevas->left;
+    const std::int64_t canvasHeight = std::int64_t{lprcCanevas->bottom} - lprcCanevas->top;
+
+    CanvasRequest request;
+    if (lprcClipRect) {
+        request.clip = Placement{lprcClipRect->left, lprcClipRect->top,
+                                 std::int64_t{lprcClipRect->right} - lprcClipRect->left,
+                                 std::int64_t{lprcClipRect->bottom} - lprcClipRect->top};
+    }
+    request.xDpi = nXResDPI;
+    request.yDpi = nYResDPI;
+    request.background = crBackground;
+    request.maintainAspect = fMaintainAspect != 0;
+    request.rotatePortrait = fAutoRotatePortrait != 0;
+
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return ReportError(MSG_NO_IMAGE, E_FAIL);
+        canvas_.reset();
+        if (canvasWidth <= 0 || canvasHeight <= 0)
+            return E_FAIL;
+        if (canvasWidth * canvasHeight > kMaxCanvasPixels)
+            return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+        request.width = static_cast<int>(canvasWidth);
+        request.height = static_cast<int>(canvasHeight);
+        return FitLocked(request);
+    });
+}
+
+HRESULT CLumetraImage::FitLocked(const CanvasRequest& request) {
+    Canvas canvas;
+    switch (FitCanvas(path_, picture_, request, &canvas)) {
+    case CanvasStatus::Ok:
+        canvas_ = std::move(canvas);
+        return S_OK;
+    case CanvasStatus::OutOfMemory:
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    case CanvasStatus::Failed:
+        return E_FAIL;
+    }
+    return E_FAIL;
+}
+
+HRESULT CLumetraImage::SaveAsJpeg(const std::string& bstrTarget, LONG lQuality) {
+    if (bstrTarget.empty() || lQuality < 0 || lQuality > 100)
+        return E_INVALIDARG;
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImage();
+        return SaveLocked(bstrTarget, static_cast<int>(lQuality));
+    });
+}
+
+HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
+    VipsImagePtr source;
+    unsigned xDpi = 0;
+    unsigned yDpi = 0;
+    if (canvas_) {
+        source = ShareImage(canvas_->image.get());
+        xDpi = canvas_->xDpi;
+        yDpi = canvas_->yDpi;
+    } else {
+        VipsImagePtr picture;
+        if (OpenPicture(path_, picture_.format, 1, &picture) != OpenStatus::Ok)
+            return E_FAIL;
+        if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &source)) {
+            vips_error_clear();
+            return E_FAIL;
+        }
+        xDpi = WholeDpi(picture_.xDpi);
+        yDpi = WholeDpi(picture_.yDpi);
+    }
+    std::vector<std::uint8_t> jpeg;
+    if (!EncodeJpeg(source.get(), quality, xDpi, yDpi, kept_, &jpeg))
+        return E_FAIL;
+    if (!WriteFileBytes(target, jpeg))
+        return E_FAIL;
+    return S_OK;
+}
+
+} // namespace lumetra::image

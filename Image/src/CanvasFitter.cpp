@@ -1,0 +1,134 @@
+#include "CanvasFitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumetra::image {
+
+namespace {
+
+CanvasStatus StatusOf(RenderStatus status) {
+    return status == RenderStatus::OutOfMemory ? CanvasStatus::OutOfMemory : CanvasStatus::Failed;
+}
+
+// The picture part to draw and where it lands: the source rectangle cut to
+// the picture's bounds, and the same cut applied to the destination.
+struct DrawnPart {
+    double left, top, right, bottom;  // in picture pixels
+    std::int64_t x, y, width, height; // on the canvas
+};
+
+std::optional<DrawnPart> VisiblePart(const Placement& source, const Placement& destination,
+                                     int pictureWidth, int pictureHeight) {
+    DrawnPart part;
+    part.left = std::max<double>(source.x, 0);
+    part.top = std::max<double>(source.y, 0);
+    part.right = std::min<double>(source.x + source.width, pictureWidth);
+    part.bottom = std::min<double>(source.y + source.height, pictureHeight);
+    if (part.right <= part.left || part.bottom <= part.top)
+        return std::nullopt;
+
+    const double sx = static_cast<double>(destination.width) / source.width;
+    const double sy = static_cast<double>(destination.height) / source.height;
+    auto x0 = std::llround(destination.x + (part.left - source.x) * sx);
+    auto x1 = std::llround(destination.x + (part.right - source.x) * sx);
+    auto y0 = std::llround(destination.y + (part.top - source.y) * sy);
+    auto y1 = std::llround(destination.y + (part.bottom - source.y) * sy);
+    part.x = x0;
+    part.y = y0;
+    part.width = x1 - x0;
+    part.height = y1 - y0;
+    if (part.width <= 0 || part.height <= 0)
+        return std::nullopt;
+    return part;
+}
+
+// The visible part of the picture, scaled to its place and set on the canvas.
+CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const DrawnPart& part,
+                         const CanvasRequest& request, Rgb background, VipsImagePtr* canvas) {
+    const double partWidth = part.right - part.left;
+    const double partHeight = part.bottom - part.top;
+    int shrink = ShrinkOnLoad(info.format, partWidth, partHeight, static_cast<double>(part.width),
+                              static_cast<double>(part.height));
+    VipsImagePtr picture;
+    switch (OpenPicture(path, info.format, shrink, &picture)) {
+    case OpenStatus::Ok:
+        break;
+    case OpenStatus::OutOfMemory:
+        return CanvasStatus::OutOfMemory;
+    default:
+        return CanvasStatus::Failed;
+    }
+
+    // Picture pixels to decoded pixels; the crop is widened to whole pixels.
+    const double fx = static_cast<double>(picture->Xsize) / info.width;
+    const double fy = static_cast<double>(picture->Ysize) / info.height;
+    int left = std::clamp(static_cast<int>(std::floor(part.left * fx)), 0, picture->Xsize - 1);
+    int top = std::clamp(static_cast<int>(std::floor(part.top * fy)), 0, picture->Ysize - 1);
+    int right = std::clamp(static_cast<int>(std::ceil(part.right * fx)), left + 1, picture->Xsize);
+    int bottom = std::clamp(static_cast<int>(std::ceil(part.bottom * fy)), top + 1, picture->Ysize);
+
+    VipsImage* t = nullptr;
+    VipsImagePtr cropped;
+    if (vips_crop(picture.get(), &t, left, top, right - left, bottom - top, nullptr))
+        return StatusOf(ClassifyVipsFailure());
+    cropped.reset(t);
+
+    VipsImagePtr rgb;
+    VipsImagePtr scaled;
+    if (!ToRgb8(cropped.get(), background, &rgb) ||
+        !ScaleExact(rgb.get(), static_cast<int>(part.width), static_cast<int>(part.height),
+                    Interpolation::HighQuality, &scaled) ||
+        !PlaceOn(scaled.get(), static_cast<int>(part.x), static_cast<int>(part.y), request.width,
+                 request.height, background, canvas))
+        return StatusOf(ClassifyVipsFailure());
+    return CanvasStatus::Ok;
+}
+
+} // namespace
+
+CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
+                       const CanvasRequest& request, Canvas* out) {
+    if (request.width <= 0 || request.height <= 0)
+        return CanvasStatus::Failed;
+    if (std::int64_t{request.width} * request.height > kMaxCanvasPixels)
+        return CanvasStatus::OutOfMemory;
+
+    Placement source{0, 0, info.width, info.height};
+    if (request.clip && request.clip->width > 0 && request.clip->height > 0)
+        source = *request.clip;
+    const Placement destination = CanvasDestination(request.width, request.height, source.width,
+                                                    source.height, request.maintainAspect);
+    const Rgb background = RgbFromColorRef(request.background);
+
+    VipsImagePtr canvas;
+    if (auto part = VisiblePart(source, destination, info.width, info.height)) {
+        CanvasStatus status = DrawPicture(path, info, *part, request, background, &canvas);
+        if (status != CanvasStatus::Ok)
+            return status;
+    } else if (!BackgroundImage(request.width, request.height, background, &canvas)) {
+        return StatusOf(ClassifyVipsFailure());
+    }
+
+    VipsImagePtr pixels;
+    RenderStatus rendered = RenderToMemory(canvas.get(), {}, &pixels);
+    if (rendered != RenderStatus::Ok)
+        return StatusOf(rendered);
+
+    if (request.rotatePortrait && request.width < request.height) {
+        // A quarter turn counter-clockwise: the top edge becomes the left edge.
+        VipsImage* t = nullptr;
+        if (vips_rot(pixels.get(), &t, VIPS_ANGLE_D270, nullptr))
+            return StatusOf(ClassifyVipsFailure());
+        VipsImagePtr turned(t);
+        rendered = RenderToMemory(turned.get(), {}, &pixels);
+        if (rendered != RenderStatus::Ok)
+            return StatusOf(rendered);
+    }
+    out->image = std::move(pixels);
+    out->xDpi = request.xDpi;
+    out->yDpi = request.yDpi;
+    return CanvasStatus::Ok;
+}
+
+} // namespace lumetra::image

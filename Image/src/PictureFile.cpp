@@ -1,0 +1,262 @@
+#include "PictureFile.h"
+
+#include "FileDescriptor.h"
+#include "PixelOps.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace lumetra::image {
+
+namespace {
+
+// A BMP is read into memory whole; this bounds what a BMP may cost.
+constexpr off_t kMaxBmpFileBytes = off_t{1} << 30;
+
+struct OpenedFile {
+    OpenStatus status = OpenStatus::NotAnImage;
+    std::optional<PictureFormat> format;
+    off_t size = 0;
+};
+
+bool ReadFully(int fd, void* buffer, std::size_t size) {
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        ssize_t n = ::read(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<PictureFormat> FormatOf(const unsigned char* b, std::size_t n) {
+    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+        return PictureFormat::Jpeg;
+    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return PictureFormat::Png;
+    if (n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0 ||
+                   std::memcmp(b, "II+\0", 4) == 0 || std::memcmp(b, "MM\0+", 4) == 0))
+        return PictureFormat::Tiff;
+    if (n >= 26 && b[0] == 'B' && b[1] == 'M')
+        return PictureFormat::Bmp;
+    return std::nullopt;
+}
+
+// Opens without blocking (a FIFO must not hang the caller), accepts regular
+// files only, and recognises the format from the first bytes.
+OpenedFile Recognise(const std::string& path, std::vector<unsigned char>* header) {
+    OpenedFile result;
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) {
+        result.status =
+            (errno == EACCES || errno == EPERM) ? OpenStatus::AccessDenied : OpenStatus::NotAnImage;
+        return result;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return result;
+    result.size = st.st_size;
+    header->resize(static_cast<std::size_t>(std::min<off_t>(st.st_size, 64)));
+    if (!ReadFully(fd.get(), header->data(), header->size()))
+        return result;
+    result.format = FormatOf(header->data(), header->size());
+    if (result.format)
+        result.status = OpenStatus::Ok;
+    return result;
+}
+
+std::uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// The pixel count a BMP header claims, checked before ImageMagick sees it.
+bool BmpSizeAcceptable(const std::vector<unsigned char>& h) {
+    std::uint32_t infoSize = Le32(&h[14]);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    if (infoSize == 12) {
+        width = h[18] | (h[19] << 8);
+        height = h[20] | (h[21] << 8);
+    } else {
+        if (h.size() < 26)
+            return false;
+        width = static_cast<std::int32_t>(Le32(&h[18]));
+        height = static_cast<std::int32_t>(Le32(&h[22]));
+        if (height < 0)
+            height = -height;
+    }
+    return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
+}
+
+OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0)
+        return errno == EACCES ? OpenStatus::AccessDenied : OpenStatus::NotAnImage;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxBmpFileBytes)
+        return OpenStatus::NotAnImage;
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return OpenStatus::OutOfMemory;
+    }
+    if (!ReadFully(fd.get(), bytes.data(), bytes.size()))
+        return OpenStatus::NotAnImage;
+    if (bytes.size() < 26 || !BmpSizeAcceptable(bytes))
+        return OpenStatus::NotAnImage;
+
+    // ImageMagick is given the bytes, never the file name, so that nothing in
+    // a name can select another of its coders.
+    VipsImage* loaded = nullptr;
+    if (vips_magickload_buffer(bytes.data(), bytes.size(), &loaded, nullptr)) {
+        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
+                                                                  : OpenStatus::NotAnImage;
+    }
+    VipsImagePtr lazy(loaded);
+    // The decoded copy no longer needs the file's bytes.
+    VipsImagePtr decoded(vips_image_copy_memory(lazy.get()));
+    if (!decoded) {
+        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
+                                                                  : OpenStatus::NotAnImage;
+    }
+    *out = std::move(decoded);
+    return OpenStatus::Ok;
+}
+
+// libvips reads a TIFF's header without asking whether its compression can
+// be decoded; ask libtiff, so that such a file is refused when it is opened
+// rather than failing at every drawing.
+bool TiffCodecAvailable(const std::string& path) {
+    struct TiffClose {
+        void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    };
+    std::unique_ptr<TIFF, TiffClose> tiff(TIFFOpen(path.c_str(), "rm"));
+    if (!tiff)
+        return false;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+    return TIFFIsCODECConfigured(compression) != 0;
+}
+
+bool HasFlag(VipsImage* image, const char* name) {
+    int value = 0;
+    return vips_image_get_typeof(image, name) != 0 &&
+           vips_image_get_int(image, name, &value) == 0 && value != 0;
+}
+
+// Progressive JPEGs keep every DCT coefficient (two bytes a sample, at any
+// shrink) and interlaced PNGs every pixel until the last pass is read.
+std::int64_t BufferedBytes(VipsImage* image, PictureFormat format) {
+    const std::int64_t pixels = std::int64_t{image->Xsize} * image->Ysize;
+    if (format == PictureFormat::Jpeg && HasFlag(image, "jpeg-multiscan"))
+        return pixels * image->Bands * 2;
+    if (format == PictureFormat::Png && HasFlag(image, "interlaced"))
+        return pixels * static_cast<std::int64_t>(VIPS_IMAGE_SIZEOF_PEL(image));
+    return 0;
+}
+
+double DpiOf(double pixelsPerMillimetre) {
+    // libvips reports 1 pixel per millimetre (or nothing) when a file states
+    // no resolution.
+    if (!(pixelsPerMillimetre > 0) || std::fabs(pixelsPerMillimetre - 1.0) < 1e-9)
+        return kDefaultDpi;
+    return pixelsPerMillimetre * 25.4;
+}
+
+} // namespace
+
+const char* MimeTypeName(PictureFormat format) {
+    switch (format) {
+    case PictureFormat::Jpeg:
+        return "image/jpeg";
+    case PictureFormat::Png:
+        return "image/png";
+    case PictureFormat::Tiff:
+        return "image/tiff";
+    case PictureFormat::Bmp:
+        return "image/bmp";
+    }
+    return "";
+}
+
+OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink,
+                       VipsImagePtr* out) {
+    VipsImage* loaded = nullptr;
+    int failed = 0;
+    switch (format) {
+    case PictureFormat::Jpeg:
+        failed = vips_jpegload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "shrink",
+                               shrink, nullptr);
+        break;
+    case PictureFormat::Png:
+        failed = vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        break;
+    case PictureFormat::Tiff:
+        failed = vips_tiffload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        break;
+    case PictureFormat::Bmp:
+        return OpenBmp(path, out);
+    }
+    if (failed) {
+        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
+                                                                  : OpenStatus::NotAnImage;
+    }
+    out->reset(loaded);
+    return OpenStatus::Ok;
+}
+
+OpenStatus ProbePicture(const std::string& path, PictureInfo* info) {
+    std::vector<unsigned char> header;
+    OpenedFile file = Recognise(path, &header);
+    if (file.status != OpenStatus::Ok)
+        return file.status;
+
+    if (*file.format == PictureFormat::Tiff && !TiffCodecAvailable(path))
+        return OpenStatus::NotAnImage;
+    VipsImagePtr image;
+    OpenStatus status = OpenPicture(path, *file.format, 1, &image);
+    if (status != OpenStatus::Ok)
+        return status;
+    if (std::int64_t{image->Xsize} * image->Ysize > kMaxPicturePixels ||
+        BufferedBytes(image.get(), *file.format) > kMaxBufferedPictureBytes)
+        return OpenStatus::NotAnImage;
+
+    // Building the conversion checks that the colour space is one we can
+    // turn into RGB; nothing is computed yet.
+    VipsImagePtr rgb;
+    if (!ToRgb8(image.get(), Rgb{}, &rgb)) {
+        vips_error_clear();
+        return OpenStatus::NotAnImage;
+    }
+    info->format = *file.format;
+    info->width = image->Xsize;
+    info->height = image->Ysize;
+    info->xDpi = DpiOf(image->Xres);
+    info->yDpi = DpiOf(image->Yres);
+    return OpenStatus::Ok;
+}
+
+int ShrinkOnLoad(PictureFormat format, double sourceWidth, double sourceHeight, double targetWidth,
+                 double targetHeight) {
+    if (format != PictureFormat::Jpeg)
+        return 1;
+    for (int shrink : {8, 4, 2}) {
+        if (sourceWidth / shrink >= targetWidth && sourceHeight / shrink >= targetHeight)
+            return shrink;
+    }
+    return 1;
+}
+
+} // namespace lumetra::image

@@ -1,0 +1,55 @@
+// Recognising and opening the picture files the object reads: JPEG, PNG,
+// TIFF and BMP. A file is recognised by its first bytes, never by its name,
+// and only these four decoders are ever reached.
+#pragma once
+
+#include "VipsImageHandle.h"
+
+#include <cstdint>
+#include <string>
+
+namespace lumetra::image {
+
+enum class PictureFormat { Jpeg, Png, Tiff, Bmp };
+
+// The largest picture accepted, in pixels. Beyond it a crafted header could
+// make the decoders ask for gigabytes; real photographs stay well below.
+inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
+
+// The most memory a decoder may need to hold a whole picture at once
+// (progressive JPEG, interlaced PNG) before it can hand out any pixels.
+inline constexpr std::int64_t kMaxBufferedPictureBytes = std::int64_t{320} << 20;
+
+// Resolution reported for a picture whose file does not state one (the
+// EXIF/TIFF default).
+inline constexpr double kDefaultDpi = 72.0;
+
+struct PictureInfo {
+    PictureFormat format = PictureFormat::Jpeg;
+    int width = 0;
+    int height = 0;
+    double xDpi = kDefaultDpi;
+    double yDpi = kDefaultDpi;
+};
+
+enum class OpenStatus { Ok, AccessDenied, NotAnImage, OutOfMemory };
+
+// The MIME type name of a format ("image/jpeg").
+const char* MimeTypeName(PictureFormat format);
+
+// Reads the size and resolution of a picture and checks that it can be
+// decoded into RGB, without decoding its pixels (BMP files excepted).
+OpenStatus ProbePicture(const std::string& path, PictureInfo* info);
+
+// Opens a picture for one top-to-bottom pass. JPEG pictures are decoded at
+// 1/shrink of their size (shrink 1, 2, 4 or 8); other formats ignore it.
+OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink,
+                       VipsImagePtr* out);
+
+// The largest JPEG shrink whose decoded picture still holds at least
+// targetWidth x targetHeight pixels of a sourceWidth x sourceHeight area;
+// 1 for other formats.
+int ShrinkOnLoad(PictureFormat format, double sourceWidth, double sourceHeight, double targetWidth,
+                 double targetHeight);
+
+} // namespace lumetra::image

@@ -1,0 +1,215 @@
+#include "PixelOps.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace lumetra::image {
+
+namespace {
+
+VipsArrayDoublePtr ColourArray(Rgb c) {
+    return VipsArrayDoublePtr(vips_array_double_newv(3, c.red, c.green, c.blue));
+}
+
+// Adopts the result of a libvips call that returned `failed`. The result is
+// taken by reference: it is read only after the call has filled it in.
+bool Take(int failed, VipsImage* const& result, VipsImagePtr* out) {
+    if (failed)
+        return false;
+    out->reset(result);
+    return true;
+}
+
+bool KeepsColourProfile(VipsInterpretation interpretation, int bands) {
+    return (interpretation == VIPS_INTERPRETATION_sRGB ||
+            interpretation == VIPS_INTERPRETATION_RGB16) &&
+           bands >= 3;
+}
+
+struct EvalContext {
+    const AbortCheck* abort = nullptr;
+    std::atomic<bool> aborted{false};
+};
+
+void OnEval(VipsImage* image, VipsProgress*, void* data) {
+    auto* context = static_cast<EvalContext*>(data);
+    if (context->aborted.load(std::memory_order_relaxed) || (*context->abort)()) {
+        context->aborted.store(true, std::memory_order_relaxed);
+        vips_image_set_kill(image, TRUE);
+    }
+}
+
+int CheckpointGenerate(VipsRegion* out, void* sequence, void*, void* b, gboolean*) {
+    auto* input = static_cast<VipsRegion*>(sequence);
+    const auto* abort = static_cast<const AbortCheck*>(b);
+    if ((*abort)()) {
+        vips_error("Lumetra.Image", "aborted");
+        return -1;
+    }
+    if (vips_region_prepare(input, &out->valid))
+        return -1;
+    return vips_region_region(out, input, &out->valid, out->valid.left, out->valid.top);
+}
+
+} // namespace
+
+Rgb RgbFromColorRef(COLORREF color) {
+    return Rgb{static_cast<double>(color & 0xFF), static_cast<double>((color >> 8) & 0xFF),
+               static_cast<double>((color >> 16) & 0xFF)};
+}
+
+bool ToRgb8(VipsImage* in, Rgb background, VipsImagePtr* out) {
+    VipsInterpretation interpretation = vips_image_guess_interpretation(in);
+    const bool keepProfile = KeepsColourProfile(interpretation, in->Bands);
+    VipsImagePtr image = ShareImage(in);
+    VipsImage* t = nullptr;
+
+    if (interpretation != VIPS_INTERPRETATION_sRGB) {
+        if (!Take(vips_colourspace(image.get(), &t, VIPS_INTERPRETATION_sRGB, nullptr), t, &image))
+            return false;
+    }
+    if (image->BandFmt != VIPS_FORMAT_UCHAR) {
+        if (!Take(vips_cast(image.get(), &t, VIPS_FORMAT_UCHAR, nullptr), t, &image))
+            return false;
+    }
+    if (vips_image_hasalpha(image.get())) {
+        auto colour = ColourArray(background);
+        if (!Take(vips_flatten(image.get(), &t, "background", colour.get(), "max_alpha", 255.0,
+                               nullptr),
+                  t, &image))
+            return false;
+        // Composition works in floating point; come back to bytes.
+        if (image->BandFmt != VIPS_FORMAT_UCHAR &&
+            !Take(vips_cast(image.get(), &t, VIPS_FORMAT_UCHAR, nullptr), t, &image))
+            return false;
+    }
+    if (image->Bands > 3) {
+        if (!Take(vips_extract_band(image.get(), &t, 0, "n", 3, nullptr), t, &image))
+            return false;
+    } else if (image->Bands < 3) {
+        if (image->Bands == 2 &&
+            !Take(vips_extract_band(image.get(), &t, 0, "n", 1, nullptr), t, &image))
+            return false;
+        VipsImage* grey[3] = {image.get(), image.get(), image.get()};
+        if (!Take(vips_bandjoin(grey, &t, 3, nullptr), t, &image))
+            return false;
+    }
+    if (image->Bands != 3)
+        return false;
+
+    // A private copy whose metadata we may change.
+    if (!Take(vips_copy(image.get(), &t, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), t,
+              &image))
+        return false;
+    if (!keepProfile)
+        vips_image_remove(image.get(), VIPS_META_ICC_NAME);
+    *out = std::move(image);
+    return true;
+}
+
+bool ScaleExact(VipsImage* in, int width, int height, Interpolation quality, VipsImagePtr* out) {
+    if (width < 1 || height < 1)
+        return false;
+    VipsImagePtr image = ShareImage(in);
+    VipsImage* t = nullptr;
+    if (image->Xsize != width || image->Ysize != height) {
+        double hscale = static_cast<double>(width) / image->Xsize;
+        double vscale = static_cast<double>(height) / image->Ysize;
+        VipsKernel kernel =
+            quality == Interpolation::HighQuality ? VIPS_KERNEL_CUBIC : VIPS_KERNEL_LINEAR;
+        if (!Take(vips_resize(image.get(), &t, hscale, "vscale", vscale, "kernel", kernel, nullptr),
+                  t, &image))
+            return false;
+    }
+    // Rounding inside the resize may leave the result a pixel off.
+    if (image->Xsize != width || image->Ysize != height) {
+        if (!Take(vips_embed(image.get(), &t, 0, 0, width, height, "extend", VIPS_EXTEND_COPY,
+                             nullptr),
+                  t, &image))
+            return false;
+    }
+    *out = std::move(image);
+    return true;
+}
+
+bool PlaceOn(VipsImage* in, int x, int y, int width, int height, Rgb background,
+             VipsImagePtr* out) {
+    if (x == 0 && y == 0 && in->Xsize == width && in->Ysize == height) {
+        *out = ShareImage(in);
+        return true;
+    }
+    auto colour = ColourArray(background);
+    VipsImage* t = nullptr;
+    return Take(vips_embed(in, &t, x, y, width, height, "extend", VIPS_EXTEND_BACKGROUND,
+                           "background", colour.get(), nullptr),
+                t, out);
+}
+
+bool BackgroundImage(int width, int height, Rgb background, VipsImagePtr* out) {
+    VipsImage* black = nullptr;
+    if (vips_black(&black, width, height, "bands", 3, nullptr))
+        return false;
+    VipsImagePtr owner(black);
+    double add[3] = {background.red, background.green, background.blue};
+    double times[3] = {1, 1, 1};
+    VipsImage* t = nullptr;
+    if (!Take(vips_linear(owner.get(), &t, times, add, 3, "uchar", TRUE, nullptr), t, &owner))
+        return false;
+    if (!Take(vips_copy(owner.get(), &t, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr), t,
+              &owner))
+        return false;
+    *out = std::move(owner);
+    return true;
+}
+
+bool AbortCheckpoint(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out) {
+    VipsImagePtr checked(vips_image_new());
+    if (vips_image_pipelinev(checked.get(), VIPS_DEMAND_STYLE_THINSTRIP, in, nullptr) ||
+        vips_image_generate(checked.get(), vips_start_one, CheckpointGenerate, vips_stop_one, in,
+                            const_cast<AbortCheck*>(&abort)))
+        return false;
+    // The checkpoint keeps its input alive for as long as it lives itself.
+    g_object_ref(in);
+    vips_object_local(checked.get(), in);
+    *out = std::move(checked);
+    return true;
+}
+
+RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out) {
+    if (abort && abort())
+        return RenderStatus::Aborted;
+    VipsImagePtr memory(vips_image_new_memory());
+    if (!memory)
+        return ClassifyVipsFailure();
+
+    EvalContext context;
+    context.abort = &abort;
+    gulong handler = 0;
+    if (abort) {
+        vips_image_set_progress(in, TRUE);
+        handler = g_signal_connect(in, "eval", G_CALLBACK(OnEval), &context);
+    }
+    int failed = vips_image_write(in, memory.get());
+    if (handler) {
+        g_signal_handler_disconnect(in, handler);
+        vips_image_set_progress(in, FALSE);
+    }
+    // A checkpoint further up the pipeline may have seen the abort first.
+    if (context.aborted.load() || (failed && abort && abort())) {
+        vips_error_clear();
+        return RenderStatus::Aborted;
+    }
+    if (failed)
+        return ClassifyVipsFailure();
+    *out = std::move(memory);
+    return RenderStatus::Ok;
+}
+
+RenderStatus ClassifyVipsFailure() {
+    const char* text = vips_error_buffer();
+    bool outOfMemory = text && std::strstr(text, "out of memory");
+    vips_error_clear();
+    return outOfMemory ? RenderStatus::OutOfMemory : RenderStatus::Failed;
+}
+
+} // namespace lumetra::image

@@ -1,0 +1,26 @@
+// Owning handles for libvips objects: every image and every array argument
+// is released by its handle, never by hand.
+#pragma once
+
+#include <memory>
+#include <vips/vips.h>
+
+namespace lumetra::image {
+
+struct VipsImageUnref {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using VipsImagePtr = std::unique_ptr<VipsImage, VipsImageUnref>;
+
+struct VipsAreaUnref {
+    void operator()(VipsArrayDouble* array) const { vips_area_unref(VIPS_AREA(array)); }
+};
+using VipsArrayDoublePtr = std::unique_ptr<VipsArrayDouble, VipsAreaUnref>;
+
+// A second reference to an image already owned elsewhere.
+inline VipsImagePtr ShareImage(VipsImage* image) {
+    g_object_ref(image);
+    return VipsImagePtr(image);
+}
+
+} // namespace lumetra::image

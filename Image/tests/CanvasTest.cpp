@@ -1,0 +1,212 @@
+#include "CanvasFitter.h"
+#include "TestSupport.h"
+
+#include <map>
+#include <vips/vips.h>
+
+using namespace testsupport;
+using fixtures::Colour;
+using fixtures::Kind;
+
+namespace {
+
+class CanvasTest : public ::testing::Test {
+protected:
+    fixtures::TempDir dir;
+
+    // Fits through the plain function so that the canvas pixels can be read.
+    lumetra::image::Canvas Fit(const std::string& path, lumetra::image::CanvasRequest request) {
+        lumetra::image::PictureInfo info;
+        EXPECT_EQ(lumetra::image::ProbePicture(path, &info), lumetra::image::OpenStatus::Ok);
+        lumetra::image::Canvas canvas;
+        EXPECT_EQ(lumetra::image::FitCanvas(path, info, request, &canvas),
+                  lumetra::image::CanvasStatus::Ok);
+        return canvas;
+    }
+
+    static Colour At(const lumetra::image::Canvas& canvas, int x, int y) {
+        const auto* p = VIPS_IMAGE_ADDR(canvas.image.get(), x, y);
+        return Colour{p[0], p[1], p[2]};
+    }
+};
+
+lumetra::image::CanvasRequest Request(int width, int height) {
+    lumetra::image::CanvasRequest request;
+    request.width = width;
+    request.height = height;
+    request.xDpi = request.yDpi = 300;
+    request.background = ColorRef(fixtures::kBlue);
+    return request;
+}
+
+} // namespace
+
+TEST_F(CanvasTest, PictureOfTheCanvasShapeFillsItExactly) {
+    const std::string path = dir.File("exact.png");
+    fixtures::WritePicture(path, Kind::Png, 3000, 2000, fixtures::kRed);
+    auto canvas = Fit(path, Request(1800, 1200));
+    ASSERT_EQ(canvas.image->Xsize, 1800);
+    ASSERT_EQ(canvas.image->Ysize, 1200);
+    for (auto [x, y] : {std::pair{0, 0}, {1799, 0}, {0, 1199}, {1799, 1199}, {900, 600}})
+        EXPECT_TRUE(Near(At(canvas, x, y), fixtures::kRed, 0)) << x << "," << y;
+}
+
+TEST_F(CanvasTest, RelativelyWiderPictureLeavesStripesAboveAndBelow) {
+    const std::string path = dir.File("wide.png");
+    fixtures::WritePicture(path, Kind::Png, 3000, 1990, fixtures::kRed);
+    auto canvas = Fit(path, Request(1800, 1200));
+    for (int y : {0, 2, 1197, 1199})
+        EXPECT_TRUE(Near(At(canvas, 900, y), fixtures::kBlue, 0)) << y;
+    for (int y : {3, 600, 1196})
+        EXPECT_TRUE(Near(At(canvas, 900, y), fixtures::kRed, 0)) << y;
+}
+
+TEST_F(CanvasTest, PortraitCanvasIsTurnedCounterClockwise) {
+    // Stretched onto a 1200 x 1800 canvas: red on top, green below. After a
+    // quarter turn counter-clockwise the top edge is the left edge.
+    const std::string path = dir.File("halves.png");
+    fixtures::WriteTwoColourPicture(path, Kind::Png, 300, 200, fixtures::kRed, fixtures::kGreen,
+                                    false);
+    auto request = Request(1200, 1800);
+    request.maintainAspect = false;
+    request.rotatePortrait = true;
+    auto canvas = Fit(path, request);
+    ASSERT_EQ(canvas.image->Xsize, 1800);
+    ASSERT_EQ(canvas.image->Ysize, 1200);
+    EXPECT_TRUE(Near(At(canvas, 10, 600), fixtures::kRed, 0));
+    EXPECT_TRUE(Near(At(canvas, 1790, 600), fixtures::kGreen, 0));
+
+    // A landscape canvas is never turned.
+    auto landscape = Request(1800, 1200);
+    landscape.rotatePortrait = true;
+    EXPECT_EQ(Fit(path, landscape).image->Xsize, 1800);
+}
+
+TEST_F(CanvasTest, ClipRectangleSelectsThePartDrawn) {
+    const std::string path = dir.File("sides.png");
+    fixtures::WriteTwoColourPicture(path, Kind::Png, 400, 200, fixtures::kRed, fixtures::kGreen,
+                                    true);
+    struct Case {
+        lumetra::image::Placement clip;
+        Colour left, right;
+    } cases[] = {
+        // A part of the right half, of the canvas's shape: green everywhere.
+        {{200, 0, 200, 100}, fixtures::kGreen, fixtures::kGreen},
+        // Zero width: ignored, the whole picture is drawn.
+        {{10, 10, 0, 100}, fixtures::kRed, fixtures::kGreen},
+        // Reaching beyond the picture: the part outside stays background.
+        {{200, 0, 400, 200}, fixtures::kGreen, fixtures::kBlue},
+    };
+    for (const auto& c : cases) {
+        auto request = Request(200, 100);
+        request.clip = c.clip;
+        auto canvas = Fit(path, request);
+        EXPECT_TRUE(Near(At(canvas, 5, 50), c.left, 0)) << c.clip.x << "," << c.clip.width;
+        EXPECT_TRUE(Near(At(canvas, 194, 50), c.right, 0)) << c.clip.x << "," << c.clip.width;
+    }
+}
+
+TEST_F(CanvasTest, ObjectReportsTheCanvasAndRefusesBadCanvases) {
+    const std::string path = dir.File("photo.jpg");
+    fixtures::WritePicture(path, Kind::Jpeg, 3000, 2000, fixtures::kRed, 72);
+    auto image = LoadedImage(path);
+    RECT portrait{10, 10, 1210, 1810}; // position ignored
+    ASSERT_EQ(image->FitToCanevas(&portrait, nullptr, 300, 254, 0, 1, 1), S_OK);
+    ULONG width = 0, height = 0;
+    double xDpi = 0, yDpi = 0;
+    image->get_Width(&width);
+    image->get_Height(&height);
+    image->get_XResolution(&xDpi);
+    image->get_YResolution(&yDpi);
+    EXPECT_EQ(width, 1800u);
+    EXPECT_EQ(height, 1200u);
+    EXPECT_EQ(xDpi, 300);
+    EXPECT_EQ(yDpi, 254);
+
+    // A canvas without area fails and leaves the picture as its file gives it.
+    for (RECT bad : {RECT{0, 0, 0, 100}, RECT{0, 0, 100, -5}}) {
+        EXPECT_EQ(image->FitToCanevas(&bad, nullptr, 300, 300, 0, 1, 0), E_FAIL);
+        image->get_Width(&width);
+        image->get_XResolution(&xDpi);
+        EXPECT_EQ(width, 3000u);
+        EXPECT_NEAR(xDpi, 72, 0.5);
+    }
+    EXPECT_EQ(image->FitToCanevas(nullptr, nullptr, 300, 300, 0, 1, 0), E_INVALIDARG);
+    RECT canvas{0, 0, 100, 100};
+    EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 0, 300, 0, 1, 0), E_INVALIDARG);
+    RECT enormous{0, 0, 100000, 100000};
+    EXPECT_EQ(image->FitToCanevas(&enormous, nullptr, 300, 300, 0, 1, 0), E_OUTOFMEMORY);
+    EXPECT_EQ(TakeErrorText(), "Out of available memory.");
+
+    auto empty = NewImage();
+    EXPECT_EQ(empty->FitToCanevas(&canvas, nullptr, 300, 300, 0, 1, 0), E_FAIL);
+}
+
+TEST_F(CanvasTest, SavedJpegCarriesKeptTagsAndTheCanvasResolution) {
+    const std::string source = dir.File("camera.jpg");
+    fixtures::WritePicture(source, Kind::Jpeg, 3000, 2000, fixtures::kRed, 72);
+    fixtures::SetExif(source, {
+                                  {"Exif.Image.Make", "Canon"},
+                                  {"Exif.Image.Model", "Canon EOS 5D"},
+                                  {"Exif.Image.Orientation", "6"},
+                                  {"Exif.Photo.DateTimeOriginal", "2007:08:15 14:03:27"},
+                                  {"Exif.Photo.FNumber", "28/10"},
+                                  // Not a kept tag: stays behind.
+                                  {"Exif.Image.Artist", "Somebody"},
+                              });
+    auto image = LoadedImage(source);
+    RECT canvas{0, 0, 1800, 1200};
+    ASSERT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), S_OK);
+
+    EXPECT_EQ(image->SaveAsJpeg(dir.File("out.jpg"), 101), E_INVALIDARG);
+    EXPECT_EQ(image->SaveAsJpeg(dir.File("out.jpg"), -1), E_INVALIDARG);
+    EXPECT_EQ(image->SaveAsJpeg("", 85), E_INVALIDARG);
+    EXPECT_EQ(image->SaveAsJpeg(dir.File("no-such-folder/out.jpg"), 85), E_FAIL);
+
+    const std::string target = dir.File("out.jpg");
+    fixtures::WriteBytes(target, std::vector<std::uint8_t>(100000, 0xAB)); // overwritten
+    ASSERT_EQ(image->SaveAsJpeg(target, 85), S_OK);
+
+    std::map<std::string, std::string> tags;
+    for (auto& [key, value] : fixtures::ReadExif(target))
+        tags[key] = value;
+    EXPECT_EQ(tags["Exif.Image.Make"], "Canon");
+    EXPECT_EQ(tags["Exif.Image.Model"], "Canon EOS 5D");
+    EXPECT_EQ(tags["Exif.Image.Orientation"], "6");
+    EXPECT_EQ(tags["Exif.Photo.DateTimeOriginal"], "2007:08:15 14:03:27");
+    EXPECT_EQ(tags["Exif.Photo.FNumber"], "28/10");
+    EXPECT_EQ(tags["Exif.Image.XResolution"], "300/1");
+    EXPECT_EQ(tags["Exif.Image.YResolution"], "300/1");
+    EXPECT_EQ(tags["Exif.Image.ResolutionUnit"], "2");
+    EXPECT_EQ(tags.count("Exif.Image.Artist"), 0u);
+
+    // The written file reads back as a picture of the canvas.
+    auto written = LoadedImage(target);
+    ULONG width = 0, height = 0;
+    double xDpi = 0;
+    written->get_Width(&width);
+    written->get_Height(&height);
+    written->get_XResolution(&xDpi);
+    EXPECT_EQ(width, 1800u);
+    EXPECT_EQ(height, 1200u);
+    EXPECT_NEAR(xDpi, 300, 0.01);
+    std::string model;
+    EXPECT_EQ(written->get_CameraModel(&model), S_OK);
+    EXPECT_EQ(model, "Canon EOS 5D");
+}
+
+TEST_F(CanvasTest, SaveWithoutFitWritesThePictureAtItsOwnSize) {
+    const std::string source = dir.File("plain.png");
+    fixtures::WritePicture(source, Kind::Png, 120, 80, fixtures::kGreen);
+    auto image = LoadedImage(source);
+    const std::string target = dir.File("plain.jpg");
+    ASSERT_EQ(image->SaveAsJpeg(target, 0), S_OK);
+    auto written = LoadedImage(target);
+    ULONG width = 0;
+    written->get_Width(&width);
+    EXPECT_EQ(width, 120u);
+
+    auto empty = NewImage();
+    EXPECT_EQ(empty->SaveAsJpeg(target, 85), E_UNEXPECTED);
+    EXPECT_EQ(TakeErrorText(), "No image has been set yet.");
+}

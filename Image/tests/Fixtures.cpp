@@ -1,0 +1,137 @@
+#include "Fixtures.h"
+
+#include <exiv2/exiv2.hpp>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vips/vips.h>
+
+namespace fixtures {
+
+namespace {
+
+struct Unref {
+    void operator()(VipsImage* image) const { g_object_unref(image); }
+};
+using ImagePtr = std::unique_ptr<VipsImage, Unref>;
+
+void Check(int failed, const char* what) {
+    if (failed) {
+        std::string text = std::string(what) + ": " + vips_error_buffer();
+        vips_error_clear();
+        throw std::runtime_error(text);
+    }
+}
+
+ImagePtr Block(int width, int height, Colour c) {
+    VipsImage* black = nullptr;
+    Check(vips_black(&black, width, height, "bands", 3, nullptr), "black");
+    ImagePtr owner(black);
+    double add[3] = {double(c.red), double(c.green), double(c.blue)};
+    double times[3] = {1, 1, 1};
+    VipsImage* out = nullptr;
+    Check(vips_linear(owner.get(), &out, times, add, 3, "uchar", TRUE, nullptr), "linear");
+    ImagePtr coloured(out);
+    Check(vips_copy(coloured.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr),
+          "copy");
+    return ImagePtr(out);
+}
+
+void Save(VipsImage* image, const std::string& path, Kind kind, double dpi) {
+    VipsImage* out = nullptr;
+    double res = dpi > 0 ? dpi / 25.4 : 1.0;
+    Check(vips_copy(image, &out, "xres", res, "yres", res, nullptr), "copy");
+    ImagePtr tagged(out);
+    if (dpi > 0)
+        vips_image_set_string(tagged.get(), VIPS_META_RESOLUTION_UNIT, "in");
+    switch (kind) {
+    case Kind::Jpeg:
+        // No EXIF of its own, so that only the tags a test sets are there.
+        Check(vips_jpegsave(tagged.get(), path.c_str(), "Q", 90, "strip", dpi <= 0, nullptr),
+              "jpegsave");
+        break;
+    case Kind::Png:
+        Check(vips_pngsave(tagged.get(), path.c_str(), "strip", dpi <= 0, nullptr), "pngsave");
+        break;
+    case Kind::Tiff:
+        Check(vips_tiffsave(tagged.get(), path.c_str(), nullptr), "tiffsave");
+        break;
+    case Kind::Bmp:
+        Check(vips_magicksave(tagged.get(), path.c_str(), "format", "bmp", nullptr), "magicksave");
+        break;
+    }
+}
+
+} // namespace
+
+TempDir::TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "lumetra-image-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void WritePicture(const std::string& path, Kind kind, int width, int height, Colour colour,
+                  double dpi) {
+    Save(Block(width, height, colour).get(), path, kind, dpi);
+}
+
+void WriteTwoColourPicture(const std::string& path, Kind kind, int width, int height, Colour first,
+                           Colour second, bool sideBySide) {
+    ImagePtr base = Block(width, height, second);
+    ImagePtr half = sideBySide ? Block(width / 2, height, first) : Block(width, height / 2, first);
+    VipsImage* out = nullptr;
+    Check(vips_insert(base.get(), half.get(), &out, 0, 0, nullptr), "insert");
+    ImagePtr joined(out);
+    Save(joined.get(), path, kind, 0);
+}
+
+void SetExif(const std::string& path,
+             const std::vector<std::pair<std::string, std::string>>& tags) {
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    for (const auto& [key, text] : tags) {
+        const std::string undefinedPrefix = "undefined:";
+        if (text.rfind(undefinedPrefix, 0) == 0) {
+            Exiv2::DataValue value(Exiv2::undefined);
+            std::string bytes = text.substr(undefinedPrefix.size());
+            value.read(reinterpret_cast<const Exiv2::byte*>(bytes.data()),
+                       static_cast<long>(bytes.size()));
+            exif[key].setValue(&value);
+        } else {
+            exif[key] = text;
+        }
+    }
+    image->writeMetadata();
+}
+
+std::vector<std::pair<std::string, std::string>> ReadExif(const std::string& path) {
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& datum : image->exifData())
+        values.emplace_back(datum.key(), datum.toString());
+    return values;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace fixtures

@@ -1,0 +1,405 @@
+// Thumbnail and print-canvas speed and memory of the image object against
+// libvips' own thumbnailer, on one 6000 x 4000 camera-like JPEG (quality 92)
+// that the benchmark writes first.
+//
+//   image_bench [--keep-picture PATH] [Google Benchmark flags]
+//
+// In-process cases time the object created by ProgID (new object, path,
+// thumbnail or fit + save) against vips_thumbnail in the same process.
+// Process cases run each side as its own program once per iteration
+// (this program re-run with --run-once, against vipsthumbnail and
+// `vips thumbnail`), and report the child's peak resident memory.
+#include "ImagingSession.h"
+#include "VipsImageHandle.h"
+#include "lumetra/ComPtr.h"
+#include "lumetra/Module.h"
+#include "lumetra/image/LumetraImage.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <vips/vips.h>
+
+extern char** environ;
+
+using namespace lumetra;
+using namespace lumetra::image;
+
+namespace {
+
+constexpr int kThumbnailBox = 160;
+constexpr int kCanvasWidth = 1800;
+constexpr int kCanvasHeight = 1200;
+constexpr int kCanvasQuality = 84;
+
+struct Files {
+    std::string folder;
+    std::string picture;
+    std::string self;
+} files;
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "image_bench: %s: %s\n", what, vips_error_buffer());
+    std::exit(2);
+}
+
+// Smooth gradients with sensor-like noise: compresses like a photograph
+// (some megabytes at quality 92), unlike pure noise or flat colour.
+void WriteCameraLikeJpeg(const std::string& path) {
+    constexpr int kWidth = 6000, kHeight = 4000;
+    // The result is read only after the call has filled it in.
+    auto take = [](int failed, VipsImage* const& image, const char* what) {
+        if (failed)
+            Fail(what);
+        return VipsImagePtr(image);
+    };
+    VipsImage* t = nullptr;
+    VipsImagePtr xy = take(vips_xyz(&t, kWidth, kHeight, nullptr), t, "xyz");
+    // Red runs left to right, blue top to bottom, green diagonally.
+    double coefficients[6] = {255.0 / kWidth,  0, 127.5 / kWidth,
+                              127.5 / kHeight, 0, 255.0 / kHeight};
+    VipsImagePtr matrix(vips_image_new_matrix_from_array(2, 3, coefficients, 6));
+    VipsImagePtr gradient = take(vips_recomb(xy.get(), &t, matrix.get(), nullptr), t, "recomb");
+    VipsImagePtr noise[3];
+    for (auto& band : noise)
+        band = take(vips_gaussnoise(&t, kWidth, kHeight, "sigma", 6.0, "mean", 0.0, nullptr), t,
+                    "gaussnoise");
+    VipsImage* bands[3] = {noise[0].get(), noise[1].get(), noise[2].get()};
+    VipsImagePtr grain = take(vips_bandjoin(bands, &t, 3, nullptr), t, "bandjoin");
+    VipsImagePtr sum = take(vips_add(gradient.get(), grain.get(), &t, nullptr), t, "add");
+    VipsImagePtr bytes = take(vips_cast(sum.get(), &t, VIPS_FORMAT_UCHAR, nullptr), t, "cast");
+    VipsImagePtr tagged =
+        take(vips_copy(bytes.get(), &t, "interpretation", VIPS_INTERPRETATION_sRGB, "xres",
+                       300 / 25.4, "yres", 300 / 25.4, nullptr),
+             t, "copy");
+    if (vips_jpegsave(tagged.get(), path.c_str(), "Q", 92, nullptr))
+        Fail("jpegsave");
+
+    auto image = Exiv2::ImageFactory::open(path);
+    image->readMetadata();
+    image->exifData()["Exif.Image.Make"] = "Lumetra";
+    image->exifData()["Exif.Image.Model"] = "Bench Camera 24";
+    image->exifData()["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:00:00";
+    image->writeMetadata();
+}
+
+// --- the two operations, as the program runs them --------------------------
+
+bool LumetraThumbnail(const std::string& path) {
+    ComPtr<ILumetraImage> image;
+    if (CreateInstance(kImageProgId, &image) != S_OK)
+        return false;
+    if (image->put_PathName(path) != S_OK)
+        return false;
+    HBITMAP bitmap = nullptr;
+    LONG width = 0, height = 0;
+    if (image->GetThumbnailImage(kThumbnailBox, kThumbnailBox, 0xFFFFFF, 0, &bitmap, &width,
+                                 &height) != S_OK)
+        return false;
+    bitmap->Release();
+    return true;
+}
+
+bool LumetraPrintCanvas(const std::string& path, const std::string& target) {
+    ComPtr<ILumetraImage> image;
+    if (CreateInstance(kImageProgId, &image) != S_OK)
+        return false;
+    if (image->put_PathName(path) != S_OK)
+        return false;
+    RECT canvas{0, 0, kCanvasWidth, kCanvasHeight};
+    if (image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1) != S_OK)
+        return false;
+    return image->SaveAsJpeg(target, kCanvasQuality) == S_OK;
+}
+
+bool VipsThumbnailInProcess(const std::string& path) {
+    VipsImage* thumbnail = nullptr;
+    if (vips_thumbnail(path.c_str(), &thumbnail, kThumbnailBox, "height", kThumbnailBox, nullptr))
+        return false;
+    std::size_t size = 0;
+    void* pixels = vips_image_write_to_memory(thumbnail, &size);
+    g_free(pixels);
+    g_object_unref(thumbnail);
+    return pixels != nullptr;
+}
+
+bool VipsCanvasInProcess(const std::string& path, const std::string& target) {
+    VipsImage* thumbnail = nullptr;
+    if (vips_thumbnail(path.c_str(), &thumbnail, kCanvasWidth, "height", kCanvasHeight, nullptr))
+        return false;
+    int failed = vips_jpegsave(thumbnail, target.c_str(), "Q", kCanvasQuality, nullptr);
+    g_object_unref(thumbnail);
+    return failed == 0;
+}
+
+// --- separate programs -------------------------------------------------------
+
+struct ChildRun {
+    double seconds = 0;
+    double peakMiB = 0;
+};
+
+// A child's peak memory as the kernel counts it starts from the memory of
+// the process that executed it, so a program spawned from this (large)
+// process would report at least this process's size. Programs are therefore
+// run through a fresh, small copy of this program (--measure), which starts
+// the program, times it and reports its peak.
+int Measure(char** command) {
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp(command[0], command);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
+        return 2;
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%.6f %ld\n", seconds, usage.ru_maxrss);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+ChildRun RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv = {const_cast<char*>(files.self.c_str()),
+                               const_cast<char*>("--measure")};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        Fail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0)
+        Fail("spawn");
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    ChildRun run;
+    long peakKiB = 0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(report.c_str(), "%lf %ld", &run.seconds, &peakKiB) != 2) {
+        std::fprintf(stderr, "image_bench: %s failed\n", args[0].c_str());
+        std::exit(2);
+    }
+    run.peakMiB = peakKiB / 1024.0;
+    return run;
+}
+
+void TimeProgram(benchmark::State& state, const std::vector<std::string>& args) {
+    double peak = 0;
+    for (auto _ : state) {
+        ChildRun run = RunProgram(args);
+        state.SetIterationTime(run.seconds);
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
+std::string Output(const char* name) {
+    return files.folder + "/" + name;
+}
+
+// --- benchmarks --------------------------------------------------------------
+
+void Thumbnail_Lumetra(benchmark::State& state) {
+    for (auto _ : state)
+        if (!LumetraThumbnail(files.picture))
+            state.SkipWithError("thumbnail failed");
+}
+
+void Thumbnail_vips_thumbnail(benchmark::State& state) {
+    for (auto _ : state)
+        if (!VipsThumbnailInProcess(files.picture))
+            state.SkipWithError("vips_thumbnail failed");
+}
+
+void PrintCanvas_Lumetra(benchmark::State& state) {
+    for (auto _ : state)
+        if (!LumetraPrintCanvas(files.picture, Output("canvas.jpg")))
+            state.SkipWithError("print canvas failed");
+}
+
+void PrintCanvas_vips_thumbnail(benchmark::State& state) {
+    for (auto _ : state)
+        if (!VipsCanvasInProcess(files.picture, Output("vips-canvas.jpg")))
+            state.SkipWithError("vips_thumbnail failed");
+}
+
+void ThumbnailProcess_Lumetra(benchmark::State& state) {
+    TimeProgram(state, {files.self, "--run-once", "thumbnail", files.picture});
+}
+
+void ThumbnailProcess_vipsthumbnail(benchmark::State& state) {
+    TimeProgram(state, {"vipsthumbnail", files.picture, "--size",
+                        std::to_string(kThumbnailBox) + "x" + std::to_string(kThumbnailBox), "-o",
+                        Output("vipsthumbnail.jpg")});
+}
+
+void PrintCanvasProcess_Lumetra(benchmark::State& state) {
+    TimeProgram(state, {files.self, "--run-once", "canvas", files.picture, Output("canvas-p.jpg")});
+}
+
+void PrintCanvasProcess_vips_thumbnail(benchmark::State& state) {
+    TimeProgram(state, {"vips", "thumbnail", files.picture,
+                        Output("vips-canvas-p.jpg") + "[Q=" + std::to_string(kCanvasQuality) + "]",
+                        std::to_string(kCanvasWidth), "--height", std::to_string(kCanvasHeight)});
+}
+
+// Collects mean times to print the ratios against the targets at the end.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0)
+                continue;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean")
+                continue;
+            std::string name = run.run_name.function_name;
+            seconds[name] = run.GetAdjustedRealTime() / 1e3; // reported in ms
+            auto peak = run.counters.find("peak_MiB");
+            if (peak != run.counters.end())
+                peakMiB[name] = peak->second;
+        }
+    }
+
+    void PrintSummary() const {
+        auto ratio = [this](const char* ours, const char* theirs) {
+            auto a = seconds.find(ours), b = seconds.find(theirs);
+            return (a == seconds.end() || b == seconds.end() || b->second == 0)
+                       ? -1.0
+                       : a->second / b->second;
+        };
+        auto line = [&](const char* what, const char* ours, const char* theirs, double target) {
+            double r = ratio(ours, theirs);
+            std::printf("%-44s %6.2f x   (target <= %.1f x) %s\n", what, r, target,
+                        r >= 0 && r <= target ? "met" : "NOT MET");
+        };
+        std::printf("\nSummary (time ratio Lumetra / libvips, lower is better)\n");
+        line("thumbnail 160x160, in process", "Thumbnail_Lumetra", "Thumbnail_vips_thumbnail", 1.5);
+        line("thumbnail 160x160, as programs", "ThumbnailProcess_Lumetra",
+             "ThumbnailProcess_vipsthumbnail", 1.5);
+        line("print canvas 1800x1200 q84, in process", "PrintCanvas_Lumetra",
+             "PrintCanvas_vips_thumbnail", 1.5);
+        line("print canvas 1800x1200 q84, as programs", "PrintCanvasProcess_Lumetra",
+             "PrintCanvasProcess_vips_thumbnail", 1.5);
+        auto peak = [this](const char* name) {
+            auto it = peakMiB.find(name);
+            return it == peakMiB.end() ? -1.0 : it->second;
+        };
+        std::printf(
+            "peak memory, thumbnail program:    Lumetra %6.1f MiB, vipsthumbnail %6.1f MiB\n",
+            peak("ThumbnailProcess_Lumetra"), peak("ThumbnailProcess_vipsthumbnail"));
+        double canvasPeak = peak("PrintCanvasProcess_Lumetra");
+        std::printf("peak memory, print canvas program: Lumetra %6.1f MiB, vips thumbnail %6.1f MiB"
+                    "   (target < 250 MiB) %s\n",
+                    canvasPeak, peak("PrintCanvasProcess_vips_thumbnail"),
+                    canvasPeak >= 0 && canvasPeak < 250 ? "met" : "NOT MET");
+    }
+
+private:
+    std::map<std::string, double> seconds;
+    std::map<std::string, double> peakMiB;
+};
+
+int RunOnce(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[2], "thumbnail") == 0)
+        return LumetraThumbnail(argv[3]) ? 0 : 1;
+    if (argc >= 5 && std::strcmp(argv[2], "canvas") == 0)
+        return LumetraPrintCanvas(argv[3], argv[4]) ? 0 : 1;
+    std::fprintf(stderr, "usage: image_bench --run-once thumbnail PICTURE | canvas PICTURE OUT\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0)
+        return Measure(argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "--run-once") == 0)
+        return RunOnce(argc, argv);
+
+    // The in-process libvips cases need the library started; the object
+    // would start it too.
+    if (!ImagingSession::Acquire())
+        Fail("start");
+    files.self = std::filesystem::read_symlink("/proc/self/exe").string();
+    char pattern[] = "/tmp/lumetra-image-bench-XXXXXX";
+    if (!mkdtemp(pattern))
+        Fail("mkdtemp");
+    files.folder = pattern;
+    files.picture = files.folder + "/camera.jpg";
+    std::printf("writing a 6000 x 4000 camera-like JPEG (quality 92)...\n");
+    WriteCameraLikeJpeg(files.picture);
+    std::printf("%s: %.1f MB\n", files.picture.c_str(),
+                std::filesystem::file_size(files.picture) / 1e6);
+
+    benchmark::Initialize(&argc, argv);
+    // Side by side, each pair one after the other.
+    benchmark::RegisterBenchmark("Thumbnail_Lumetra", Thumbnail_Lumetra)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("Thumbnail_vips_thumbnail", Thumbnail_vips_thumbnail)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("PrintCanvas_Lumetra", PrintCanvas_Lumetra)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(3);
+    benchmark::RegisterBenchmark("PrintCanvas_vips_thumbnail", PrintCanvas_vips_thumbnail)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(3);
+    for (auto* fn : {ThumbnailProcess_Lumetra, ThumbnailProcess_vipsthumbnail}) {
+        const char* name = fn == ThumbnailProcess_Lumetra ? "ThumbnailProcess_Lumetra"
+                                                          : "ThumbnailProcess_vipsthumbnail";
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(10);
+    }
+    for (auto* fn : {PrintCanvasProcess_Lumetra, PrintCanvasProcess_vips_thumbnail}) {
+        const char* name = fn == PrintCanvasProcess_Lumetra ? "PrintCanvasProcess_Lumetra"
+                                                            : "PrintCanvasProcess_vips_thumbnail";
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(10);
+    }
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+
+    std::error_code ignored;
+    std::filesystem::remove_all(files.folder, ignored);
+    return 0;
+}
