@@ -5,7 +5,7 @@
 #include "form/FormDataEncoder.h"
 #include "http/HttpRequest.h"
 #include "lumetra/Text.h"
-#include "upload/MessagePump.h"
+#include "lumetra/Platform.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -150,7 +150,7 @@ TEST_F(UploadTest, CallbacksComeInOrderOnTheThreadsOfTheRun) {
     std::atomic<int> pumped{0};
     std::atomic<bool> pumpedElsewhere{false};
     const auto caller = std::this_thread::get_id();
-    SetMessagePump([&] {
+    SetMessagePumpHandler([&] {
         ++pumped;
         if (std::this_thread::get_id() != caller)
             pumpedElsewhere = true;
@@ -158,7 +158,7 @@ TEST_F(UploadTest, CallbacksComeInOrderOnTheThreadsOfTheRun) {
 
     LONG count = -1;
     ASSERT_EQ(order_->UploadImagesEx(&count, recorder_.Get(), recorder_.Get(), 0, 0, 4242), S_OK);
-    SetMessagePump({});
+    SetMessagePumpHandler({});
     EXPECT_EQ(count, 3);
     std::vector<std::string> expected = {
         "begin 3 6000 4242",    "progress 0 0 6000", "pre 1 4242",           "post 1 00000000",

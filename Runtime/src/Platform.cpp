@@ -16,7 +16,22 @@ bool g_caFileSet = false;
 std::string g_caFile;
 NetTimeouts g_timeouts;
 std::function<void()> g_repaint;
+std::function<void()> g_pump;
+
+std::function<void()> Handler(const std::function<void()>& handler) {
+    std::lock_guard lock(g_settingsMutex);
+    return handler;
+}
 } // namespace
+
+void SetMessagePumpHandler(std::function<void()> pump) {
+    std::lock_guard lock(g_settingsMutex);
+    g_pump = std::move(pump);
+}
+
+void PumpWaitingMessages() {
+    if (auto pump = Handler(g_pump)) pump();
+}
 
 void SetRepaintActiveWindowHandler(std::function<void()> handler) {
     std::lock_guard lock(g_settingsMutex);
@@ -24,12 +39,7 @@ void SetRepaintActiveWindowHandler(std::function<void()> handler) {
 }
 
 void RepaintActiveWindow() {
-    std::function<void()> handler;
-    {
-        std::lock_guard lock(g_settingsMutex);
-        handler = g_repaint;
-    }
-    if (handler) handler();
+    if (auto repaint = Handler(g_repaint)) repaint();
 }
 
 void SetPrimaryScreenSize(int width, int height) {

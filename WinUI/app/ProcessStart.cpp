@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWidget>
 #include <lumetra/Platform.h>
 #include <lumetra/Report.h>
 #include <lumetra/Text.h>
@@ -93,6 +94,12 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
         lumetra::SetPrimaryScreenSize(screen->size().width(), screen->size().height());
     }
     InstallRuntimeErrorBoxHandler();
+    // A blocking call of the object model keeps the windows alive: an upload
+    // on the GUI thread pumps its events, and a login asks for a repaint.
+    lumetra::SetMessagePumpHandler([] { QCoreApplication::processEvents(); });
+    lumetra::SetRepaintActiveWindowHandler([] {
+        if (QWidget* window = QApplication::activeWindow()) window->repaint();
+    });
     QApplication::setQuitOnLastWindowClosed(false);
     int windows = 0;
     {
@@ -100,6 +107,8 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
         windows = manager.Run(app_.showCommand);
     }
     lumetra::SetErrorBoxHandler({});
+    lumetra::SetMessagePumpHandler({});
+    lumetra::SetRepaintActiveWindowHandler({});
     Teardown();
     // A run whose first window could not start is a failure.
     return windows > 0 ? 0 : 1;

@@ -1,7 +1,7 @@
 #include "upload/UploadRun.h"
 
 #include "order/FileFacts.h"
-#include "upload/MessagePump.h"
+#include "lumetra/Platform.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -63,7 +63,7 @@ HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<
         if (!pumpMessages)
             continue;
         lock.unlock();
-        PumpWaitingMessages();
+        lumetra::PumpWaitingMessages();
         lock.lock();
     }
     HRESULT result = state->result;

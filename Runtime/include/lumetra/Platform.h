@@ -15,6 +15,14 @@ void GetPrimaryScreenSize(int* width, int* height);
 void SetRepaintActiveWindowHandler(std::function<void()> handler);
 void RepaintActiveWindow();
 
+// A thread that blocks while the work it waits for runs elsewhere (an upload
+// run on the caller's thread) keeps its window alive by dispatching the
+// thread's waiting messages now and then. The UI installs what dispatches
+// them (its event loop's "process pending events"); without it nothing is
+// pumped.
+void SetMessagePumpHandler(std::function<void()> pump);
+void PumpWaitingMessages();
+
 // Kernel name and release ("Linux", "6.1.0-18-amd64"), from uname.
 struct SystemVersion {
     std::string name;

@@ -1,0 +1,87 @@
+#include "Arguments.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "Failure.h"
+#include "lumetra/ErrorInfo.h"
+#include "lumetra/Text.h"
+
+namespace lumetra::cli {
+
+Arguments Arguments::Parse(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs) {
+    Arguments result;
+    bool onlyPositional = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (!onlyPositional && word == "--") {
+            onlyPositional = true;
+            continue;
+        }
+        if (onlyPositional || word.size() < 3 || !word.starts_with("--")) {
+            result.positional_.push_back(word);
+            continue;
+        }
+        std::string name = word.substr(2);
+        std::optional<std::string> inlineValue;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            inlineValue = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : specs)
+            if (s.name == name) spec = &s;
+        if (!spec) throw CliError("unknown option --" + name + " (see --help)");
+        if (!spec->takesValue) {
+            if (inlineValue) throw CliError("option --" + name + " takes no value");
+            result.values_[name] = "";
+        } else if (inlineValue) {
+            result.values_[name] = *inlineValue;
+        } else {
+            if (i + 1 >= words.size()) throw CliError("option --" + name + " needs a value");
+            result.values_[name] = words[++i];
+        }
+    }
+    return result;
+}
+
+std::optional<std::string> Arguments::value(const std::string& name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> Arguments::valueOrEnv(const std::string& name, const char* variable) const {
+    if (auto v = value(name)) return v;
+    if (const char* env = std::getenv(variable); env && *env) return std::string(env);
+    return std::nullopt;
+}
+
+long Arguments::number(const std::string& name, long fallback) const {
+    auto v = value(name);
+    return v ? ParseNumber(*v, "--" + name) : fallback;
+}
+
+long ParseNumber(const std::string& text, const std::string& what) {
+    errno = 0;
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE)
+        throw CliError(what + ": \"" + text + "\" is not a whole number");
+    return n;
+}
+
+std::string FailureReason(HRESULT hr) {
+    ErrorInfo info;
+    if (GetErrorInfo(&info) == S_OK && !info.description.empty()) {
+        ClearErrorInfo();
+        return info.description;
+    }
+    return Format("status 0x%08X", static_cast<unsigned>(hr));
+}
+
+void Check(HRESULT hr, const std::string& what) {
+    if (Failed(hr)) throw CliError(what + ": " + FailureReason(hr));
+}
+
+} // namespace lumetra::cli

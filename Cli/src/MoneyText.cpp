@@ -1,0 +1,23 @@
+#include "MoneyText.h"
+
+#include <cstdio>
+
+namespace lumetra::cli {
+
+std::string MoneyAmount(Money money) {
+    bool negative = money.int64 < 0;
+    std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(money.int64)
+                                       : static_cast<std::uint64_t>(money.int64);
+    std::uint64_t hundredths = (magnitude + 50) / 100;
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%s%llu.%02llu", negative && hundredths ? "-" : "",
+                  static_cast<unsigned long long>(hundredths / 100),
+                  static_cast<unsigned long long>(hundredths % 100));
+    return buffer;
+}
+
+std::string MoneyText(Money money, const std::string& currency) {
+    return currency.empty() ? MoneyAmount(money) : MoneyAmount(money) + " " + currency;
+}
+
+} // namespace lumetra::cli

@@ -1,0 +1,329 @@
+// order: a whole print order, from photos on disk to a confirmed order.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "Command.h"
+#include "Json.h"
+#include "MoneyText.h"
+#include "OrderInputs.h"
+#include "PhotoPlan.h"
+#include "ServiceSession.h"
+#include "UploadRun.h"
+#include "Walk.h"
+#include "lumetra/Module.h"
+#include "lumetra/Text.h"
+#include "lumetra/net/LumetraOrder.h"
+
+namespace lumetra::cli {
+
+using namespace lumetra::net;
+
+namespace {
+
+constexpr LONG kVerifyDeclined = 40;
+constexpr LONG kVerifyExpired = 50;
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnInterrupt(int) { g_stop = true; }
+
+// A private folder for the print files of this run, removed at the end.
+class SessionFolder {
+public:
+    SessionFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumetra-XXXXXX";
+        if (!::mkdtemp(pattern.data())) throw CliError("cannot make a working folder in " + pattern);
+        path_ = pattern;
+    }
+    ~SessionFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The order on the service goes again unless the run ends well.
+class ServiceOrderGuard {
+public:
+    explicit ServiceOrderGuard(ILumetraOrder* order) : order_(order) {}
+    ~ServiceOrderGuard() {
+        if (armed_) order_->Cancel();
+    }
+    void arm() { armed_ = true; }
+    void release() { armed_ = false; }
+
+private:
+    ILumetraOrder* order_;
+    bool armed_ = false;
+};
+
+ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection, const CustomerInput& input) {
+    ComPtr<ILumetraCustomer> customer;
+    if (!input.userName.empty() && !input.password.empty() && input.fields.empty()) {
+        Check(connection->FindCustomer(input.userName, input.password, customer.GetAddressOf()),
+              "cannot find the customer " + input.userName);
+        return customer;
+    }
+    Check(CreateInstance("Lumetra.Net.Customer", &customer), "cannot create a customer");
+    Check(customer->put_Connection(connection), "cannot create a customer");
+    auto field = [&](const char* key) {
+        auto it = input.fields.find(key);
+        return it == input.fields.end() ? std::string() : it->second;
+    };
+    const std::pair<const char*, HRESULT (ILumetraCustomer::*)(const std::string&)> texts[] = {
+        {"title", &ILumetraCustomer::put_Title},       {"first", &ILumetraCustomer::put_FirstName},
+        {"last", &ILumetraCustomer::put_LastName},     {"address1", &ILumetraCustomer::put_Address1},
+        {"address2", &ILumetraCustomer::put_Address2}, {"city", &ILumetraCustomer::put_City},
+        {"zip", &ILumetraCustomer::put_ZIP},           {"state", &ILumetraCustomer::put_State},
+        {"phone", &ILumetraCustomer::put_PhoneNumber}, {"fax", &ILumetraCustomer::put_FaxNumber},
+        {"email", &ILumetraCustomer::put_EmailAddress}};
+    for (const auto& [key, put] : texts)
+        if (Failed((customer.Get()->*put)(field(key)))) throw CliError(std::string("the customer's ") + key + " is too long");
+    if (std::string g = field("gender"); !g.empty())
+        Check(customer->put_Gender(ParseNumber(g, "gender") != 0), "gender must be 0 (female) or 1 (male)");
+    if (field("first").empty() || field("last").empty() || field("country").empty())
+        throw CliError("a new customer needs at least a first name, a last name and a country "
+                       "(--first-name, --last-name, --country or --customer-file)");
+    ComPtr<ILumetraCountriesCollection> countries;
+    Check(connection->get_Countries(countries.GetAddressOf()), "no countries");
+    ComPtr<ILumetraCountry> country;
+    if (Failed(countries->Find(field("country"), country.GetAddressOf())))
+        throw CliError("unknown country " + field("country"));
+    Check(customer->put_Country(country.Get()), "cannot set the country");
+    if (!input.userName.empty()) Check(customer->put_UserName(input.userName), "the user name is too long");
+    if (!input.password.empty()) Check(customer->put_Password(input.password), "the password is too long");
+    Check(customer->Create(), "cannot register the customer");
+    return customer;
+}
+
+void AddItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
+    ComPtr<ILumetraItemsCollection> items;
+    Check(order->get_Items(items.GetAddressOf()), "cannot read the order's items");
+    for (const PhotoPlan& p : plans) {
+        ComPtr<ILumetraItem> item;
+        Check(CreateInstance("Lumetra.Net.Item", &item), "cannot create an item");
+        Check(item->put_ImagePathName(std::filesystem::absolute(p.spec.path).string()), p.spec.path);
+        Check(item->put_OptimizationCode(p.spec.colorCorrection ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
+                                                                : ZORV2_IMAGE_OPTIMIZATION_NONE),
+              p.spec.path);
+        Check(item->put_Product(p.product.Get()), p.spec.path);
+        Check(item->put_Quantity(p.spec.quantity), p.spec.path);
+        Check(item->put_ImageWidth(p.width), p.spec.path);
+        Check(item->put_ImageHeight(p.height), p.spec.path);
+        Check(item->put_ImageQualityIndex(static_cast<ULONG>(p.quality)), p.spec.path);
+        Check(item->put_VariableWidth(p.spec.variableWidth ? 1 : 0), p.spec.path);
+        Check(item->put_WhiteBorders(p.spec.whiteBorders ? 1 : 0), p.spec.path);
+        Check(item->put_DisplayName(std::filesystem::path(p.spec.path).filename().string()), p.spec.path);
+        ComPtr<ILumetraItemInternal> internal;
+        Check(item.As(&internal), p.spec.path);
+        const auto& g = p.geometry;
+        net::RECT canvas{g.canvas.left, g.canvas.top, g.canvas.right, g.canvas.bottom};
+        net::RECT clip{g.clipRect.left, g.clipRect.top, g.clipRect.right, g.clipRect.bottom};
+        Check(internal->SetCanvasRect(&canvas), p.spec.path);
+        Check(internal->SetClipRect(&clip), p.spec.path);
+        Check(items->Add(item.Get()), "cannot add " + p.spec.path);
+    }
+}
+
+void ChooseDelivery(ILumetraConnection* connection, ILumetraOrder* order, const Arguments& args) {
+    ComPtr<ILumetraDeliveryMethodsCollection> methods;
+    Check(connection->get_DeliveryMethods(methods.GetAddressOf()), "no delivery methods");
+    ComPtr<ILumetraDeliveryMethod> method;
+    if (auto id = args.value("delivery")) {
+        if (Failed(methods->Find(ParseNumber(*id, "--delivery"), method.GetAddressOf())))
+            throw CliError("unknown delivery method " + *id);
+    } else {
+        Check(methods->get_Default(method.GetAddressOf()), "the service names no default delivery; give --delivery");
+    }
+    Check(order->put_DeliveryMethod(method.Get()), "cannot set the delivery method");
+}
+
+// Returns whether the order is paid by card.
+bool ChoosePayment(ILumetraConnection* connection, ILumetraOrder* order, const std::string& wanted) {
+    ComPtr<ILumetraPaymentMethodsCollection> methods;
+    Check(connection->get_PaymentMethods(methods.GetAddressOf()), "no payment methods");
+    LONG type = wanted == "card" ? ZORV2_PAYMENT_TYPE_CREDIT_CARD : ZORV2_PAYMENT_TYPE_INVOICE;
+    if (wanted != "card" && wanted != "invoice") throw CliError("--payment must be invoice or card");
+    ComPtr<ILumetraPaymentMethod> chosen;
+    Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(methods.Get(), [&](ILumetraPaymentMethod* m) {
+        if (!chosen && Get(m, &ILumetraPaymentMethod::get_Type, "a payment type") == type) chosen = m;
+    });
+    if (!chosen) throw CliError("the service does not take payment by " + wanted);
+    Check(order->put_PaymentMethod(chosen.Get()), "cannot set the payment method");
+    return type == ZORV2_PAYMENT_TYPE_CREDIT_CARD;
+}
+
+Json Summary(ILumetraOrder* order, const std::string& currency, std::string* text) {
+    Json rows = Json::array();
+    ComPtr<ILumetraOrderBreakdownCollection> breakdown;
+    Check(order->get_Breakdown(breakdown.GetAddressOf()), "cannot read the price breakdown");
+    Walk<ILumetraOrderBreakdownCollection, ILumetraOrderBreak>(breakdown.Get(), [&](ILumetraOrderBreak* row) {
+        std::string name = Get(row, &ILumetraOrderBreak::get_Name, "a breakdown row");
+        LONG quantity = Get(row, &ILumetraOrderBreak::get_Quantity, "a breakdown row");
+        Money unit = Get(row, &ILumetraOrderBreak::get_UnitPrice, "a breakdown row");
+        Money total = Get(row, &ILumetraOrderBreak::get_TotalPrice, "a breakdown row");
+        *text += Format("  %4d x %-28s %12s %14s\n", quantity, name.c_str(), MoneyAmount(unit).c_str(),
+                        MoneyText(total, currency).c_str());
+        rows.push(Json::object()
+                      .set("name", name)
+                      .set("quantity", quantity)
+                      .set("unitPrice", MoneyAmount(unit))
+                      .set("total", MoneyAmount(total)));
+    });
+    Money delivery = Get(order, &ILumetraOrder::get_DeliveryPrice, "the delivery price");
+    Money discount = Get(order, &ILumetraOrder::get_PromoDiscountAmount, "the discount");
+    Money tax = Get(order, &ILumetraOrder::get_TaxAmount, "the tax");
+    Money total = Get(order, &ILumetraOrder::get_TotalPrice, "the total");
+    std::string deliveryName = Get(order, &ILumetraOrder::get_DeliveryMethodName, "the delivery method");
+    std::string taxText = Get(order, &ILumetraOrder::get_TaxDescription, "the tax");
+    std::string promo = Get(order, &ILumetraOrder::get_PromoDescription, "the promotion");
+    *text += Format("  %-48s %14s\n", ("Delivery: " + deliveryName).c_str(), MoneyText(delivery, currency).c_str());
+    if (discount.int64 != 0)
+        *text += Format("  %-48s %14s\n", ("Promotion: " + promo).c_str(), MoneyText(discount, currency).c_str());
+    *text += Format("  %-48s %14s\n", ("Tax: " + taxText).c_str(), MoneyText(tax, currency).c_str());
+    *text += Format("  %-48s %14s\n", "Total", MoneyText(total, currency).c_str());
+    return Json::object()
+        .set("rows", rows)
+        .set("delivery", MoneyAmount(delivery))
+        .set("discount", MoneyAmount(discount))
+        .set("tax", MoneyAmount(tax))
+        .set("total", MoneyAmount(total));
+}
+
+bool AskToPlace(const std::string& total) {
+    std::ifstream tty("/dev/tty");
+    if (!tty) throw CliError("confirmation needed: run on a terminal or pass --yes");
+    std::cerr << "Place this order for " << total << "? [y/N] " << std::flush;
+    std::string answer;
+    std::getline(tty, answer);
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+void VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
+    HRESULT hr = order->VerifyCC();
+    if (Succeeded(hr)) return;
+    LONG status = 0;
+    connection->get_LastZORVStatus(&status);
+    if (status == kVerifyDeclined) throw CliError("the card was declined");
+    if (status == kVerifyExpired) throw CliError("the card has expired");
+    Check(hr, "the card could not be verified");
+}
+
+} // namespace
+
+std::vector<OptionSpec> OrderOptions() {
+    auto specs = ConnectionOptionSpecs(true);
+    for (auto& s : PhotoOptionSpecs()) specs.push_back(s);
+    for (auto& s : CustomerOptionSpecs()) specs.push_back(s);
+    std::vector<OptionSpec> more = {
+        {"delivery", true, "ID", "delivery method (default: the service's default)"},
+        {"promo", true, "CODE", "promotion code"},
+        {"payment", true, "invoice|card", "how to pay (default invoice)"},
+        {"card", true, "FILE|-", "card data as number/expiry/name lines; - reads standard input"},
+        {"yes", false, "", "place the order without asking"},
+        {"retries", true, "N", "tries again per image after a network failure (default 12)"},
+        {"retry-delay", true, "SECONDS", "between those tries (default 10)"},
+    };
+    specs.insert(specs.end(), more.begin(), more.end());
+    return specs;
+}
+
+int RunOrder(const Arguments& args, Output& output) {
+    std::vector<PhotoSpec> specs = ReadPhotoSpecs(args);
+    CustomerInput customerInput = ReadCustomerInput(args);
+    std::string payment = args.value("payment").value_or("invoice");
+    std::optional<CardInput> card;
+    if (payment == "card") {
+        auto source = args.value("card");
+        if (!source) throw CliError("payment by card needs --card FILE or --card -");
+        card = ReadCardInput(*source);
+    }
+    LONG retries = args.number("retries", 12);
+    LONG retryDelay = args.number("retry-delay", 10);
+
+    ServiceSession session(ReadConnectionOptions(args, true));
+    session.open();
+    session.login();
+    ILumetraConnection* connection = session.connection();
+    const std::string& currency = session.currency();
+    std::vector<PhotoPlan> plans = PlanPhotos(specs, connection);
+
+    ComPtr<ILumetraCustomer> customer = PrepareCustomer(connection, customerInput);
+    if (auto promo = args.value("promo")) Check(customer->put_PromoCode(*promo), "the promotion code is too long");
+
+    ComPtr<ILumetraOrder> order;
+    Check(CreateInstance("Lumetra.Net.Order", &order), "cannot create the order");
+    Check(order->put_Connection(connection), "cannot create the order");
+    Check(order->put_Customer(customer.Get()), "cannot set the customer");
+    AddItems(order.Get(), plans);
+    ChooseDelivery(connection, order.Get(), args);
+    bool byCard = ChoosePayment(connection, order.Get(), payment);
+    if (byCard) {
+        ComPtr<ILumetraCreditCard> creditCard;
+        Check(CreateInstance("Lumetra.Net.CreditCard", &creditCard), "cannot create the card");
+        if (Failed(creditCard->put_Number(card->number))) throw CliError("the card number is not valid");
+        Check(creditCard->put_ExpMonth(card->expMonth), "the card's expiry month is not valid");
+        Check(creditCard->put_ExpYear(card->expYear), "the card's expiry year is not valid");
+        Check(creditCard->put_NameOnCard(card->name), "the name on the card is too long");
+        Check(order->put_CreditCard(creditCard.Get()), "cannot set the card");
+    }
+
+    Check(order->Calculate(), "the service could not price the order");
+    std::string summaryText;
+    Json summary = Summary(order.Get(), currency, &summaryText);
+    Money total = Get(order.Get(), &ILumetraOrder::get_TotalPrice, "the total");
+    if (!output.json) output.out << "Order summary (" << currency << ")\n" << summaryText << std::flush;
+    if (!args.has("yes") && !AskToPlace(MoneyText(total, currency))) {
+        output.err << "lumetra: nothing was ordered\n";
+        return 1;
+    }
+
+    SessionFolder folder;
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    ServiceOrderGuard guard(order.Get());
+    guard.arm();
+    Check(order->Start(), "the service could not start the order");
+    std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");
+    if (byCard) VerifyCard(connection, order.Get());
+    if (g_stop) throw CliError("interrupted; the order was cancelled", 130);
+
+    bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
+    UploadOutcome upload = UploadOrderImages(order.Get(), folder.path(), retries, retryDelay, progress, g_stop);
+    if (upload.aborted) throw CliError("upload interrupted; the order was cancelled", 130);
+    if (Failed(upload.status))
+        throw CliError(Format("the upload failed after %u of %u images (%s); the order was cancelled",
+                              upload.uploaded, upload.images, FailureReason(upload.status).c_str()));
+
+    HRESULT hr = order->Confirm();
+    guard.release(); // a confirmation that fails does not cancel the order
+    Check(hr, "order " + orderId + " uploaded but not confirmed");
+    customer->put_PromoCode("");
+
+    if (output.json) {
+        output.out << Json::object()
+                          .set("order", orderId)
+                          .set("currency", currency)
+                          .set("images", upload.uploaded)
+                          .set("summary", summary)
+                          .dump()
+                   << "\n";
+    } else {
+        output.out << "Order " << orderId << " confirmed: " << upload.uploaded << " images uploaded, total "
+                   << MoneyText(total, currency) << ".\n";
+    }
+    return 0;
+}
+
+} // namespace lumetra::cli

@@ -1,0 +1,135 @@
+#include "OrderInputs.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <sstream>
+
+#include "Failure.h"
+#include "ServiceSession.h"
+#include "lumetra/Text.h"
+
+namespace lumetra::cli {
+
+namespace {
+
+const char* const kCustomerKeys[] = {"title", "gender", "first",   "last",  "address1", "address2", "city",
+                                     "zip",   "state",  "country", "phone", "fax",      "email"};
+
+// Reads one line from the terminal with echo off.
+std::string ReadHidden(const std::string& prompt) {
+    std::cerr << prompt << std::flush;
+    termios saved{};
+    bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    return line;
+}
+
+} // namespace
+
+std::map<std::string, std::string> ParseKeyValueText(const std::string& text, const std::string& source) {
+    std::map<std::string, std::string> values;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        std::string trimmed = Trimmed(line);
+        if (trimmed.empty() || trimmed[0] == '#') continue;
+        auto eq = trimmed.find('=');
+        if (eq == std::string::npos)
+            throw CliError(source + ", line " + std::to_string(number) + ": expected key = value");
+        values[ToLowerAscii(Trimmed(trimmed.substr(0, eq)))] = Trimmed(trimmed.substr(eq + 1));
+    }
+    return values;
+}
+
+std::vector<OptionSpec> CustomerOptionSpecs() {
+    return {
+        {"customer-file", true, "FILE", "customer data as key = value lines (first, last, email, address1, city, zip, country, ...)"},
+        {"first-name", true, "TEXT", "customer's first name"},
+        {"last-name", true, "TEXT", "customer's last name"},
+        {"email", true, "ADDRESS", "customer's e-mail address"},
+        {"street", true, "TEXT", "customer's address"},
+        {"city", true, "TEXT", "customer's city"},
+        {"zip", true, "CODE", "customer's postal code"},
+        {"country", true, "CODE", "customer's country code, for example CH"},
+        {"phone", true, "NUMBER", "customer's telephone number"},
+        {"customer-user", true, "NAME", "an existing customer account on the service"},
+        {"customer-password-file", true, "FILE", "file holding that account's password"},
+    };
+}
+
+CustomerInput ReadCustomerInput(const Arguments& args) {
+    CustomerInput input;
+    if (auto file = args.value("customer-file")) {
+        auto values = ParseKeyValueText(ReadSecretFile(*file, "customer"), *file);
+        for (const auto& [key, value] : values) {
+            if (key == "username") {
+                input.userName = value;
+            } else if (key == "password") {
+                input.password = value;
+            } else {
+                bool known = false;
+                for (const char* k : kCustomerKeys) known |= key == k;
+                if (!known) throw CliError(*file + ": unknown customer field '" + key + "'");
+                input.fields[key] = value;
+            }
+        }
+    }
+    const std::pair<const char*, const char*> flags[] = {
+        {"first-name", "first"}, {"last-name", "last"}, {"email", "email"},     {"street", "address1"},
+        {"city", "city"},        {"zip", "zip"},        {"country", "country"}, {"phone", "phone"}};
+    for (const auto& [flag, key] : flags)
+        if (auto v = args.value(flag)) input.fields[key] = *v;
+    if (auto user = args.value("customer-user")) input.userName = *user;
+    if (auto file = args.value("customer-password-file")) input.password = ReadSecretFile(*file, "customer password");
+    return input;
+}
+
+CardInput ParseCardText(const std::string& text, const std::string& source) {
+    auto values = ParseKeyValueText(text, source);
+    CardInput card;
+    card.number = values["number"];
+    card.name = values["name"];
+    std::string expiry = values["expiry"];
+    auto slash = expiry.find('/');
+    if (card.number.empty()) throw CliError(source + ": the card number is missing");
+    if (slash == std::string::npos) throw CliError(source + ": the expiry must read MM/YY or MM/YYYY");
+    card.expMonth = static_cast<int>(ParseNumber(expiry.substr(0, slash), "card expiry month"));
+    card.expYear = static_cast<int>(ParseNumber(expiry.substr(slash + 1), "card expiry year"));
+    if (card.expYear < 100) card.expYear += 2000;
+    if (card.expMonth < 1 || card.expMonth > 12) throw CliError(source + ": the expiry month must be 1 to 12");
+    return card;
+}
+
+CardInput ReadCardInput(const std::string& source) {
+    if (source != "-") return ParseCardText(ReadSecretFile(source, "card"), source);
+    if (isatty(STDIN_FILENO)) {
+        std::string text = "number = " + ReadHidden("Card number: ") + "\n";
+        std::cerr << "Expiry (MM/YY): " << std::flush;
+        std::string line;
+        std::getline(std::cin, line);
+        text += "expiry = " + line + "\n";
+        std::cerr << "Name on card: " << std::flush;
+        std::getline(std::cin, line);
+        text += "name = " + line + "\n";
+        return ParseCardText(text, "standard input");
+    }
+    std::stringstream all;
+    all << std::cin.rdbuf();
+    return ParseCardText(all.str(), "standard input");
+}
+
+} // namespace lumetra::cli

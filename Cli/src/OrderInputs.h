@@ -1,0 +1,41 @@
+// What an order needs from the person besides photos: the customer and,
+// for card payment, the card. Read from flags and files; card data never
+// goes to the terminal or a log.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Arguments.h"
+
+namespace lumetra::cli {
+
+// "key = value" lines; blank lines and lines starting with '#' are skipped.
+std::map<std::string, std::string> ParseKeyValueText(const std::string& text, const std::string& source);
+
+struct CustomerInput {
+    std::map<std::string, std::string> fields; // title, gender, first, last, address1, address2,
+                                               // city, zip, state, country, phone, fax, email
+    std::string userName;
+    std::string password;
+};
+
+std::vector<OptionSpec> CustomerOptionSpecs();
+// From --customer-file and the customer flags; flags win over the file.
+CustomerInput ReadCustomerInput(const Arguments& args);
+
+struct CardInput {
+    std::string number;
+    int expMonth = 0;
+    int expYear = 0; // four digits
+    std::string name;
+};
+
+// number, expiry ("MM/YY" or "MM/YYYY") and name, from a file or, with
+// "-", from standard input (prompted without echo on a terminal).
+CardInput ReadCardInput(const std::string& source);
+CardInput ParseCardText(const std::string& text, const std::string& source);
+
+} // namespace lumetra::cli

@@ -1,0 +1,152 @@
+#include "PhotoPlan.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Failure.h"
+#include "QualityIndicator.h"
+#include "Walk.h"
+#include "lumetra/Module.h"
+#include "lumetra/Text.h"
+#include "lumetra/image/LumetraImage.h"
+
+namespace lumetra::cli {
+
+using namespace lumetra::net;
+
+std::vector<OptionSpec> PhotoOptionSpecs() {
+    return {
+        {"product", true, "ID", "product of every photo (default: the first group's default product)"},
+        {"quantity", true, "N", "prints of every photo (default 1)"},
+        {"white-borders", false, "", "print the whole photo with white borders instead of filling the paper"},
+        {"color-correction", false, "", "ask the lab for automatic colour correction"},
+        {"variable-width", false, "", "follow the photo's shape on variable-width products"},
+    };
+}
+
+namespace {
+
+void ApplyOption(PhotoSpec& spec, const std::string& key, const std::string& value, const std::string& word) {
+    if (key == "product") {
+        spec.productId = ParseNumber(value, "product in " + word);
+    } else if (key == "quantity" || key == "qty") {
+        spec.quantity = ParseNumber(value, "quantity in " + word);
+    } else if (key == "white-borders") {
+        spec.whiteBorders = value.empty() || value == "1" || value == "yes";
+    } else if (key == "color-correction") {
+        spec.colorCorrection = value.empty() || value == "1" || value == "yes";
+    } else if (key == "variable-width") {
+        spec.variableWidth = value.empty() || value == "1" || value == "yes";
+    } else {
+        throw CliError("unknown photo option '" + key + "' in " + word);
+    }
+}
+
+} // namespace
+
+PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
+    PhotoSpec spec = defaults;
+    auto question = word.rfind('?');
+    std::error_code ignored;
+    if (question == std::string::npos || std::filesystem::exists(word, ignored)) {
+        spec.path = word;
+        return spec;
+    }
+    spec.path = word.substr(0, question);
+    std::string rest = word.substr(question + 1);
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find('&', start);
+        std::string pair = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!pair.empty()) {
+            auto eq = pair.find('=');
+            ApplyOption(spec, pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1), word);
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return spec;
+}
+
+std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args) {
+    PhotoSpec defaults;
+    if (auto p = args.value("product")) defaults.productId = ParseNumber(*p, "--product");
+    defaults.quantity = args.number("quantity", 1);
+    defaults.whiteBorders = args.has("white-borders");
+    defaults.colorCorrection = args.has("color-correction");
+    defaults.variableWidth = args.has("variable-width");
+    std::vector<PhotoSpec> specs;
+    for (const std::string& word : args.positional()) specs.push_back(ParsePhotoSpec(word, defaults));
+    if (specs.empty()) throw CliError("no photos given");
+    for (const PhotoSpec& s : specs)
+        if (s.quantity < 1) throw CliError(s.path + ": the quantity must be at least 1");
+    return specs;
+}
+
+orbisend::ProductGeometry ProductGeometryOf(ILumetraProduct* p) {
+    orbisend::ProductGeometry g;
+    g.width = Get(p, &ILumetraProduct::get_Width, "a product size");
+    g.height = Get(p, &ILumetraProduct::get_Height, "a product size");
+    g.widthHiRes = Get(p, &ILumetraProduct::get_WidthHiRes, "a print size");
+    g.heightHiRes = Get(p, &ILumetraProduct::get_HeightHiRes, "a print size");
+    g.optimalDpi = Get(p, &ILumetraProduct::get_OptimalDPI, "a resolution");
+    g.hasVariableWidth = Get(p, &ILumetraProduct::get_HasVariableWidth, "a product") != 0;
+    g.minAspectRatio = Get(p, &ILumetraProduct::get_MinAspectRatio, "a product ratio");
+    g.maxAspectRatio = Get(p, &ILumetraProduct::get_MaxAspectRatio, "a product ratio");
+    return g;
+}
+
+std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraConnection* connection) {
+    ComPtr<ILumetraProductsCollection> products;
+    Check(connection->get_Products(products.GetAddressOf()), "no products");
+    ComPtr<ILumetraProduct> fallback;
+
+    std::vector<PhotoPlan> plans;
+    for (const PhotoSpec& spec : specs) {
+        PhotoPlan plan;
+        plan.spec = spec;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(spec.path, error))
+            throw CliError(spec.path + ": no such file");
+        if (::access(spec.path.c_str(), R_OK) != 0) throw CliError(spec.path + ": cannot be read");
+
+        if (spec.productId) {
+            HRESULT hr = products->Find(*spec.productId, plan.product.GetAddressOf());
+            if (Failed(hr)) throw CliError(spec.path + ": unknown product " + std::to_string(*spec.productId));
+        } else {
+            if (!fallback) {
+                ComPtr<ILumetraProductGroupsCollection> groups;
+                Check(connection->get_ProductGroups(groups.GetAddressOf()), "no product groups");
+                ComPtr<ILumetraProductGroup> first;
+                Check(groups->get_First(first.GetAddressOf()), "no product groups");
+                if (!first) throw CliError("the service has no products");
+                Check(first->get_DefaultProduct(fallback.GetAddressOf()), "no default product");
+            }
+            plan.product = fallback;
+        }
+        plan.productId = Get(plan.product.Get(), &ILumetraProduct::get_ID, "a product id");
+        plan.productName = Get(plan.product.Get(), &ILumetraProduct::get_Name, "a product name");
+
+        ComPtr<image::ILumetraImage> picture;
+        Check(CreateInstance(image::kImageVersionIndependentProgId, &picture), "cannot create the imaging object");
+        HRESULT hr = picture->put_PathName(spec.path);
+        if (Failed(hr)) throw CliError(spec.path + ": not an image we can read (" + FailureReason(hr) + ")");
+        plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
+        plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
+
+        orbisend::PrintOptions options{spec.whiteBorders, spec.variableWidth};
+        orbisend::IntSize size{static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
+        orbisend::GeometryStatus status =
+            orbisend::PrintGeometry::Compute(size, ProductGeometryOf(plan.product.Get()), options, &plan.geometry);
+        if (status != orbisend::GeometryStatus::Ok)
+            throw CliError(spec.path + ": " + orbisend::GeometryStatusText(status));
+        std::int32_t quality = 0;
+        orbisend::QualityIndicator::Compute(plan.geometry, &quality);
+        plan.quality = quality;
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+} // namespace lumetra::cli

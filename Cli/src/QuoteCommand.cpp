@@ -1,0 +1,94 @@
+// quote: how each photo prints, its quality and an indicative price.
+#include <map>
+#include <ostream>
+
+#include "Command.h"
+#include "Json.h"
+#include "MoneyText.h"
+#include "PhotoPlan.h"
+#include "ServiceSession.h"
+#include "Walk.h"
+#include "lumetra/Text.h"
+
+namespace lumetra::cli {
+
+using namespace lumetra::net;
+
+namespace {
+constexpr int kQualityWarning = 75;
+
+std::string PrintSizeText(const orbisend::IntSize& hundredthsOfMm) {
+    return Format("%.1f x %.1f cm", hundredthsOfMm.cx / 1000.0, hundredthsOfMm.cy / 1000.0);
+}
+} // namespace
+
+std::vector<OptionSpec> QuoteOptions() {
+    auto specs = ConnectionOptionSpecs(true);
+    for (auto& s : PhotoOptionSpecs()) specs.push_back(s);
+    return specs;
+}
+
+int RunQuote(const Arguments& args, Output& output) {
+    std::vector<PhotoSpec> specs = ReadPhotoSpecs(args);
+    ServiceSession session(ReadConnectionOptions(args, true));
+    session.open();
+    session.login();
+    std::vector<PhotoPlan> plans = PlanPhotos(specs, session.connection());
+    const std::string& currency = session.currency();
+
+    // Quantity prices apply to all prints of a product together.
+    std::map<LONG, LONG> totals;
+    for (const PhotoPlan& p : plans) totals[p.productId] += p.spec.quantity;
+
+    Json photos = Json::array();
+    Money sum;
+    bool anyLowQuality = false;
+    for (const PhotoPlan& p : plans) {
+        Money unit, price;
+        Check(p.product->get_IndicativeQuantityPrice(totals[p.productId], &unit), "cannot price " + p.spec.path);
+        Check(MoneyMul(unit, p.spec.quantity, &price), "price too large");
+        Check(MoneyAdd(sum, price, &sum), "price too large");
+        int share = p.geometry.PrintedSharePerMille();
+        bool low = p.quality < kQualityWarning;
+        anyLowQuality |= low;
+        const auto& canvas = p.geometry.canvas;
+        if (output.json) {
+            photos.push(Json::object()
+                            .set("file", p.spec.path)
+                            .set("product", p.productId)
+                            .set("productName", p.productName)
+                            .set("quantity", p.spec.quantity)
+                            .set("image", Json::array().push(p.width).push(p.height))
+                            .set("printSize", Json::array().push(p.geometry.printSize.cx).push(p.geometry.printSize.cy))
+                            .set("canvas", Json::array().push(canvas.right - canvas.left).push(canvas.bottom - canvas.top))
+                            .set("printedSharePerMille", share)
+                            .set("quality", p.quality)
+                            .set("unitPrice", MoneyAmount(unit))
+                            .set("price", MoneyAmount(price)));
+        } else {
+            output.out << p.spec.path << "\n"
+                       << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(), p.productId,
+                                 p.spec.quantity, p.spec.quantity == 1 ? "" : "s")
+                       << "  print     " << PrintSizeText(p.geometry.printSize)
+                       << Format(", canvas %d x %d px at %d dpi\n", canvas.right - canvas.left,
+                                 canvas.bottom - canvas.top, p.geometry.optimalDpi)
+                       << Format("  printed   %d.%d%% of the picture%s\n", share / 10, share % 10,
+                                 p.spec.whiteBorders ? " (white borders)" : "")
+                       << Format("  quality   %d/100%s\n", p.quality,
+                                 low ? "  warning: the resolution is low for this print size" : "")
+                       << "  price     " << MoneyText(price, currency) << " (" << MoneyText(unit, currency)
+                       << " each)\n";
+        }
+    }
+    if (output.json) {
+        output.out << Json::object().set("currency", currency).set("photos", photos).set("total", MoneyAmount(sum)).dump()
+                   << "\n";
+    } else {
+        output.out << "\nIndicative total: " << MoneyText(sum, currency)
+                   << " (without delivery; the service prices the order at checkout)\n";
+        if (anyLowQuality) output.out << "Some photos have a quality under " << kQualityWarning << ".\n";
+    }
+    return 0;
+}
+
+} // namespace lumetra::cli

@@ -1,0 +1,119 @@
+#include "UploadRun.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+#include "Failure.h"
+#include "PrintFilePreparation.h"
+#include "lumetra/Object.h"
+#include "lumetra/Text.h"
+
+namespace lumetra::cli {
+
+using namespace lumetra::net;
+
+namespace {
+
+// The engine's callbacks arrive on its own threads.
+class CUploadCallbacks final : public Object<CUploadCallbacks, ILumetraUploadProgressCB, ILumetraItemUploadCB> {
+public:
+    CUploadCallbacks(std::string sessionFolder, bool showProgress, const std::atomic<bool>& stop)
+        : preparation_(std::move(sessionFolder)), showProgress_(showProgress), stop_(stop),
+          start_(std::chrono::steady_clock::now()) {}
+
+    HRESULT OnBeginUpload(ULONG images, std::uint64_t totalBytes, LONG_PTR) override {
+        std::lock_guard lock(mutex_);
+        outcome_.images = images;
+        draw(0, totalBytes);
+        return stop_ ? E_FAIL : S_OK;
+    }
+
+    HRESULT OnProgress(ULONG uploaded, std::uint64_t sent, std::uint64_t total, LONG_PTR) override {
+        std::lock_guard lock(mutex_);
+        outcome_.uploaded = uploaded;
+        if (stop_) {
+            outcome_.aborted = true;
+            return E_FAIL;
+        }
+        draw(sent, total);
+        return S_OK;
+    }
+
+    HRESULT OnEndUpload(ULONG uploaded, HRESULT status, LONG_PTR) override {
+        std::lock_guard lock(mutex_);
+        outcome_.uploaded = uploaded;
+        outcome_.status = status;
+        outcome_.aborted |= stop_.load();
+        if (showProgress_) std::cerr << "\n";
+        ended_ = true;
+        endedChanged_.notify_all();
+        return S_OK;
+    }
+
+    HRESULT OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LONG_PTR) override {
+        return preparation_.PrepareItem(item);
+    }
+
+    HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT, LONG_PTR) override {
+        return preparation_.FinishItem(item);
+    }
+
+    UploadOutcome waitForEnd() {
+        std::unique_lock lock(mutex_);
+        endedChanged_.wait(lock, [&] { return ended_; });
+        return outcome_;
+    }
+
+private:
+    void draw(std::uint64_t sent, std::uint64_t total) {
+        if (!showProgress_) return;
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::cerr << "\r" << ProgressLine(sent, total, seconds) << std::flush;
+    }
+
+    orbisend::PrintFilePreparation preparation_;
+    bool showProgress_;
+    const std::atomic<bool>& stop_;
+    std::chrono::steady_clock::time_point start_;
+    std::mutex mutex_;
+    std::condition_variable endedChanged_;
+    bool ended_ = false;
+    UploadOutcome outcome_;
+};
+
+} // namespace
+
+std::string ProgressLine(std::uint64_t sent, std::uint64_t total, double seconds) {
+    constexpr int kWidth = 24;
+    double share = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
+    if (share > 1) share = 1;
+    int filled = static_cast<int>(share * kWidth);
+    double rate = seconds > 0 ? static_cast<double>(sent) / seconds : 0;
+    std::string left = "--:--";
+    if (rate > 0 && total >= sent) {
+        auto remaining = static_cast<long>((static_cast<double>(total - sent)) / rate);
+        left = Format("%ld:%02ld", remaining / 60, remaining % 60);
+    }
+    return Format("[%s%s] %3d%%  %.1f/%.1f MB  %.1f MB/s  %s left", std::string(filled, '#').c_str(),
+                  std::string(kWidth - filled, '.').c_str(), static_cast<int>(share * 100), sent / 1e6,
+                  total / 1e6, rate / 1e6, left.c_str());
+}
+
+UploadOutcome UploadOrderImages(ILumetraOrder* order, const std::string& sessionFolder, LONG retries,
+                                LONG secondsBetweenRetries, bool showProgress, const std::atomic<bool>& stop) {
+    ComPtr<CUploadCallbacks> callbacks = MakeObject<CUploadCallbacks>(sessionFolder, showProgress, stop);
+    if (!callbacks) throw CliError("out of memory");
+    HRESULT hr = order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), retries, secondsBetweenRetries,
+                                          0, nullptr);
+    if (Failed(hr)) {
+        UploadOutcome outcome;
+        outcome.status = hr;
+        return outcome;
+    }
+    return callbacks->waitForEnd();
+}
+
+} // namespace lumetra::cli

@@ -1,0 +1,108 @@
+#include "PrintFilePreparation.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lumetra/Module.h"
+#include "lumetra/image/LumetraImage.h"
+
+namespace orbisend {
+
+using namespace lumetra;
+using namespace lumetra::net;
+
+namespace {
+
+constexpr image::COLORREF kWhite = 0xFFFFFF;
+constexpr std::size_t kMaxPath = 260;
+
+image::RECT ToImageRect(const net::RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+} // namespace
+
+int PrintJpegQuality(LONG dpi) {
+    if (dpi <= 150) return 75;
+    if (dpi >= 400) return 90;
+    return 75 + (dpi - 150) / 16;
+}
+
+PrintFilePreparation::PrintFilePreparation(std::string sessionFolder) : sessionFolder_(std::move(sessionFolder)) {}
+
+// A fresh name made of a GUID, created exclusively so that no other file (or
+// link planted in the folder) is ever written through.
+HRESULT PrintFilePreparation::NewTemporaryFile(std::string* path) const {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        std::string candidate = sessionFolder_ + "/" + GuidToString(NewGuid()) + ".Tmp.Jpg";
+        if (candidate.size() > kMaxPath) return E_UNEXPECTED;
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            *path = std::move(candidate);
+            return S_OK;
+        }
+        if (errno != EEXIST) return E_UNEXPECTED;
+    }
+    return E_UNEXPECTED;
+}
+
+HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
+    if (!item) return E_INVALIDARG;
+    try {
+        std::string temporary;
+        HRESULT hr = NewTemporaryFile(&temporary);
+        if (Failed(hr)) return hr;
+        // The reserved name goes again on any failure below.
+        struct Cleanup {
+            std::string path;
+            ~Cleanup() {
+                if (!path.empty()) ::unlink(path.c_str());
+            }
+        } cleanup{temporary};
+
+        std::string source;
+        if (Failed(hr = item->get_ImagePathName(&source))) return hr;
+        if (source.empty()) return E_UNEXPECTED;
+
+        ComPtr<ILumetraItemInternal> internal;
+        if (Failed(hr = ComPtr<ILumetraItem>(item).As(&internal))) return hr;
+        net::RECT canvas, clip;
+        if (Failed(hr = internal->GetCanvasRect(&canvas))) return hr;
+        if (Failed(hr = internal->GetClipRect(&clip))) return hr;
+
+        ComPtr<ILumetraProduct> product;
+        if (Failed(hr = item->get_Product(product.GetAddressOf()))) return hr;
+        LONG dpi = 0;
+        if (Failed(hr = product->get_OptimalDPI(&dpi))) return hr;
+
+        ComPtr<image::ILumetraImage> picture;
+        if (Failed(hr = CreateInstance(image::kImageVersionIndependentProgId, &picture))) return hr;
+        if (Failed(hr = picture->put_PathName(source))) return hr;
+        image::RECT canvasRect = ToImageRect(canvas), clipRect = ToImageRect(clip);
+        ULONG resolution = static_cast<ULONG>(dpi > 0 ? dpi : 0);
+        if (Failed(hr = picture->FitToCanevas(&canvasRect, &clipRect, resolution, resolution, kWhite, 1, 1)))
+            return hr;
+        if (Failed(hr = picture->SaveAsJpeg(temporary, PrintJpegQuality(dpi)))) return hr;
+        if (Failed(hr = item->put_AlternateImagePathName(temporary))) return hr;
+        cleanup.path.clear();
+        return S_OK;
+    } catch (...) {
+        return E_POINTER;
+    }
+}
+
+HRESULT PrintFilePreparation::FinishItem(ILumetraItem* item) const {
+    if (!item) return E_INVALIDARG;
+    try {
+        std::string alternate;
+        HRESULT hr = item->get_AlternateImagePathName(&alternate);
+        if (Failed(hr)) return hr;
+        if (!alternate.empty()) ::unlink(alternate.c_str());
+        return item->put_AlternateImagePathName("");
+    } catch (...) {
+        return E_POINTER;
+    }
+}
+
+} // namespace orbisend

@@ -1,0 +1,35 @@
+// Turns an order item's image into its print file just before the upload
+// sends it, and removes that file right after: the image is fitted onto the
+// item's canvas at the product's optimal resolution, on white, turned when
+// portrait, and written as a JPEG in the session folder. Plain C++ shared by
+// the upload page and the headless client; the callbacks run on the upload
+// engine's threads.
+#pragma once
+
+#include <string>
+
+#include "lumetra/net/LumetraOrder.h"
+
+namespace orbisend {
+
+// JPEG quality for a print at `dpi`: 75 up to 150 dpi, 90 from 400 dpi, and
+// 75 + (dpi - 150) / 16 between.
+int PrintJpegQuality(lumetra::LONG dpi);
+
+class PrintFilePreparation {
+public:
+    // `sessionFolder` holds the temporary print files; it must exist.
+    explicit PrintFilePreparation(std::string sessionFolder);
+
+    // Renders the item's print file and makes it the item's alternate image.
+    lumetra::HRESULT PrepareItem(lumetra::net::ILumetraItem* item) const;
+    // Deletes the item's print file and clears its alternate image.
+    lumetra::HRESULT FinishItem(lumetra::net::ILumetraItem* item) const;
+
+private:
+    lumetra::HRESULT NewTemporaryFile(std::string* path) const;
+
+    std::string sessionFolder_;
+};
+
+} // namespace orbisend
