@@ -15,10 +15,9 @@ using namespace lumetra::net;
 
 namespace {
 
-constexpr image::COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr std::size_t kMaxPath = 260;
 
-image::RECT ToImageRect(const net::RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 } // namespace
 
@@ -67,7 +66,7 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
 
         ComPtr<ILumetraItemInternal> internal;
         if (Failed(hr = ComPtr<ILumetraItem>(item).As(&internal))) return hr;
-        net::RECT canvas, clip;
+        RECT canvas, clip;
         if (Failed(hr = internal->GetCanvasRect(&canvas))) return hr;
         if (Failed(hr = internal->GetClipRect(&clip))) return hr;
 
@@ -79,9 +78,8 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
         ComPtr<image::ILumetraImage> picture;
         if (Failed(hr = CreateInstance(image::kImageVersionIndependentProgId, &picture))) return hr;
         if (Failed(hr = picture->put_PathName(source))) return hr;
-        image::RECT canvasRect = ToImageRect(canvas), clipRect = ToImageRect(clip);
         ULONG resolution = static_cast<ULONG>(dpi > 0 ? dpi : 0);
-        if (Failed(hr = picture->FitToCanevas(&canvasRect, &clipRect, resolution, resolution, kWhite, 1, 1)))
+        if (Failed(hr = picture->FitToCanevas(&canvas, &clip, resolution, resolution, kWhite, 1, 1)))
             return hr;
         if (Failed(hr = picture->SaveAsJpeg(temporary, PrintJpegQuality(dpi)))) return hr;
         if (Failed(hr = item->put_AlternateImagePathName(temporary))) return hr;

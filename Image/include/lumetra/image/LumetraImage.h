@@ -7,6 +7,7 @@
 #pragma once
 
 #include "lumetra/Date.h"
+#include "lumetra/Geometry.h"
 #include "lumetra/Unknown.h"
 
 #include <cstdint>
@@ -19,23 +20,11 @@ inline constexpr GUID LIBID_LumetraImage = MakeGuid("E2537450-25B9-4A17-BA0C-EEA
 inline constexpr const char* kImageProgId = "Lumetra.Img.Image.1";
 inline constexpr const char* kImageVersionIndependentProgId = "Lumetra.Img.Image";
 
-// A failure to open a file for lack of permission.
-inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
+using lumetra::E_ACCESSDENIED;
 
-// Colour as 0x00BBGGRR.
-using COLORREF = std::uint32_t;
-
-struct SIZE {
-    LONG cx = 0;
-    LONG cy = 0;
-};
-
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-};
+using lumetra::COLORREF;
+using lumetra::RECT;
+using lumetra::SIZE;
 
 // An owned 24-bit bitmap. Rows run top-down; each pixel is three bytes in the
 // order red, green, blue; each row starts on a 4-byte boundary (`Stride`

@@ -21,8 +21,7 @@ inline constexpr const char* kFormDataEncoderProgId = "Lumetra.Net.FormDataEncod
 inline constexpr const char* kFormDataEncoderVersionIndependentProgId =
     "Lumetra.Net.FormDataEncoder";
 
-// Statuses the encoder returns besides those of lumetra/Status.h.
-inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
+using lumetra::E_ACCESSDENIED;
 // Append: a value that has no text form.
 inline constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
 // Append: the body would outgrow what ContentLength can state (2^31 - 1

@@ -6,6 +6,8 @@
 // carry one reference owned by the caller. Truth values are VARIANT_BOOL.
 #pragma once
 
+#include "lumetra/Geometry.h"
+
 #include "lumetra/net/LumetraNet.h"
 
 #include <cstdint>
@@ -33,15 +35,7 @@ enum LUMETRA_UPLOADSTATUS : LONG {
     LUMETRAUPLOADSTATUS_DONE = 1,
 };
 
-// Left, top, right, bottom.
-struct RECT {
-    LONG left = 0;
-    LONG top = 0;
-    LONG right = 0;
-    LONG bottom = 0;
-
-    friend constexpr bool operator==(const RECT&, const RECT&) = default;
-};
+using lumetra::RECT;
 
 class ILumetraItem;
 class ILumetraItemsCollection;
