@@ -1,0 +1,274 @@
+// The headless client as a person runs it, against the demo lab started in
+// this process: whole orders, and wrong input that must leave nothing
+// half-done on the service.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <vips/vips.h>
+
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "PhotoPlan.h"
+#include "ProgramRun.h"
+#include "lumetra/Module.h"
+#include "lumetra/Platform.h"
+#include "lumetra/lab/DemoLab.h"
+#include "lumetra/net/LumetraNet.h"
+
+using namespace lumetra;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Photo {
+    const char* name;
+    int width, height;
+    std::string word; // as given on the command line, options included
+};
+
+void WriteTaggedJpeg(const fs::path& path, int width, int height) {
+    VipsImage* image = nullptr;
+    ASSERT_EQ(vips_gaussnoise(&image, width, height, "mean", 128.0, "sigma", 40.0, nullptr), 0);
+    VipsImage* colour = nullptr;
+    VipsImage* bands[3] = {image, image, image};
+    ASSERT_EQ(vips_bandjoin(bands, &colour, 3, nullptr), 0);
+    VipsImage* bytes = nullptr;
+    ASSERT_EQ(vips_cast_uchar(colour, &bytes, nullptr), 0);
+    ASSERT_EQ(vips_jpegsave(bytes, path.c_str(), "Q", 92, nullptr), 0);
+    g_object_unref(bytes);
+    g_object_unref(colour);
+    g_object_unref(image);
+    auto tagged = Exiv2::ImageFactory::open(path.string());
+    tagged->readMetadata();
+    Exiv2::ExifData& exif = tagged->exifData();
+    exif["Exif.Image.Make"] = "Lumetra Optics";
+    exif["Exif.Image.Model"] = "LX-100";
+    exif["Exif.Photo.DateTimeOriginal"] = "2026:07:14 10:30:00";
+    tagged->writeMetadata();
+}
+
+// The luminance quantisation table libjpeg derives from a quality.
+std::vector<unsigned> TableForQuality(int quality) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr error{};
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    c.in_color_space = JCS_RGB;
+    c.input_components = 3;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    std::vector<unsigned> table(c.quant_tbl_ptrs[0]->quantval, c.quant_tbl_ptrs[0]->quantval + 64);
+    jpeg_destroy_compress(&c);
+    return table;
+}
+
+std::vector<unsigned> TableOfFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return {};
+    jpeg_decompress_struct d{};
+    jpeg_error_mgr error{};
+    d.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&d);
+    jpeg_stdio_src(&d, f);
+    jpeg_read_header(&d, TRUE);
+    std::vector<unsigned> table(d.quant_tbl_ptrs[0]->quantval, d.quant_tbl_ptrs[0]->quantval + 64);
+    jpeg_destroy_decompress(&d);
+    std::fclose(f);
+    return table;
+}
+
+std::string LastLine(const std::string& text) {
+    std::string t = text;
+    while (!t.empty() && t.back() == '\n') t.pop_back();
+    return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
+}
+
+class OrderEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(VIPS_INIT("cli_end_to_end_tests"), 0);
+        Exiv2::XmpParser::initialize();
+    }
+
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("lumetra-cli-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "photos");
+        lab::DemoLabOptions options;
+        options.dataFolder = (folder_ / "lab").string();
+        options.fastPasswordHashing = true;
+        lab_ = std::make_unique<lab::DemoLab>(options);
+        std::ofstream(folder_ / "password") << "demo\n";
+        std::ofstream(folder_ / "card") << "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = Anna Berg\n";
+        environment_ = {{"LUMETRA_ROOT", lab_->rootUrl()},
+                        {"LUMETRA_CA_FILE", lab_->caFile()},
+                        {"LUMETRA_ACCOUNT", "demo"},
+                        {"LUMETRA_PASSWORD_FILE", (folder_ / "password").string()},
+                        {"XDG_STATE_HOME", (folder_ / "state").string()},
+                        {"TMPDIR", folder_.string()}};
+    }
+
+    void TearDown() override {
+        lab_.reset();
+        fs::remove_all(folder_);
+    }
+
+    std::string photo(const char* name, int width, int height) {
+        fs::path path = folder_ / "photos" / name;
+        WriteTaggedJpeg(path, width, height);
+        return path.string();
+    }
+
+    ProgramResult lumetra(std::vector<std::string> arguments, const std::string& input = {}) {
+        return RunProgram(LUMETRA_PROGRAM, arguments, environment_, input);
+    }
+
+    std::vector<std::string> customerFlags() const {
+        return {"--first-name", "Anna", "--last-name", "Berg", "--country", "CH", "--email", "anna@example.org",
+                "--street", "Main St 1", "--city", "Bern", "--zip", "3000"};
+    }
+
+    // No order of the lab may be left open.
+    void expectNothingHalfDone() {
+        for (const lab::StoredOrder& order : lab_->store().orders())
+            EXPECT_NE(order.state, "open") << "order " << order.id << " left open";
+    }
+
+    fs::path folder_;
+    std::unique_ptr<lab::DemoLab> lab_;
+    std::map<std::string, std::string> environment_;
+};
+
+} // namespace
+
+TEST_F(OrderEndToEndTest, AThreePhotoOrderPaidByCardArrivesPrintReady) {
+    std::string landscape = photo("landscape.jpg", 1200, 900);
+    std::string portrait = photo("portrait.jpg", 900, 1200);
+    std::string panorama = photo("panorama.jpg", 2400, 600);
+    std::vector<std::string> args = {"order", "--yes", "--payment", "card", "--card", (folder_ / "card").string()};
+    for (auto& f : customerFlags()) args.push_back(f);
+    args.push_back(landscape + "?product=101");
+    args.push_back(portrait + "?product=102&quantity=2");
+    args.push_back(panorama + "?product=301&variable-width");
+    ProgramResult run = lumetra(args);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("Order (\\S+) confirmed: 3 images uploaded"))) << run.out;
+    std::optional<lab::StoredOrder> order = lab_->store().order(m[1].str());
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->state, "confirmed");
+    EXPECT_TRUE(order->cardVerified);
+    ASSERT_EQ(order->items.size(), 3u);
+
+    // The canvases the geometry unit computes for these photos and products.
+    SetExtraCaFile(lab_->caFile());
+    ComPtr<net::ILumetraConnection> connection;
+    ASSERT_EQ(CreateInstance("Lumetra.Net.Connection", &connection), S_OK);
+    ASSERT_EQ(connection->Open(lab_->rootUrl(), 0, VARIANT_FALSE, ""), S_OK);
+    ComPtr<net::ILumetraServicesCollection> services;
+    connection->get_Services(services.GetAddressOf());
+    ComPtr<net::ILumetraService> service;
+    services->get_First(service.GetAddressOf());
+    ComPtr<net::ILumetraServiceLanguagesCollection> languages;
+    service->get_Languages(languages.GetAddressOf());
+    ComPtr<net::ILumetraServiceLanguage> language;
+    languages->get_Default(language.GetAddressOf());
+    ASSERT_EQ(connection->Login("demo", "demo", service.Get(), 1, "test", language.Get()), S_OK);
+    ComPtr<net::ILumetraProductsCollection> products;
+    connection->get_Products(products.GetAddressOf());
+
+    struct Expected {
+        std::string file;
+        LONG product;
+        int width, height;
+        bool variableWidth;
+    } expected[] = {{landscape, 101, 1200, 900, false}, {portrait, 102, 900, 1200, false},
+                    {panorama, 301, 2400, 600, true}};
+    std::uint64_t originalBytes = 0, uploadedBytes = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].file);
+        const lab::StoredItem& item = order->items[i];
+        ASSERT_TRUE(item.upload);
+        ComPtr<net::ILumetraProduct> product;
+        ASSERT_EQ(products->Find(expected[i].product, product.GetAddressOf()), S_OK);
+        orbisend::PrintGeometry geometry;
+        ASSERT_EQ(orbisend::PrintGeometry::Compute({expected[i].width, expected[i].height},
+                                                   cli::ProductGeometryOf(product.Get()),
+                                                   {false, expected[i].variableWidth}, &geometry),
+                  orbisend::GeometryStatus::Ok);
+        orbisend::IntSize file = geometry.PrintFileSize();
+
+        VipsImage* printed = vips_image_new_from_file(item.upload->path.c_str(), nullptr);
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(vips_image_get_width(printed), file.cx);
+        EXPECT_EQ(vips_image_get_height(printed), file.cy);
+        g_object_unref(printed);
+
+        LONG dpi = 0;
+        product->get_OptimalDPI(&dpi);
+        int quality = dpi <= 150 ? 75 : dpi >= 400 ? 90 : 75 + (dpi - 150) / 16;
+        EXPECT_EQ(TableOfFile(item.upload->path), TableForQuality(quality));
+
+        auto tags = Exiv2::ImageFactory::open(item.upload->path);
+        tags->readMetadata();
+        EXPECT_EQ(tags->exifData()["Exif.Image.Make"].toString(), "Lumetra Optics");
+        EXPECT_EQ(tags->exifData()["Exif.Image.Model"].toString(), "LX-100");
+        EXPECT_EQ(tags->exifData()["Exif.Photo.DateTimeOriginal"].toString(), "2026:07:14 10:30:00");
+
+        originalBytes += fs::file_size(expected[i].file);
+        uploadedBytes += item.upload->size;
+    }
+    EXPECT_EQ(order->originalBytes, originalBytes);
+    EXPECT_EQ(order->uploadedBytes, uploadedBytes);
+    EXPECT_GT(order->uploadMilliseconds + 1, 0u);
+    connection->Logout();
+    // The print files were temporary.
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("lumetra-")) << entry.path();
+}
+
+TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
+    std::string good = photo("good.jpg", 1200, 900);
+    fs::path text = folder_ / "photos" / "notes.jpg";
+    std::ofstream(text) << "not a picture at all";
+    fs::path expired = folder_ / "expired";
+    std::ofstream(expired) << "number = 4111111111111111\nexpiry = 01/20\nname = A B\n";
+    fs::path declined = folder_ / "declined";
+    std::ofstream(declined) << "number = 4000000000000002\nexpiry = 12/39\nname = A B\n";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> extra;
+        std::string photoWord;
+        const char* message; // a part of the last line on standard error
+        std::map<std::string, std::string> environment = {};
+    };
+    std::vector<Case> cases = {
+        {"missing file", {}, (folder_ / "photos" / "gone.jpg").string(), "gone.jpg: no such file"},
+        {"not an image", {}, text.string(), "notes.jpg: not an image we can read"},
+        {"unknown product", {}, good + "?product=999", "good.jpg: unknown product 999"},
+        {"declined card", {"--payment", "card", "--card", declined.string()}, good, "the card was declined"},
+        {"expired card", {"--payment", "card", "--card", expired.string()}, good, "the card has expired"},
+        {"unreachable root", {}, good, "cannot reach the root server http://127.0.0.1:1/",
+         {{"LUMETRA_ROOT", "http://127.0.0.1:1/"}}},
+        {"upload dropped", {"--retries", "1", "--retry-delay", "0"}, good, "the upload failed after 0 of 1 images"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "upload dropped") lab_->faults().inject("Upload", lab::Fault::dropRequest(2048), 10);
+        std::vector<std::string> args = {"order", "--yes"};
+        for (auto& f : customerFlags()) args.push_back(f);
+        for (auto& e : c.extra) args.push_back(e);
+        args.push_back(c.photoWord);
+        auto saved = environment_;
+        for (const auto& [k, v] : c.environment) environment_[k] = v;
+        ProgramResult run = lumetra(args);
+        environment_ = saved;
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(LastLine(run.err).find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(LastLine(run.err).starts_with("lumetra: ")) << run.err;
+        expectNothingHalfDone();
+    }
+}

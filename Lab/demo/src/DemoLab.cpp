@@ -1,0 +1,164 @@
+#include "lumetra/lab/DemoLab.h"
+
+#include "CertificateStore.h"
+#include "LabCore.h"
+#include "lumetra/lab/RawServer.h"
+
+#include <atomic>
+#include <filesystem>
+#include <sodium.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#ifndef LUMETRA_LAB_SOURCE_CATALOGUE
+#define LUMETRA_LAB_SOURCE_CATALOGUE ""
+#endif
+
+namespace lumetra::lab {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kCatalogueBesideProgram = "lumetra-lab-data/catalogue.xml";
+
+// Beside the running program (where the build copies it), else in the source tree.
+std::string DefaultCatalogue() {
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        fs::path beside = program.parent_path() / kCatalogueBesideProgram;
+        if (fs::exists(beside, error)) {
+            return beside.string();
+        }
+    }
+    return LUMETRA_LAB_SOURCE_CATALOGUE;
+}
+
+// A folder the lab makes is the user's alone; one that exists keeps its permissions.
+void MakePrivateFolder(const fs::path& folder) {
+    if (fs::create_directories(folder)) {
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    }
+}
+
+} // namespace
+
+class DemoLab::Impl {
+public:
+    explicit Impl(DemoLabOptions options);
+    ~Impl() { server_.reset(); }
+
+    std::string dataFolder_;
+    std::shared_ptr<demo::LabCore> core_;
+    LabStore store_;
+    std::atomic<RawServer*> serverReady_{nullptr};
+    std::unique_ptr<RawServer> server_;
+
+private:
+    static std::shared_ptr<demo::LabCore> MakeCore(const DemoLabOptions& options);
+};
+
+std::shared_ptr<demo::LabCore> DemoLab::Impl::MakeCore(const DemoLabOptions& options) {
+    if (options.dataFolder.empty()) {
+        throw std::runtime_error("demo lab: no data folder given");
+    }
+    if (sodium_init() < 0) {
+        throw std::runtime_error("demo lab: libsodium cannot start");
+    }
+    fs::path data = fs::absolute(options.dataFolder);
+    MakePrivateFolder(data);
+    MakePrivateFolder(data / "uploads");
+    // Uploads cut short by a previous run end here.
+    fs::remove_all(data / "uploads" / "incoming");
+    MakePrivateFolder(data / "uploads" / "incoming");
+    std::string catalogueFile =
+        options.catalogueFile.empty() ? DefaultCatalogue() : options.catalogueFile;
+    if (catalogueFile.empty()) {
+        throw std::runtime_error("demo lab: no catalogue file found");
+    }
+    return std::make_shared<demo::LabCore>(demo::Catalogue::Load(catalogueFile), data.string(),
+                                           options.sessionLifetime, options.fastPasswordHashing,
+                                           options.maxRecordedRequests);
+}
+
+DemoLab::Impl::Impl(DemoLabOptions options)
+    : dataFolder_(fs::absolute(options.dataFolder).string()), core_(MakeCore(options)),
+      store_(*core_) {
+    CertificateFiles certificates = demo::CertificateStore::Ensure(dataFolder_ + "/tls");
+    RawServerOptions serverOptions;
+    serverOptions.port = options.port;
+    serverOptions.certFile = certificates.certFile;
+    serverOptions.keyFile = certificates.keyFile;
+    serverOptions.caFile = certificates.caFile;
+    std::shared_ptr<demo::LabCore> core = core_;
+    serverOptions.onHeaders = [core](const RecordedRequest& request) {
+        return core->onHeaders(request);
+    };
+    auto handler = [core, this](const RecordedRequest& request) {
+        Response response = core->handle(request);
+        // The lab keeps its own record; the raw server's would only grow.
+        if (RawServer* server = serverReady_.load()) {
+            server->clearRequests();
+        }
+        return response;
+    };
+    server_ = std::make_unique<RawServer>(handler, serverOptions);
+    core_->lab().port = server_->port();
+    serverReady_ = server_.get();
+}
+
+DemoLab::DemoLab(DemoLabOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+}
+
+DemoLab::~DemoLab() = default;
+
+std::uint16_t DemoLab::port() const {
+    return impl_->server_->port();
+}
+
+std::string DemoLab::rootUrl() const {
+    return impl_->server_->httpUrl("/");
+}
+
+std::string DemoLab::httpsRootUrl() const {
+    return impl_->server_->httpsUrl("/");
+}
+
+std::string DemoLab::pageUrl() const {
+    return impl_->server_->httpUrl("/lab/");
+}
+
+const std::string& DemoLab::caFile() const {
+    return impl_->server_->caFile();
+}
+
+const std::string& DemoLab::dataFolder() const {
+    return impl_->dataFolder_;
+}
+
+FaultPlan& DemoLab::faults() {
+    return impl_->core_->faults();
+}
+
+const LabStore& DemoLab::store() const {
+    return impl_->store_;
+}
+
+std::vector<LabRequest> DemoLab::requests() const {
+    return impl_->core_->recorder().all();
+}
+
+std::vector<LabRequest> DemoLab::requests(std::string_view script) const {
+    return impl_->core_->recorder().of(script);
+}
+
+bool DemoLab::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
+    return impl_->core_->recorder().waitFor(count, timeout);
+}
+
+void DemoLab::clearRequests() {
+    impl_->core_->recorder().clear();
+}
+
+} // namespace lumetra::lab
