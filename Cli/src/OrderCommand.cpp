@@ -173,7 +173,7 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
         LONG quantity = Get(row, &ILumetraOrderBreak::get_Quantity, "a breakdown row");
         Money unit = Get(row, &ILumetraOrderBreak::get_UnitPrice, "a breakdown row");
         Money total = Get(row, &ILumetraOrderBreak::get_TotalPrice, "a breakdown row");
-        *text += Format("  %4d x %-28s %12s %14s\n", quantity, name.c_str(), MoneyAmount(unit).c_str(),
+        *text += Format("  %4d x %-38s %10s %14s\n", quantity, name.c_str(), MoneyAmount(unit).c_str(),
                         MoneyText(total, currency).c_str());
         rows.push(Json::object()
                       .set("name", name)
@@ -188,11 +188,11 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
     std::string deliveryName = Get(order, &ILumetraOrder::get_DeliveryMethodName, "the delivery method");
     std::string taxText = Get(order, &ILumetraOrder::get_TaxDescription, "the tax");
     std::string promo = Get(order, &ILumetraOrder::get_PromoDescription, "the promotion");
-    *text += Format("  %-48s %14s\n", ("Delivery: " + deliveryName).c_str(), MoneyText(delivery, currency).c_str());
+    *text += Format("  %-56s %14s\n", ("Delivery: " + deliveryName).c_str(), MoneyText(delivery, currency).c_str());
     if (discount.int64 != 0)
-        *text += Format("  %-48s %14s\n", ("Promotion: " + promo).c_str(), MoneyText(discount, currency).c_str());
-    *text += Format("  %-48s %14s\n", ("Tax: " + taxText).c_str(), MoneyText(tax, currency).c_str());
-    *text += Format("  %-48s %14s\n", "Total", MoneyText(total, currency).c_str());
+        *text += Format("  %-56s %14s\n", ("Promotion: " + promo).c_str(), MoneyText(discount, currency).c_str());
+    *text += Format("  %-56s %14s\n", ("Tax: " + taxText).c_str(), MoneyText(tax, currency).c_str());
+    *text += Format("  %-56s %14s\n", "Total", MoneyText(total, currency).c_str());
     return Json::object()
         .set("rows", rows)
         .set("delivery", MoneyAmount(delivery))
