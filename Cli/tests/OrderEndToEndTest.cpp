@@ -8,7 +8,9 @@
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <regex>
+#include <thread>
 
 #include "PhotoPlan.h"
 #include "ProgramRun.h"
@@ -121,8 +123,9 @@ protected:
         return path.string();
     }
 
-    ProgramResult lumetra(std::vector<std::string> arguments, const std::string& input = {}) {
-        return RunProgram(LUMETRA_PROGRAM, arguments, environment_, input);
+    ProgramResult lumetra(std::vector<std::string> arguments, const std::string& input = {},
+                          const std::function<void(int)>& started = {}) {
+        return RunProgram(LUMETRA_PROGRAM, arguments, environment_, input, std::chrono::seconds(120), started);
     }
 
     std::vector<std::string> customerFlags() const {
@@ -271,4 +274,28 @@ TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
         EXPECT_TRUE(LastLine(run.err).starts_with("lumetra: ")) << run.err;
         expectNothingHalfDone();
     }
+}
+
+TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {
+    std::string first = photo("first.jpg", 1200, 900);
+    std::string second = photo("second.jpg", 1200, 900);
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(1500)), 2);
+    std::vector<std::string> args = {"order", "--yes"};
+    for (auto& f : customerFlags()) args.push_back(f);
+    args.push_back(first);
+    args.push_back(second);
+    std::thread interrupter;
+    ProgramResult run = lumetra(args, {}, [&](int pid) {
+        interrupter = std::thread([this, pid] {
+            for (int i = 0; i < 200 && lab_->requests("Upload").empty(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ::kill(pid, SIGINT);
+        });
+    });
+    interrupter.join();
+    EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+    EXPECT_NE(LastLine(run.err).find("upload interrupted; the order was cancelled"), std::string::npos) << run.err;
+    auto orders = lab_->store().orders();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].state, "cancelled");
 }

@@ -11,7 +11,7 @@
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment, const std::string& input,
-                         std::chrono::seconds limit) {
+                         std::chrono::seconds limit, const std::function<void(int pid)>& started) {
     ProgramResult result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
@@ -31,6 +31,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    if (started) started(pid);
     if (!input.empty()) {
         ssize_t ignored = write(in[1], input.data(), input.size());
         (void)ignored;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct ProgramResult {
     bool timedOut = false;
 };
 
+// `started`, when given, learns the child's process id as soon as it runs.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment, const std::string& input = {},
-                         std::chrono::seconds limit = std::chrono::seconds(120));
+                         std::chrono::seconds limit = std::chrono::seconds(120),
+                         const std::function<void(int pid)>& started = {});
