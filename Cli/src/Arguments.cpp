@@ -28,11 +28,11 @@ Arguments Arguments::Parse(const std::vector<std::string>& words, const std::vec
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : specs)
-            if (s.name == name) spec = &s;
-        if (!spec) throw CliError("unknown option --" + name + " (see --help)");
-        if (!spec->takesValue) {
+            if (s.name == name) option = &s;
+        if (!option) throw CliError("unknown option --" + name + " (see --help)");
+        if (!option->takesValue) {
             if (inlineValue) throw CliError("option --" + name + " takes no value");
             result.values_[name] = "";
         } else if (inlineValue) {

@@ -113,26 +113,26 @@ void AddItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
     for (const PhotoPlan& p : plans) {
         ComPtr<ILumetraItem> item;
         Check(CreateInstance("Lumetra.Net.Item", &item), "cannot create an item");
-        Check(item->put_ImagePathName(std::filesystem::absolute(p.spec.path).string()), p.spec.path);
-        Check(item->put_OptimizationCode(p.spec.colorCorrection ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
+        Check(item->put_ImagePathName(std::filesystem::absolute(p.photo.path).string()), p.photo.path);
+        Check(item->put_OptimizationCode(p.photo.colorCorrection ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
                                                                 : ZORV2_IMAGE_OPTIMIZATION_NONE),
-              p.spec.path);
-        Check(item->put_Product(p.product.Get()), p.spec.path);
-        Check(item->put_Quantity(p.spec.quantity), p.spec.path);
-        Check(item->put_ImageWidth(p.width), p.spec.path);
-        Check(item->put_ImageHeight(p.height), p.spec.path);
-        Check(item->put_ImageQualityIndex(static_cast<ULONG>(p.quality)), p.spec.path);
-        Check(item->put_VariableWidth(p.spec.variableWidth ? 1 : 0), p.spec.path);
-        Check(item->put_WhiteBorders(p.spec.whiteBorders ? 1 : 0), p.spec.path);
-        Check(item->put_DisplayName(std::filesystem::path(p.spec.path).filename().string()), p.spec.path);
+              p.photo.path);
+        Check(item->put_Product(p.product.Get()), p.photo.path);
+        Check(item->put_Quantity(p.photo.quantity), p.photo.path);
+        Check(item->put_ImageWidth(p.width), p.photo.path);
+        Check(item->put_ImageHeight(p.height), p.photo.path);
+        Check(item->put_ImageQualityIndex(static_cast<ULONG>(p.quality)), p.photo.path);
+        Check(item->put_VariableWidth(p.photo.variableWidth ? 1 : 0), p.photo.path);
+        Check(item->put_WhiteBorders(p.photo.whiteBorders ? 1 : 0), p.photo.path);
+        Check(item->put_DisplayName(std::filesystem::path(p.photo.path).filename().string()), p.photo.path);
         ComPtr<ILumetraItemInternal> internal;
-        Check(item.As(&internal), p.spec.path);
+        Check(item.As(&internal), p.photo.path);
         const auto& g = p.geometry;
         net::RECT canvas{g.canvas.left, g.canvas.top, g.canvas.right, g.canvas.bottom};
         net::RECT clip{g.clipRect.left, g.clipRect.top, g.clipRect.right, g.clipRect.bottom};
-        Check(internal->SetCanvasRect(&canvas), p.spec.path);
-        Check(internal->SetClipRect(&clip), p.spec.path);
-        Check(items->Add(item.Get()), "cannot add " + p.spec.path);
+        Check(internal->SetCanvasRect(&canvas), p.photo.path);
+        Check(internal->SetClipRect(&clip), p.photo.path);
+        Check(items->Add(item.Get()), "cannot add " + p.photo.path);
     }
 }
 

@@ -27,17 +27,17 @@ std::vector<OptionSpec> PhotoOptionSpecs() {
 
 namespace {
 
-void ApplyOption(PhotoSpec& spec, const std::string& key, const std::string& value, const std::string& word) {
+void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& value, const std::string& word) {
     if (key == "product") {
-        spec.productId = ParseNumber(value, "product in " + word);
+        photo.productId = ParseNumber(value, "product in " + word);
     } else if (key == "quantity" || key == "qty") {
-        spec.quantity = ParseNumber(value, "quantity in " + word);
+        photo.quantity = ParseNumber(value, "quantity in " + word);
     } else if (key == "white-borders") {
-        spec.whiteBorders = value.empty() || value == "1" || value == "yes";
+        photo.whiteBorders = value.empty() || value == "1" || value == "yes";
     } else if (key == "color-correction") {
-        spec.colorCorrection = value.empty() || value == "1" || value == "yes";
+        photo.colorCorrection = value.empty() || value == "1" || value == "yes";
     } else if (key == "variable-width") {
-        spec.variableWidth = value.empty() || value == "1" || value == "yes";
+        photo.variableWidth = value.empty() || value == "1" || value == "yes";
     } else {
         throw CliError("unknown photo option '" + key + "' in " + word);
     }
@@ -46,14 +46,14 @@ void ApplyOption(PhotoSpec& spec, const std::string& key, const std::string& val
 } // namespace
 
 PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
-    PhotoSpec spec = defaults;
+    PhotoSpec photo = defaults;
     auto question = word.rfind('?');
     std::error_code ignored;
     if (question == std::string::npos || std::filesystem::exists(word, ignored)) {
-        spec.path = word;
-        return spec;
+        photo.path = word;
+        return photo;
     }
-    spec.path = word.substr(0, question);
+    photo.path = word.substr(0, question);
     std::string rest = word.substr(question + 1);
     std::size_t start = 0;
     while (start <= rest.size()) {
@@ -61,12 +61,12 @@ PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
         std::string pair = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!pair.empty()) {
             auto eq = pair.find('=');
-            ApplyOption(spec, pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1), word);
+            ApplyOption(photo, pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1), word);
         }
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    return spec;
+    return photo;
 }
 
 std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args) {
@@ -103,17 +103,17 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraC
     ComPtr<ILumetraProduct> fallback;
 
     std::vector<PhotoPlan> plans;
-    for (const PhotoSpec& spec : specs) {
+    for (const PhotoSpec& photo : specs) {
         PhotoPlan plan;
-        plan.spec = spec;
+        plan.photo = photo;
         std::error_code error;
-        if (!std::filesystem::is_regular_file(spec.path, error))
-            throw CliError(spec.path + ": no such file");
-        if (::access(spec.path.c_str(), R_OK) != 0) throw CliError(spec.path + ": cannot be read");
+        if (!std::filesystem::is_regular_file(photo.path, error))
+            throw CliError(photo.path + ": no such file");
+        if (::access(photo.path.c_str(), R_OK) != 0) throw CliError(photo.path + ": cannot be read");
 
-        if (spec.productId) {
-            HRESULT hr = products->Find(*spec.productId, plan.product.GetAddressOf());
-            if (Failed(hr)) throw CliError(spec.path + ": unknown product " + std::to_string(*spec.productId));
+        if (photo.productId) {
+            HRESULT hr = products->Find(*photo.productId, plan.product.GetAddressOf());
+            if (Failed(hr)) throw CliError(photo.path + ": unknown product " + std::to_string(*photo.productId));
         } else {
             if (!fallback) {
                 ComPtr<ILumetraProductGroupsCollection> groups;
@@ -130,17 +130,17 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraC
 
         ComPtr<image::ILumetraImage> picture;
         Check(CreateInstance(image::kImageVersionIndependentProgId, &picture), "cannot create the imaging object");
-        HRESULT hr = picture->put_PathName(spec.path);
-        if (Failed(hr)) throw CliError(spec.path + ": not an image we can read (" + FailureReason(hr) + ")");
+        HRESULT hr = picture->put_PathName(photo.path);
+        if (Failed(hr)) throw CliError(photo.path + ": not an image we can read (" + FailureReason(hr) + ")");
         plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
         plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
 
-        orbisend::PrintOptions options{spec.whiteBorders, spec.variableWidth};
+        orbisend::PrintOptions options{photo.whiteBorders, photo.variableWidth};
         orbisend::IntSize size{static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
         orbisend::GeometryStatus status =
             orbisend::PrintGeometry::Compute(size, ProductGeometryOf(plan.product.Get()), options, &plan.geometry);
         if (status != orbisend::GeometryStatus::Ok)
-            throw CliError(spec.path + ": " + orbisend::GeometryStatusText(status));
+            throw CliError(photo.path + ": " + orbisend::GeometryStatusText(status));
         std::int32_t quality = 0;
         orbisend::QualityIndicator::Compute(plan.geometry, &quality);
         plan.quality = quality;

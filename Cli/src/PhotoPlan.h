@@ -31,7 +31,7 @@ PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults);
 std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args);
 
 struct PhotoPlan {
-    PhotoSpec spec;
+    PhotoSpec photo;
     ComPtr<net::ILumetraProduct> product;
     LONG productId = 0;
     std::string productName;

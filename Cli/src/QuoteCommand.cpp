@@ -38,15 +38,15 @@ int RunQuote(const Arguments& args, Output& output) {
 
     // Quantity prices apply to all prints of a product together.
     std::map<LONG, LONG> totals;
-    for (const PhotoPlan& p : plans) totals[p.productId] += p.spec.quantity;
+    for (const PhotoPlan& p : plans) totals[p.productId] += p.photo.quantity;
 
     Json photos = Json::array();
     Money sum;
     bool anyLowQuality = false;
     for (const PhotoPlan& p : plans) {
         Money unit, price;
-        Check(p.product->get_IndicativeQuantityPrice(totals[p.productId], &unit), "cannot price " + p.spec.path);
-        Check(MoneyMul(unit, p.spec.quantity, &price), "price too large");
+        Check(p.product->get_IndicativeQuantityPrice(totals[p.productId], &unit), "cannot price " + p.photo.path);
+        Check(MoneyMul(unit, p.photo.quantity, &price), "price too large");
         Check(MoneyAdd(sum, price, &sum), "price too large");
         int share = p.geometry.PrintedSharePerMille();
         bool low = p.quality < kQualityWarning;
@@ -54,10 +54,10 @@ int RunQuote(const Arguments& args, Output& output) {
         const auto& canvas = p.geometry.canvas;
         if (output.json) {
             photos.push(Json::object()
-                            .set("file", p.spec.path)
+                            .set("file", p.photo.path)
                             .set("product", p.productId)
                             .set("productName", p.productName)
-                            .set("quantity", p.spec.quantity)
+                            .set("quantity", p.photo.quantity)
                             .set("image", Json::array().push(p.width).push(p.height))
                             .set("printSize", Json::array().push(p.geometry.printSize.cx).push(p.geometry.printSize.cy))
                             .set("canvas", Json::array().push(canvas.right - canvas.left).push(canvas.bottom - canvas.top))
@@ -66,14 +66,14 @@ int RunQuote(const Arguments& args, Output& output) {
                             .set("unitPrice", MoneyAmount(unit))
                             .set("price", MoneyAmount(price)));
         } else {
-            output.out << p.spec.path << "\n"
+            output.out << p.photo.path << "\n"
                        << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(), p.productId,
-                                 p.spec.quantity, p.spec.quantity == 1 ? "" : "s")
+                                 p.photo.quantity, p.photo.quantity == 1 ? "" : "s")
                        << "  print     " << PrintSizeText(p.geometry.printSize)
                        << Format(", canvas %d x %d px at %d dpi\n", canvas.right - canvas.left,
                                  canvas.bottom - canvas.top, p.geometry.optimalDpi)
                        << Format("  printed   %d.%d%% of the picture%s\n", share / 10, share % 10,
-                                 p.spec.whiteBorders ? " (white borders)" : "")
+                                 p.photo.whiteBorders ? " (white borders)" : "")
                        << Format("  quality   %d/100%s\n", p.quality,
                                  low ? "  warning: the resolution is low for this print size" : "")
                        << "  price     " << MoneyText(price, currency) << " (" << MoneyText(unit, currency)
