@@ -72,6 +72,10 @@ ULONG CLumetraImage::HeightLocked() const {
     return static_cast<ULONG>(canvas_ ? canvas_->image->Ysize : picture_.height);
 }
 
+HRESULT CLumetraImage::NoImageStatus() {
+    return NoImage();
+}
+
 HRESULT CLumetraImage::get_PathName(std::string* path) {
     if (!path)
         return E_INVALIDARG;
@@ -149,23 +153,11 @@ HRESULT CLumetraImage::get_DisplayName(std::string* name) {
 }
 
 HRESULT CLumetraImage::get_Width(ULONG* width) {
-    if (!width)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *width = WidthLocked();
-    return S_OK;
+    return ReadLocked(width, [&] { return WidthLocked(); });
 }
 
 HRESULT CLumetraImage::get_Height(ULONG* height) {
-    if (!height)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *height = HeightLocked();
-    return S_OK;
+    return ReadLocked(height, [&] { return HeightLocked(); });
 }
 
 HRESULT CLumetraImage::get_Size(SIZE* size) {
@@ -180,63 +172,29 @@ HRESULT CLumetraImage::get_Size(SIZE* size) {
 }
 
 HRESULT CLumetraImage::get_Rect(RECT* rect) {
-    if (!rect)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *rect = RECT{0, 0, static_cast<LONG>(WidthLocked()), static_cast<LONG>(HeightLocked())};
-    return S_OK;
+    return ReadLocked(rect, [&] {
+        return RECT{0, 0, static_cast<LONG>(WidthLocked()), static_cast<LONG>(HeightLocked())};
+    });
 }
 
 HRESULT CLumetraImage::get_XResolution(double* dpi) {
-    if (!dpi)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *dpi = canvas_ ? canvas_->xDpi : picture_.xDpi;
-    return S_OK;
+    return ReadLocked(dpi, [&] { return canvas_ ? canvas_->xDpi : picture_.xDpi; });
 }
 
 HRESULT CLumetraImage::get_YResolution(double* dpi) {
-    if (!dpi)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *dpi = canvas_ ? canvas_->yDpi : picture_.yDpi;
-    return S_OK;
+    return ReadLocked(dpi, [&] { return canvas_ ? canvas_->yDpi : picture_.yDpi; });
 }
 
 HRESULT CLumetraImage::get_FileSize(std::uint64_t* bytes) {
-    if (!bytes)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *bytes = facts_.size;
-    return S_OK;
+    return ReadLocked(bytes, [&] { return facts_.size; });
 }
 
 HRESULT CLumetraImage::get_FileCreationTime(DATE* date) {
-    if (!date)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *date = DateFromFileTime(facts_.creation);
-    return S_OK;
+    return ReadLocked(date, [&] { return DateFromFileTime(facts_.creation); });
 }
 
 HRESULT CLumetraImage::get_FileModificationTime(DATE* date) {
-    if (!date)
-        return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    if (!HasImageLocked())
-        return NoImage();
-    *date = DateFromFileTime(facts_.lastWrite);
-    return S_OK;
+    return ReadLocked(date, [&] { return DateFromFileTime(facts_.lastWrite); });
 }
 
 HRESULT CLumetraImage::get_CameraModel(std::string* model) {

@@ -51,6 +51,17 @@ public:
 
 private:
     bool HasImageLocked() const { return !path_.empty(); }
+    // A property of the current image, read under the lock; fails without one.
+    template <class T, class Read> HRESULT ReadLocked(T* out, Read&& read) {
+        if (!out)
+            return E_INVALIDARG;
+        std::lock_guard lock(mutex_);
+        if (!HasImageLocked())
+            return NoImageStatus();
+        *out = read();
+        return S_OK;
+    }
+    static HRESULT NoImageStatus();
     void ForgetPictureLocked();
     // Size and resolution of the current image: the canvas when one is fitted.
     ULONG WidthLocked() const;
