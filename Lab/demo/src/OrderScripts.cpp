@@ -12,6 +12,16 @@ namespace lumetra::lab::demo {
 
 namespace {
 
+// The open order a script names, within a live session; none, and the
+// status to refuse with, otherwise.
+std::optional<OrderRow> OpenOrder(LabContext& lab, const ScriptCall& call, int* status) {
+    std::optional<SessionRecord> session = SessionGate::Open(lab, call.params, call.nowMs, status);
+    if (!session) {
+        return std::nullopt;
+    }
+    return SessionGate::Order(lab, *session, call.params, true, status);
+}
+
 constexpr std::int64_t kIntMin = -2147483648LL;
 constexpr std::int64_t kIntMax = 2147483647LL;
 
@@ -136,11 +146,7 @@ XmlNode OrderScripts::StartOrder(LabContext& lab, const ScriptCall& call) {
 XmlNode OrderScripts::AddOrderItems(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
@@ -202,11 +208,7 @@ XmlNode OrderScripts::AddOrderItems(LabContext& lab, const ScriptCall& call) {
 XmlNode OrderScripts::SetDeliveryMethod(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
@@ -225,11 +227,7 @@ XmlNode OrderScripts::SetDeliveryMethod(LabContext& lab, const ScriptCall& call)
 XmlNode OrderScripts::SetPaymentMethod(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
@@ -248,11 +246,7 @@ XmlNode OrderScripts::SetPaymentMethod(LabContext& lab, const ScriptCall& call) 
 XmlNode OrderScripts::VerifyCC(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
@@ -280,11 +274,7 @@ XmlNode OrderScripts::VerifyCC(LabContext& lab, const ScriptCall& call) {
 XmlNode OrderScripts::ClearOrder(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
@@ -298,11 +288,7 @@ XmlNode OrderScripts::ClearOrder(LabContext& lab, const ScriptCall& call) {
 XmlNode OrderScripts::CancelOrder(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
@@ -313,11 +299,7 @@ XmlNode OrderScripts::CancelOrder(LabContext& lab, const ScriptCall& call) {
 XmlNode OrderScripts::ConfirmOrder(LabContext& lab, const ScriptCall& call) {
     Params& p = call.params;
     int status = kOk;
-    std::optional<SessionRecord> session = SessionGate::Open(lab, p, call.nowMs, &status);
-    std::optional<OrderRow> order;
-    if (session) {
-        order = SessionGate::Order(lab, *session, p, true, &status);
-    }
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
     if (!order) {
         return Answers::Refuse(call.root, status, p.problem());
     }
