@@ -136,6 +136,11 @@ private:
     // A GET on the HTTP base with `?sid=..&orderid=..` and `extra` after it.
     HRESULT RunOrderRequest(ILumetraOrder* order, const char* method, const char* name, const std::string& extra,
                             std::size_t queryLimit);
+    // SetDeliveryMethod and SetPaymentMethod: the order's chosen method, by
+    // its id under `key`.
+    template <class Method>
+    HRESULT SendOrderMethod(ILumetraOrder* order, const char* name, HRESULT (ILumetraOrder::*get)(Method**),
+                            int unavailableMessage, const char* key);
     HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item, bool* transportFailed);
     std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();

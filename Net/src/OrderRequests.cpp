@@ -353,10 +353,13 @@ HRESULT CLumetraConnection::RunOrderRequest(ILumetraOrder* order, const char* me
     return RunRequest(request, &answer);
 }
 
-HRESULT CLumetraConnection::SetDeliveryMethod(ILumetraOrder* order) {
+template <class Method>
+HRESULT CLumetraConnection::SendOrderMethod(ILumetraOrder* order, const char* name,
+                                            HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
+                                            const char* key) {
     return Guarded([&] {
         if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "SetDeliveryMethod", kSiteState);
+            ReportMessage(MSG_NOT_LOGGED_IN, name, kSiteState);
             return E_UNEXPECTED;
         }
         if (!order)
@@ -365,46 +368,28 @@ HRESULT CLumetraConnection::SetDeliveryMethod(ILumetraOrder* order) {
         HRESULT hr = order->get_ID(&orderId);
         if (Failed(hr))
             return hr;
-        ComPtr<ILumetraDeliveryMethod> method;
-        if (Failed(hr = order->get_DeliveryMethod(method.GetAddressOf())))
+        ComPtr<Method> method;
+        if (Failed(hr = (order->*get)(method.GetAddressOf())))
             return hr;
         if (!method) {
-            ReportMessage(MSG_DELIVERY_METHOD_UNAVAILABLE, "SetDeliveryMethod", kSiteMethod);
+            ReportMessage(unavailableMessage, name, kSiteMethod);
             return E_UNEXPECTED;
         }
         LONG id = 0;
         if (Failed(hr = method->get_ID(&id)))
             return hr;
-        return RunOrderRequest(order, "SetDeliveryMethod", "SetDeliveryMethod",
-                               Format("&did=%d", id), kShortQueryLength);
+        return RunOrderRequest(order, name, name, Format("&%s=%d", key, id), kShortQueryLength);
     });
 }
 
+HRESULT CLumetraConnection::SetDeliveryMethod(ILumetraOrder* order) {
+    return SendOrderMethod(order, "SetDeliveryMethod", &ILumetraOrder::get_DeliveryMethod,
+                           MSG_DELIVERY_METHOD_UNAVAILABLE, "did");
+}
+
 HRESULT CLumetraConnection::SetPaymentMethod(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "SetPaymentMethod", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
-        std::string orderId;
-        HRESULT hr = order->get_ID(&orderId);
-        if (Failed(hr))
-            return hr;
-        ComPtr<ILumetraPaymentMethod> method;
-        if (Failed(hr = order->get_PaymentMethod(method.GetAddressOf())))
-            return hr;
-        if (!method) {
-            ReportMessage(MSG_PAYMENT_METHOD_UNAVAILABLE, "SetPaymentMethod", kSiteMethod);
-            return E_UNEXPECTED;
-        }
-        LONG id = 0;
-        if (Failed(hr = method->get_ID(&id)))
-            return hr;
-        return RunOrderRequest(order, "SetPaymentMethod", "SetPaymentMethod",
-                               Format("&payid=%d", id), kShortQueryLength);
-    });
+    return SendOrderMethod(order, "SetPaymentMethod", &ILumetraOrder::get_PaymentMethod,
+                           MSG_PAYMENT_METHOD_UNAVAILABLE, "payid");
 }
 
 // The card travels in the query of an HTTPS request. Reports never quote a

@@ -71,6 +71,28 @@ int ReadMethod(const CatalogueService& service, Params& p, const char* name, int
     return id;
 }
 
+// SetDeliveryMethod and SetPaymentMethod: the method named by the parameter
+// `key` becomes the open order's.
+template <class Store>
+XmlNode SetOrderMethod(LabContext& lab, const ScriptCall& call, const char* key, Store&& store) {
+    Params& p = call.params;
+    int status = kOk;
+    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
+    if (!order) {
+        return Answers::Refuse(call.root, status, p.problem());
+    }
+    if (!p.has(key)) {
+        p.fail(std::string("the parameter \"") + key + "\" is missing");
+        return Answers::Refuse(call.root, kBadParameter, p.problem());
+    }
+    int id = ReadMethod(*lab.catalogue.service(order->order.serviceId), p, key, &status);
+    if (status != kOk) {
+        return Answers::Refuse(call.root, status, p.problem());
+    }
+    store(*order, id);
+    return Answers::Ok(call.root);
+}
+
 std::chrono::year_month_day Today() {
     return std::chrono::year_month_day(
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()));
@@ -206,41 +228,13 @@ XmlNode OrderScripts::AddOrderItems(LabContext& lab, const ScriptCall& call) {
 }
 
 XmlNode OrderScripts::SetDeliveryMethod(LabContext& lab, const ScriptCall& call) {
-    Params& p = call.params;
-    int status = kOk;
-    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
-    if (!order) {
-        return Answers::Refuse(call.root, status, p.problem());
-    }
-    if (!p.has("did")) {
-        p.fail("the parameter \"did\" is missing");
-        return Answers::Refuse(call.root, kBadParameter, p.problem());
-    }
-    int id = ReadMethod(*lab.catalogue.service(order->order.serviceId), p, "did", &status);
-    if (status != kOk) {
-        return Answers::Refuse(call.root, status, p.problem());
-    }
-    lab.store.setDelivery(order->id, id);
-    return Answers::Ok(call.root);
+    return SetOrderMethod(lab, call, "did",
+                          [&](const OrderRow& order, int id) { lab.store.setDelivery(order.id, id); });
 }
 
 XmlNode OrderScripts::SetPaymentMethod(LabContext& lab, const ScriptCall& call) {
-    Params& p = call.params;
-    int status = kOk;
-    std::optional<OrderRow> order = OpenOrder(lab, call, &status);
-    if (!order) {
-        return Answers::Refuse(call.root, status, p.problem());
-    }
-    if (!p.has("payid")) {
-        p.fail("the parameter \"payid\" is missing");
-        return Answers::Refuse(call.root, kBadParameter, p.problem());
-    }
-    int id = ReadMethod(*lab.catalogue.service(order->order.serviceId), p, "payid", &status);
-    if (status != kOk) {
-        return Answers::Refuse(call.root, status, p.problem());
-    }
-    lab.store.setPayment(order->id, id);
-    return Answers::Ok(call.root);
+    return SetOrderMethod(lab, call, "payid",
+                          [&](const OrderRow& order, int id) { lab.store.setPayment(order.id, id); });
 }
 
 XmlNode OrderScripts::VerifyCC(LabContext& lab, const ScriptCall& call) {

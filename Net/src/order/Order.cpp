@@ -140,26 +140,11 @@ HRESULT CLumetraOrder::get_DeliveryMethod(ILumetraDeliveryMethod** method) {
     return GetField(deliveryMethod_, MSG_NO_DELIVERY_METHOD, method);
 }
 
-// While started the service learns of the change at once; if it refuses,
-// the order keeps the method the service knows.
 HRESULT CLumetraOrder::put_DeliveryMethod(ILumetraDeliveryMethod* method) {
-    if (!method)
-        return E_INVALIDARG;
-    return Guarded([&] {
-        ComPtr<ILumetraDeliveryMethod> previous = deliveryMethod_;
-        deliveryMethod_ = method;
-        if (started_) {
-            HRESULT hr = RequireConnection();
-            if (Succeeded(hr))
-                hr = connectionInternal_->SetDeliveryMethod(this);
-            if (Failed(hr)) {
-                deliveryMethod_ = previous;
-                return hr;
-            }
-        }
+    HRESULT hr = ChangeMethod(deliveryMethod_, method, &ILumetraConnectionInternal::SetDeliveryMethod);
+    if (Succeeded(hr))
         needsCalculation_ = true;
-        return S_OK;
-    });
+    return hr;
 }
 
 HRESULT CLumetraOrder::get_PaymentMethod(ILumetraPaymentMethod** method) {
@@ -167,17 +152,25 @@ HRESULT CLumetraOrder::get_PaymentMethod(ILumetraPaymentMethod** method) {
 }
 
 HRESULT CLumetraOrder::put_PaymentMethod(ILumetraPaymentMethod* method) {
+    return ChangeMethod(paymentMethod_, method, &ILumetraConnectionInternal::SetPaymentMethod);
+}
+
+// While started the service learns of the change at once; if it refuses,
+// the order keeps the method the service knows.
+template <class Method>
+HRESULT CLumetraOrder::ChangeMethod(ComPtr<Method>& field, Method* method,
+                                    HRESULT (ILumetraConnectionInternal::*send)(ILumetraOrder*)) {
     if (!method)
         return E_INVALIDARG;
     return Guarded([&] {
-        ComPtr<ILumetraPaymentMethod> previous = paymentMethod_;
-        paymentMethod_ = method;
+        ComPtr<Method> previous = field;
+        field = method;
         if (started_) {
             HRESULT hr = RequireConnection();
             if (Succeeded(hr))
-                hr = connectionInternal_->SetPaymentMethod(this);
+                hr = (connectionInternal_.Get()->*send)(this);
             if (Failed(hr)) {
-                paymentMethod_ = previous;
+                field = previous;
                 return hr;
             }
         }

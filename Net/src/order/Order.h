@@ -94,6 +94,10 @@ private:
 
     // The connection, or 16774 reported.
     HRESULT RequireConnection();
+    // A delivery or payment method put: sent at once while started.
+    template <class Method>
+    HRESULT ChangeMethod(ComPtr<Method>& field, Method* method,
+                         HRESULT (ILumetraConnectionInternal::*send)(ILumetraOrder*));
     // Checks shared by the upload entry points, each with its message.
     HRESULT CheckHasId();
     HRESULT CheckHasItems();
