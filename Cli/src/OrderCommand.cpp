@@ -1,14 +1,4 @@
 // order: a whole print order, from photos on disk to a confirmed order.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <map>
-
 #include "Command.h"
 #include "Json.h"
 #include "MoneyText.h"
@@ -21,6 +11,15 @@
 #include "lumetra/Text.h"
 #include "lumetra/net/LumetraOrder.h"
 
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <unistd.h>
+
 namespace lumetra::cli {
 
 using namespace lumetra::net;
@@ -32,7 +31,9 @@ constexpr LONG kVerifyExpired = 50;
 
 std::atomic<bool> g_stop{false};
 
-extern "C" void OnInterrupt(int) { g_stop = true; }
+extern "C" void OnInterrupt(int) {
+    g_stop = true;
+}
 
 // A private folder for the print files of this run, removed at the end.
 class SessionFolder {
@@ -40,7 +41,8 @@ public:
     SessionFolder() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumetra-XXXXXX";
-        if (!::mkdtemp(pattern.data())) throw CliError("cannot make a working folder in " + pattern);
+        if (!::mkdtemp(pattern.data()))
+            throw CliError("cannot make a working folder in " + pattern);
         path_ = pattern;
     }
     ~SessionFolder() {
@@ -58,7 +60,8 @@ class ServiceOrderGuard {
 public:
     explicit ServiceOrderGuard(ILumetraOrder* order) : order_(order) {}
     ~ServiceOrderGuard() {
-        if (armed_) order_->Cancel();
+        if (armed_)
+            order_->Cancel();
     }
     void arm() { armed_ = true; }
     void release() { armed_ = false; }
@@ -68,7 +71,8 @@ private:
     bool armed_ = false;
 };
 
-ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection, const CustomerInput& input) {
+ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection,
+                                         const CustomerInput& input) {
     ComPtr<ILumetraCustomer> customer;
     if (!input.userName.empty() && !input.password.empty() && input.fields.empty()) {
         Check(connection->FindCustomer(input.userName, input.password, customer.GetAddressOf()),
@@ -82,16 +86,23 @@ ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection, const C
         return it == input.fields.end() ? std::string() : it->second;
     };
     const std::pair<const char*, HRESULT (ILumetraCustomer::*)(const std::string&)> texts[] = {
-        {"title", &ILumetraCustomer::put_Title},       {"first", &ILumetraCustomer::put_FirstName},
-        {"last", &ILumetraCustomer::put_LastName},     {"address1", &ILumetraCustomer::put_Address1},
-        {"address2", &ILumetraCustomer::put_Address2}, {"city", &ILumetraCustomer::put_City},
-        {"zip", &ILumetraCustomer::put_ZIP},           {"state", &ILumetraCustomer::put_State},
-        {"phone", &ILumetraCustomer::put_PhoneNumber}, {"fax", &ILumetraCustomer::put_FaxNumber},
+        {"title", &ILumetraCustomer::put_Title},
+        {"first", &ILumetraCustomer::put_FirstName},
+        {"last", &ILumetraCustomer::put_LastName},
+        {"address1", &ILumetraCustomer::put_Address1},
+        {"address2", &ILumetraCustomer::put_Address2},
+        {"city", &ILumetraCustomer::put_City},
+        {"zip", &ILumetraCustomer::put_ZIP},
+        {"state", &ILumetraCustomer::put_State},
+        {"phone", &ILumetraCustomer::put_PhoneNumber},
+        {"fax", &ILumetraCustomer::put_FaxNumber},
         {"email", &ILumetraCustomer::put_EmailAddress}};
     for (const auto& [key, put] : texts)
-        if (Failed((customer.Get()->*put)(field(key)))) throw CliError(std::string("the customer's ") + key + " is too long");
+        if (Failed((customer.Get()->*put)(field(key))))
+            throw CliError(std::string("the customer's ") + key + " is too long");
     if (std::string g = field("gender"); !g.empty())
-        Check(customer->put_Gender(ParseNumber(g, "gender") != 0), "gender must be 0 (female) or 1 (male)");
+        Check(customer->put_Gender(ParseNumber(g, "gender") != 0),
+              "gender must be 0 (female) or 1 (male)");
     if (field("first").empty() || field("last").empty() || field("country").empty())
         throw CliError("a new customer needs at least a first name, a last name and a country "
                        "(--first-name, --last-name, --country or --customer-file)");
@@ -101,8 +112,10 @@ ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection, const C
     if (Failed(countries->Find(field("country"), country.GetAddressOf())))
         throw CliError("unknown country " + field("country"));
     Check(customer->put_Country(country.Get()), "cannot set the country");
-    if (!input.userName.empty()) Check(customer->put_UserName(input.userName), "the user name is too long");
-    if (!input.password.empty()) Check(customer->put_Password(input.password), "the password is too long");
+    if (!input.userName.empty())
+        Check(customer->put_UserName(input.userName), "the user name is too long");
+    if (!input.password.empty())
+        Check(customer->put_Password(input.password), "the password is too long");
     Check(customer->Create(), "cannot register the customer");
     return customer;
 }
@@ -113,9 +126,11 @@ void AddItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
     for (const PhotoPlan& p : plans) {
         ComPtr<ILumetraItem> item;
         Check(CreateInstance("Lumetra.Net.Item", &item), "cannot create an item");
-        Check(item->put_ImagePathName(std::filesystem::absolute(p.photo.path).string()), p.photo.path);
-        Check(item->put_OptimizationCode(p.photo.colorCorrection ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
-                                                                : ZORV2_IMAGE_OPTIMIZATION_NONE),
+        Check(item->put_ImagePathName(std::filesystem::absolute(p.photo.path).string()),
+              p.photo.path);
+        Check(item->put_OptimizationCode(p.photo.colorCorrection
+                                             ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
+                                             : ZORV2_IMAGE_OPTIMIZATION_NONE),
               p.photo.path);
         Check(item->put_Product(p.product.Get()), p.photo.path);
         Check(item->put_Quantity(p.photo.quantity), p.photo.path);
@@ -124,7 +139,8 @@ void AddItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
         Check(item->put_ImageQualityIndex(static_cast<ULONG>(p.quality)), p.photo.path);
         Check(item->put_VariableWidth(p.photo.variableWidth ? 1 : 0), p.photo.path);
         Check(item->put_WhiteBorders(p.photo.whiteBorders ? 1 : 0), p.photo.path);
-        Check(item->put_DisplayName(std::filesystem::path(p.photo.path).filename().string()), p.photo.path);
+        Check(item->put_DisplayName(std::filesystem::path(p.photo.path).filename().string()),
+              p.photo.path);
         ComPtr<ILumetraItemInternal> internal;
         Check(item.As(&internal), p.photo.path);
         const auto& g = p.geometry;
@@ -144,22 +160,28 @@ void ChooseDelivery(ILumetraConnection* connection, ILumetraOrder* order, const 
         if (Failed(methods->Find(ParseNumber(*id, "--delivery"), method.GetAddressOf())))
             throw CliError("unknown delivery method " + *id);
     } else {
-        Check(methods->get_Default(method.GetAddressOf()), "the service names no default delivery; give --delivery");
+        Check(methods->get_Default(method.GetAddressOf()),
+              "the service names no default delivery; give --delivery");
     }
     Check(order->put_DeliveryMethod(method.Get()), "cannot set the delivery method");
 }
 
 // Returns whether the order is paid by card.
-bool ChoosePayment(ILumetraConnection* connection, ILumetraOrder* order, const std::string& wanted) {
+bool ChoosePayment(ILumetraConnection* connection, ILumetraOrder* order,
+                   const std::string& wanted) {
     ComPtr<ILumetraPaymentMethodsCollection> methods;
     Check(connection->get_PaymentMethods(methods.GetAddressOf()), "no payment methods");
     LONG type = wanted == "card" ? ZORV2_PAYMENT_TYPE_CREDIT_CARD : ZORV2_PAYMENT_TYPE_INVOICE;
-    if (wanted != "card" && wanted != "invoice") throw CliError("--payment must be invoice or card");
+    if (wanted != "card" && wanted != "invoice")
+        throw CliError("--payment must be invoice or card");
     ComPtr<ILumetraPaymentMethod> chosen;
-    Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(methods.Get(), [&](ILumetraPaymentMethod* m) {
-        if (!chosen && Get(m, &ILumetraPaymentMethod::get_Type, "a payment type") == type) chosen = m;
-    });
-    if (!chosen) throw CliError("the service does not take payment by " + wanted);
+    Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(
+        methods.Get(), [&](ILumetraPaymentMethod* m) {
+            if (!chosen && Get(m, &ILumetraPaymentMethod::get_Type, "a payment type") == type)
+                chosen = m;
+        });
+    if (!chosen)
+        throw CliError("the service does not take payment by " + wanted);
     Check(order->put_PaymentMethod(chosen.Get()), "cannot set the payment method");
     return type == ZORV2_PAYMENT_TYPE_CREDIT_CARD;
 }
@@ -168,30 +190,35 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
     Json rows = Json::array();
     ComPtr<ILumetraOrderBreakdownCollection> breakdown;
     Check(order->get_Breakdown(breakdown.GetAddressOf()), "cannot read the price breakdown");
-    Walk<ILumetraOrderBreakdownCollection, ILumetraOrderBreak>(breakdown.Get(), [&](ILumetraOrderBreak* row) {
-        std::string name = Get(row, &ILumetraOrderBreak::get_Name, "a breakdown row");
-        LONG quantity = Get(row, &ILumetraOrderBreak::get_Quantity, "a breakdown row");
-        Money unit = Get(row, &ILumetraOrderBreak::get_UnitPrice, "a breakdown row");
-        Money total = Get(row, &ILumetraOrderBreak::get_TotalPrice, "a breakdown row");
-        *text += Format("  %4d x %-38s %10s %14s\n", quantity, name.c_str(), MoneyAmount(unit).c_str(),
-                        MoneyText(total, currency).c_str());
-        rows.push(Json::object()
-                      .set("name", name)
-                      .set("quantity", quantity)
-                      .set("unitPrice", MoneyAmount(unit))
-                      .set("total", MoneyAmount(total)));
-    });
+    Walk<ILumetraOrderBreakdownCollection, ILumetraOrderBreak>(
+        breakdown.Get(), [&](ILumetraOrderBreak* row) {
+            std::string name = Get(row, &ILumetraOrderBreak::get_Name, "a breakdown row");
+            LONG quantity = Get(row, &ILumetraOrderBreak::get_Quantity, "a breakdown row");
+            Money unit = Get(row, &ILumetraOrderBreak::get_UnitPrice, "a breakdown row");
+            Money total = Get(row, &ILumetraOrderBreak::get_TotalPrice, "a breakdown row");
+            *text += Format("  %4d x %-38s %10s %14s\n", quantity, name.c_str(),
+                            MoneyAmount(unit).c_str(), MoneyText(total, currency).c_str());
+            rows.push(Json::object()
+                          .set("name", name)
+                          .set("quantity", quantity)
+                          .set("unitPrice", MoneyAmount(unit))
+                          .set("total", MoneyAmount(total)));
+        });
     Money delivery = Get(order, &ILumetraOrder::get_DeliveryPrice, "the delivery price");
     Money discount = Get(order, &ILumetraOrder::get_PromoDiscountAmount, "the discount");
     Money tax = Get(order, &ILumetraOrder::get_TaxAmount, "the tax");
     Money total = Get(order, &ILumetraOrder::get_TotalPrice, "the total");
-    std::string deliveryName = Get(order, &ILumetraOrder::get_DeliveryMethodName, "the delivery method");
+    std::string deliveryName =
+        Get(order, &ILumetraOrder::get_DeliveryMethodName, "the delivery method");
     std::string taxText = Get(order, &ILumetraOrder::get_TaxDescription, "the tax");
     std::string promo = Get(order, &ILumetraOrder::get_PromoDescription, "the promotion");
-    *text += Format("  %-56s %14s\n", ("Delivery: " + deliveryName).c_str(), MoneyText(delivery, currency).c_str());
+    *text += Format("  %-56s %14s\n", ("Delivery: " + deliveryName).c_str(),
+                    MoneyText(delivery, currency).c_str());
     if (discount.int64 != 0)
-        *text += Format("  %-56s %14s\n", ("Promotion: " + promo).c_str(), MoneyText(discount, currency).c_str());
-    *text += Format("  %-56s %14s\n", ("Tax: " + taxText).c_str(), MoneyText(tax, currency).c_str());
+        *text += Format("  %-56s %14s\n", ("Promotion: " + promo).c_str(),
+                        MoneyText(discount, currency).c_str());
+    *text +=
+        Format("  %-56s %14s\n", ("Tax: " + taxText).c_str(), MoneyText(tax, currency).c_str());
     *text += Format("  %-56s %14s\n", "Total", MoneyText(total, currency).c_str());
     return Json::object()
         .set("rows", rows)
@@ -203,7 +230,8 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
 
 bool AskToPlace(const std::string& total) {
     std::ifstream tty("/dev/tty");
-    if (!tty) throw CliError("confirmation needed: run on a terminal or pass --yes");
+    if (!tty)
+        throw CliError("confirmation needed: run on a terminal or pass --yes");
     std::cerr << "Place this order for " << total << "? [y/N] " << std::flush;
     std::string answer;
     std::getline(tty, answer);
@@ -212,11 +240,14 @@ bool AskToPlace(const std::string& total) {
 
 void VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
     HRESULT hr = order->VerifyCC();
-    if (Succeeded(hr)) return;
+    if (Succeeded(hr))
+        return;
     LONG status = 0;
     connection->get_LastZORVStatus(&status);
-    if (status == kVerifyDeclined) throw CliError("the card was declined");
-    if (status == kVerifyExpired) throw CliError("the card has expired");
+    if (status == kVerifyDeclined)
+        throw CliError("the card was declined");
+    if (status == kVerifyExpired)
+        throw CliError("the card has expired");
     Check(hr, "the card could not be verified");
 }
 
@@ -224,8 +255,10 @@ void VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
 
 std::vector<OptionSpec> OrderOptions() {
     auto specs = ConnectionOptionSpecs(true);
-    for (auto& s : PhotoOptionSpecs()) specs.push_back(s);
-    for (auto& s : CustomerOptionSpecs()) specs.push_back(s);
+    for (auto& s : PhotoOptionSpecs())
+        specs.push_back(s);
+    for (auto& s : CustomerOptionSpecs())
+        specs.push_back(s);
     std::vector<OptionSpec> more = {
         {"delivery", true, "ID", "delivery method (default: the service's default)"},
         {"promo", true, "CODE", "promotion code"},
@@ -246,7 +279,8 @@ int RunOrder(const Arguments& args, Output& output) {
     std::optional<CardInput> card;
     if (payment == "card") {
         auto source = args.value("card");
-        if (!source) throw CliError("payment by card needs --card FILE or --card -");
+        if (!source)
+            throw CliError("payment by card needs --card FILE or --card -");
         card = ReadCardInput(*source);
     }
     LONG retries = args.number("retries", 12);
@@ -260,7 +294,8 @@ int RunOrder(const Arguments& args, Output& output) {
     std::vector<PhotoPlan> plans = PlanPhotos(specs, connection);
 
     ComPtr<ILumetraCustomer> customer = PrepareCustomer(connection, customerInput);
-    if (auto promo = args.value("promo")) Check(customer->put_PromoCode(*promo), "the promotion code is too long");
+    if (auto promo = args.value("promo"))
+        Check(customer->put_PromoCode(*promo), "the promotion code is too long");
 
     ComPtr<ILumetraOrder> order;
     Check(CreateInstance("Lumetra.Net.Order", &order), "cannot create the order");
@@ -272,7 +307,8 @@ int RunOrder(const Arguments& args, Output& output) {
     if (byCard) {
         ComPtr<ILumetraCreditCard> creditCard;
         Check(CreateInstance("Lumetra.Net.CreditCard", &creditCard), "cannot create the card");
-        if (Failed(creditCard->put_Number(card->number))) throw CliError("the card number is not valid");
+        if (Failed(creditCard->put_Number(card->number)))
+            throw CliError("the card number is not valid");
         Check(creditCard->put_ExpMonth(card->expMonth), "the card's expiry month is not valid");
         Check(creditCard->put_ExpYear(card->expYear), "the card's expiry year is not valid");
         Check(creditCard->put_NameOnCard(card->name), "the name on the card is too long");
@@ -283,7 +319,8 @@ int RunOrder(const Arguments& args, Output& output) {
     std::string summaryText;
     Json summary = Summary(order.Get(), currency, &summaryText);
     Money total = Get(order.Get(), &ILumetraOrder::get_TotalPrice, "the total");
-    if (!output.json) output.out << "Order summary (" << currency << ")\n" << summaryText << std::flush;
+    if (!output.json)
+        output.out << "Order summary (" << currency << ")\n" << summaryText << std::flush;
     if (!args.has("yes") && !AskToPlace(MoneyText(total, currency))) {
         output.err << "lumetra: nothing was ordered\n";
         return 1;
@@ -296,15 +333,20 @@ int RunOrder(const Arguments& args, Output& output) {
     guard.arm();
     Check(order->Start(), "the service could not start the order");
     std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");
-    if (byCard) VerifyCard(connection, order.Get());
-    if (g_stop) throw CliError("interrupted; the order was cancelled", 130);
+    if (byCard)
+        VerifyCard(connection, order.Get());
+    if (g_stop)
+        throw CliError("interrupted; the order was cancelled", 130);
 
     bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
-    UploadOutcome upload = UploadOrderImages(order.Get(), folder.path(), retries, retryDelay, progress, g_stop);
-    if (upload.aborted) throw CliError("upload interrupted; the order was cancelled", 130);
+    UploadOutcome upload =
+        UploadOrderImages(order.Get(), folder.path(), retries, retryDelay, progress, g_stop);
+    if (upload.aborted)
+        throw CliError("upload interrupted; the order was cancelled", 130);
     if (Failed(upload.status))
-        throw CliError(Format("the upload failed after %u of %u images (%s); the order was cancelled",
-                              upload.uploaded, upload.images, FailureReason(upload.status).c_str()));
+        throw CliError(
+            Format("the upload failed after %u of %u images (%s); the order was cancelled",
+                   upload.uploaded, upload.images, FailureReason(upload.status).c_str()));
 
     HRESULT hr = order->Confirm();
     guard.release(); // a confirmation that fails does not cancel the order
@@ -320,8 +362,8 @@ int RunOrder(const Arguments& args, Output& output) {
                           .dump()
                    << "\n";
     } else {
-        output.out << "Order " << orderId << " confirmed: " << upload.uploaded << " images uploaded, total "
-                   << MoneyText(total, currency) << ".\n";
+        output.out << "Order " << orderId << " confirmed: " << upload.uploaded
+                   << " images uploaded, total " << MoneyText(total, currency) << ".\n";
     }
     return 0;
 }

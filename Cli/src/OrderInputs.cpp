@@ -1,21 +1,21 @@
 #include "OrderInputs.h"
 
-#include <termios.h>
-#include <unistd.h>
-
-#include <iostream>
-#include <sstream>
-
 #include "Failure.h"
 #include "ServiceSession.h"
 #include "lumetra/Text.h"
+
+#include <iostream>
+#include <sstream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace lumetra::cli {
 
 namespace {
 
-const char* const kCustomerKeys[] = {"title", "gender", "first",   "last",  "address1", "address2", "city",
-                                     "zip",   "state",  "country", "phone", "fax",      "email"};
+const char* const kCustomerKeys[] = {"title",    "gender", "first", "last",  "address1",
+                                     "address2", "city",   "zip",   "state", "country",
+                                     "phone",    "fax",    "email"};
 
 // Reads one line from the terminal with echo off.
 std::string ReadHidden(const std::string& prompt) {
@@ -38,7 +38,8 @@ std::string ReadHidden(const std::string& prompt) {
 
 } // namespace
 
-std::map<std::string, std::string> ParseKeyValueText(const std::string& text, const std::string& source) {
+std::map<std::string, std::string> ParseKeyValueText(const std::string& text,
+                                                     const std::string& source) {
     std::map<std::string, std::string> values;
     std::istringstream in(text);
     std::string line;
@@ -46,7 +47,8 @@ std::map<std::string, std::string> ParseKeyValueText(const std::string& text, co
     while (std::getline(in, line)) {
         ++number;
         std::string trimmed = Trimmed(line);
-        if (trimmed.empty() || trimmed[0] == '#') continue;
+        if (trimmed.empty() || trimmed[0] == '#')
+            continue;
         auto eq = trimmed.find('=');
         if (eq == std::string::npos)
             throw CliError(source + ", line " + std::to_string(number) + ": expected key = value");
@@ -57,7 +59,9 @@ std::map<std::string, std::string> ParseKeyValueText(const std::string& text, co
 
 std::vector<OptionSpec> CustomerOptionSpecs() {
     return {
-        {"customer-file", true, "FILE", "customer data as key = value lines (first, last, email, address1, city, zip, country, ...)"},
+        {"customer-file", true, "FILE",
+         "customer data as key = value lines (first, last, email, address1, city, zip, country, "
+         "...)"},
         {"first-name", true, "TEXT", "customer's first name"},
         {"last-name", true, "TEXT", "customer's last name"},
         {"email", true, "ADDRESS", "customer's e-mail address"},
@@ -82,19 +86,25 @@ CustomerInput ReadCustomerInput(const Arguments& args) {
                 input.password = value;
             } else {
                 bool known = false;
-                for (const char* k : kCustomerKeys) known |= key == k;
-                if (!known) throw CliError(*file + ": unknown customer field '" + key + "'");
+                for (const char* k : kCustomerKeys)
+                    known |= key == k;
+                if (!known)
+                    throw CliError(*file + ": unknown customer field '" + key + "'");
                 input.fields[key] = value;
             }
         }
     }
     const std::pair<const char*, const char*> flags[] = {
-        {"first-name", "first"}, {"last-name", "last"}, {"email", "email"},     {"street", "address1"},
-        {"city", "city"},        {"zip", "zip"},        {"country", "country"}, {"phone", "phone"}};
+        {"first-name", "first"}, {"last-name", "last"}, {"email", "email"},
+        {"street", "address1"},  {"city", "city"},      {"zip", "zip"},
+        {"country", "country"},  {"phone", "phone"}};
     for (const auto& [flag, key] : flags)
-        if (auto v = args.value(flag)) input.fields[key] = *v;
-    if (auto user = args.value("customer-user")) input.userName = *user;
-    if (auto file = args.value("customer-password-file")) input.password = ReadSecretFile(*file, "customer password");
+        if (auto v = args.value(flag))
+            input.fields[key] = *v;
+    if (auto user = args.value("customer-user"))
+        input.userName = *user;
+    if (auto file = args.value("customer-password-file"))
+        input.password = ReadSecretFile(*file, "customer password");
     return input;
 }
 
@@ -105,17 +115,22 @@ CardInput ParseCardText(const std::string& text, const std::string& source) {
     card.name = values["name"];
     std::string expiry = values["expiry"];
     auto slash = expiry.find('/');
-    if (card.number.empty()) throw CliError(source + ": the card number is missing");
-    if (slash == std::string::npos) throw CliError(source + ": the expiry must read MM/YY or MM/YYYY");
+    if (card.number.empty())
+        throw CliError(source + ": the card number is missing");
+    if (slash == std::string::npos)
+        throw CliError(source + ": the expiry must read MM/YY or MM/YYYY");
     card.expMonth = static_cast<int>(ParseNumber(expiry.substr(0, slash), "card expiry month"));
     card.expYear = static_cast<int>(ParseNumber(expiry.substr(slash + 1), "card expiry year"));
-    if (card.expYear < 100) card.expYear += 2000;
-    if (card.expMonth < 1 || card.expMonth > 12) throw CliError(source + ": the expiry month must be 1 to 12");
+    if (card.expYear < 100)
+        card.expYear += 2000;
+    if (card.expMonth < 1 || card.expMonth > 12)
+        throw CliError(source + ": the expiry month must be 1 to 12");
     return card;
 }
 
 CardInput ReadCardInput(const std::string& source) {
-    if (source != "-") return ParseCardText(ReadSecretFile(source, "card"), source);
+    if (source != "-")
+        return ParseCardText(ReadSecretFile(source, "card"), source);
     if (isatty(STDIN_FILENO)) {
         std::string text = "number = " + ReadHidden("Card number: ") + "\n";
         std::cerr << "Expiry (MM/YY): " << std::flush;

@@ -1,9 +1,5 @@
 #include "PhotoPlan.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "Failure.h"
 #include "QualityIndicator.h"
 #include "Walk.h"
@@ -11,15 +7,20 @@
 #include "lumetra/Text.h"
 #include "lumetra/image/LumetraImage.h"
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace lumetra::cli {
 
 using namespace lumetra::net;
 
 std::vector<OptionSpec> PhotoOptionSpecs() {
     return {
-        {"product", true, "ID", "product of every photo (default: the first group's default product)"},
+        {"product", true, "ID",
+         "product of every photo (default: the first group's default product)"},
         {"quantity", true, "N", "prints of every photo (default 1)"},
-        {"white-borders", false, "", "print the whole photo with white borders instead of filling the paper"},
+        {"white-borders", false, "",
+         "print the whole photo with white borders instead of filling the paper"},
         {"color-correction", false, "", "ask the lab for automatic colour correction"},
         {"variable-width", false, "", "follow the photo's shape on variable-width products"},
     };
@@ -27,7 +28,8 @@ std::vector<OptionSpec> PhotoOptionSpecs() {
 
 namespace {
 
-void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& value, const std::string& word) {
+void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& value,
+                 const std::string& word) {
     if (key == "product") {
         photo.productId = ParseNumber(value, "product in " + word);
     } else if (key == "quantity" || key == "qty") {
@@ -58,12 +60,15 @@ PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
     std::size_t start = 0;
     while (start <= rest.size()) {
         std::size_t end = rest.find('&', start);
-        std::string pair = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string pair =
+            rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!pair.empty()) {
             auto eq = pair.find('=');
-            ApplyOption(photo, pair.substr(0, eq), eq == std::string::npos ? "" : pair.substr(eq + 1), word);
+            ApplyOption(photo, pair.substr(0, eq),
+                        eq == std::string::npos ? "" : pair.substr(eq + 1), word);
         }
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         start = end + 1;
     }
     return photo;
@@ -71,16 +76,20 @@ PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
 
 std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args) {
     PhotoSpec defaults;
-    if (auto p = args.value("product")) defaults.productId = ParseNumber(*p, "--product");
+    if (auto p = args.value("product"))
+        defaults.productId = ParseNumber(*p, "--product");
     defaults.quantity = args.number("quantity", 1);
     defaults.whiteBorders = args.has("white-borders");
     defaults.colorCorrection = args.has("color-correction");
     defaults.variableWidth = args.has("variable-width");
     std::vector<PhotoSpec> specs;
-    for (const std::string& word : args.positional()) specs.push_back(ParsePhotoSpec(word, defaults));
-    if (specs.empty()) throw CliError("no photos given");
+    for (const std::string& word : args.positional())
+        specs.push_back(ParsePhotoSpec(word, defaults));
+    if (specs.empty())
+        throw CliError("no photos given");
     for (const PhotoSpec& s : specs)
-        if (s.quantity < 1) throw CliError(s.path + ": the quantity must be at least 1");
+        if (s.quantity < 1)
+            throw CliError(s.path + ": the quantity must be at least 1");
     return specs;
 }
 
@@ -97,7 +106,8 @@ orbisend::ProductGeometry ProductGeometryOf(ILumetraProduct* p) {
     return g;
 }
 
-std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraConnection* connection) {
+std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
+                                  ILumetraConnection* connection) {
     ComPtr<ILumetraProductsCollection> products;
     Check(connection->get_Products(products.GetAddressOf()), "no products");
     ComPtr<ILumetraProduct> fallback;
@@ -109,18 +119,22 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraC
         std::error_code error;
         if (!std::filesystem::is_regular_file(photo.path, error))
             throw CliError(photo.path + ": no such file");
-        if (::access(photo.path.c_str(), R_OK) != 0) throw CliError(photo.path + ": cannot be read");
+        if (::access(photo.path.c_str(), R_OK) != 0)
+            throw CliError(photo.path + ": cannot be read");
 
         if (photo.productId) {
             HRESULT hr = products->Find(*photo.productId, plan.product.GetAddressOf());
-            if (Failed(hr)) throw CliError(photo.path + ": unknown product " + std::to_string(*photo.productId));
+            if (Failed(hr))
+                throw CliError(photo.path + ": unknown product " +
+                               std::to_string(*photo.productId));
         } else {
             if (!fallback) {
                 ComPtr<ILumetraProductGroupsCollection> groups;
                 Check(connection->get_ProductGroups(groups.GetAddressOf()), "no product groups");
                 ComPtr<ILumetraProductGroup> first;
                 Check(groups->get_First(first.GetAddressOf()), "no product groups");
-                if (!first) throw CliError("the service has no products");
+                if (!first)
+                    throw CliError("the service has no products");
                 Check(first->get_DefaultProduct(fallback.GetAddressOf()), "no default product");
             }
             plan.product = fallback;
@@ -129,16 +143,19 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraC
         plan.productName = Get(plan.product.Get(), &ILumetraProduct::get_Name, "a product name");
 
         ComPtr<image::ILumetraImage> picture;
-        Check(CreateInstance(image::kImageVersionIndependentProgId, &picture), "cannot create the imaging object");
+        Check(CreateInstance(image::kImageVersionIndependentProgId, &picture),
+              "cannot create the imaging object");
         HRESULT hr = picture->put_PathName(photo.path);
-        if (Failed(hr)) throw CliError(photo.path + ": not an image we can read (" + FailureReason(hr) + ")");
+        if (Failed(hr))
+            throw CliError(photo.path + ": not an image we can read (" + FailureReason(hr) + ")");
         plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
         plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
 
         orbisend::PrintOptions options{photo.whiteBorders, photo.variableWidth};
-        orbisend::IntSize size{static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
-        orbisend::GeometryStatus status =
-            orbisend::PrintGeometry::Compute(size, ProductGeometryOf(plan.product.Get()), options, &plan.geometry);
+        orbisend::IntSize size{static_cast<std::int32_t>(plan.width),
+                               static_cast<std::int32_t>(plan.height)};
+        orbisend::GeometryStatus status = orbisend::PrintGeometry::Compute(
+            size, ProductGeometryOf(plan.product.Get()), options, &plan.geometry);
         if (status != orbisend::GeometryStatus::Ok)
             throw CliError(photo.path + ": " + orbisend::GeometryStatusText(status));
         std::int32_t quality = 0;

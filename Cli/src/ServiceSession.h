@@ -3,13 +3,13 @@
 // the catalogue. Logs out when it goes.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Arguments.h"
 #include "lumetra/ComPtr.h"
 #include "lumetra/net/LumetraNet.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace lumetra::cli {
 

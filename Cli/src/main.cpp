@@ -1,11 +1,10 @@
 // lumetra: print orders from a terminal.
-#include <unistd.h>
-
-#include <iostream>
-
 #include "Command.h"
 #include "Failure.h"
 #include "lumetra/Report.h"
+
+#include <iostream>
+#include <unistd.h>
 
 using namespace lumetra::cli;
 
@@ -17,7 +16,8 @@ void PrintOverview(std::ostream& out) {
            "photos and place whole orders.\n\ncommands:\n";
     for (const Command& c : Commands()) {
         std::string name = c.name;
-        out << "  " << name << std::string(name.size() < 12 ? 12 - name.size() : 1, ' ') << c.summary << "\n";
+        out << "  " << name << std::string(name.size() < 12 ? 12 - name.size() : 1, ' ')
+            << c.summary << "\n";
     }
     out << "\nRun 'lumetra <command> --help' for the options of a command.\n";
 }
@@ -29,7 +29,8 @@ void PrintCommandHelp(const Command& c, std::ostream& out) {
     specs.push_back({"help", false, "", "show this help"});
     for (const OptionSpec& s : specs) {
         std::string left = "--" + s.name + (s.takesValue ? " " + s.valueName : "");
-        out << "  " << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << s.help << "\n";
+        out << "  " << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << s.help
+            << "\n";
     }
 }
 
@@ -38,7 +39,8 @@ void PrintCommandHelp(const Command& c, std::ostream& out) {
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     // The object model's error boxes become lines on standard error.
-    lumetra::SetErrorBoxHandler([](const std::string& text) { std::cerr << "lumetra: service: " << text << "\n"; });
+    lumetra::SetErrorBoxHandler(
+        [](const std::string& text) { std::cerr << "lumetra: service: " << text << "\n"; });
 
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         if (words.size() > 1) {
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
     }
     const Command* command = nullptr;
     for (const Command& c : Commands())
-        if (words[0] == c.name) command = &c;
+        if (words[0] == c.name)
+            command = &c;
     if (!command) {
         std::cerr << "lumetra: '" << words[0] << "' is not a command. See 'lumetra --help'.\n";
         return 2;

@@ -1,23 +1,22 @@
 // The headless client as a person runs it, against the demo lab started in
 // this process: whole orders, and wrong input that must leave nothing
 // half-done on the service.
-#include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <vips/vips.h>
-
-#include <exiv2/exiv2.hpp>
-#include <filesystem>
-#include <fstream>
-#include <csignal>
-#include <regex>
-#include <thread>
-
 #include "PhotoPlan.h"
 #include "ProgramRun.h"
 #include "lumetra/Module.h"
 #include "lumetra/Platform.h"
 #include "lumetra/lab/DemoLab.h"
 #include "lumetra/net/LumetraNet.h"
+
+#include <csignal>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <regex>
+#include <thread>
+#include <vips/vips.h>
 
 using namespace lumetra;
 namespace fs = std::filesystem;
@@ -68,7 +67,8 @@ std::vector<unsigned> TableForQuality(int quality) {
 
 std::vector<unsigned> TableOfFile(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return {};
+    if (!f)
+        return {};
     jpeg_decompress_struct d{};
     jpeg_error_mgr error{};
     d.err = jpeg_std_error(&error);
@@ -83,7 +83,8 @@ std::vector<unsigned> TableOfFile(const std::string& path) {
 
 std::string LastLine(const std::string& text) {
     std::string t = text;
-    while (!t.empty() && t.back() == '\n') t.pop_back();
+    while (!t.empty() && t.back() == '\n')
+        t.pop_back();
     return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
 }
 
@@ -103,7 +104,8 @@ protected:
         options.fastPasswordHashing = true;
         lab_ = std::make_unique<lab::DemoLab>(options);
         std::ofstream(folder_ / "password") << "demo\n";
-        std::ofstream(folder_ / "card") << "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = Anna Berg\n";
+        std::ofstream(folder_ / "card")
+            << "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = Anna Berg\n";
         environment_ = {{"LUMETRA_ROOT", lab_->rootUrl()},
                         {"LUMETRA_CA_FILE", lab_->caFile()},
                         {"LUMETRA_ACCOUNT", "demo"},
@@ -125,12 +127,15 @@ protected:
 
     ProgramResult lumetra(std::vector<std::string> arguments, const std::string& input = {},
                           const std::function<void(int)>& started = {}) {
-        return RunProgram(LUMETRA_PROGRAM, arguments, environment_, input, std::chrono::seconds(120), started);
+        return RunProgram(LUMETRA_PROGRAM, arguments, environment_, input,
+                          std::chrono::seconds(120), started);
     }
 
     std::vector<std::string> customerFlags() const {
-        return {"--first-name", "Anna", "--last-name", "Berg", "--country", "CH", "--email", "anna@example.org",
-                "--street", "Main St 1", "--city", "Bern", "--zip", "3000"};
+        return {"--first-name", "Anna",      "--last-name", "Berg",
+                "--country",    "CH",        "--email",     "anna@example.org",
+                "--street",     "Main St 1", "--city",      "Bern",
+                "--zip",        "3000"};
     }
 
     // No order of the lab may be left open.
@@ -150,15 +155,19 @@ TEST_F(OrderEndToEndTest, AThreePhotoOrderPaidByCardArrivesPrintReady) {
     std::string landscape = photo("landscape.jpg", 1200, 900);
     std::string portrait = photo("portrait.jpg", 900, 1200);
     std::string panorama = photo("panorama.jpg", 2400, 600);
-    std::vector<std::string> args = {"order", "--yes", "--payment", "card", "--card", (folder_ / "card").string()};
-    for (auto& f : customerFlags()) args.push_back(f);
+    std::vector<std::string> args = {"order", "--yes",  "--payment",
+                                     "card",  "--card", (folder_ / "card").string()};
+    for (auto& f : customerFlags())
+        args.push_back(f);
     args.push_back(landscape + "?product=101");
     args.push_back(portrait + "?product=102&quantity=2");
     args.push_back(panorama + "?product=301&variable-width");
     ProgramResult run = lumetra(args);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("Order (\\S+) confirmed: 3 images uploaded"))) << run.out;
+    ASSERT_TRUE(
+        std::regex_search(run.out, m, std::regex("Order (\\S+) confirmed: 3 images uploaded")))
+        << run.out;
     std::optional<lab::StoredOrder> order = lab_->store().order(m[1].str());
     ASSERT_TRUE(order);
     EXPECT_EQ(order->state, "confirmed");
@@ -187,7 +196,8 @@ TEST_F(OrderEndToEndTest, AThreePhotoOrderPaidByCardArrivesPrintReady) {
         LONG product;
         int width, height;
         bool variableWidth;
-    } expected[] = {{landscape, 101, 1200, 900, false}, {portrait, 102, 900, 1200, false},
+    } expected[] = {{landscape, 101, 1200, 900, false},
+                    {portrait, 102, 900, 1200, false},
                     {panorama, 301, 2400, 600, true}};
     std::uint64_t originalBytes = 0, uploadedBytes = 0;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -218,7 +228,8 @@ TEST_F(OrderEndToEndTest, AThreePhotoOrderPaidByCardArrivesPrintReady) {
         tags->readMetadata();
         EXPECT_EQ(tags->exifData()["Exif.Image.Make"].toString(), "Lumetra Optics");
         EXPECT_EQ(tags->exifData()["Exif.Image.Model"].toString(), "LX-100");
-        EXPECT_EQ(tags->exifData()["Exif.Photo.DateTimeOriginal"].toString(), "2026:07:14 10:30:00");
+        EXPECT_EQ(tags->exifData()["Exif.Photo.DateTimeOriginal"].toString(),
+                  "2026:07:14 10:30:00");
 
         originalBytes += fs::file_size(expected[i].file);
         uploadedBytes += item.upload->size;
@@ -252,21 +263,37 @@ TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
         {"missing file", {}, (folder_ / "photos" / "gone.jpg").string(), "gone.jpg: no such file"},
         {"not an image", {}, text.string(), "notes.jpg: not an image we can read"},
         {"unknown product", {}, good + "?product=999", "good.jpg: unknown product 999"},
-        {"declined card", {"--payment", "card", "--card", declined.string()}, good, "the card was declined"},
-        {"expired card", {"--payment", "card", "--card", expired.string()}, good, "the card has expired"},
-        {"unreachable root", {}, good, "cannot reach the root server http://127.0.0.1:1/",
+        {"declined card",
+         {"--payment", "card", "--card", declined.string()},
+         good,
+         "the card was declined"},
+        {"expired card",
+         {"--payment", "card", "--card", expired.string()},
+         good,
+         "the card has expired"},
+        {"unreachable root",
+         {},
+         good,
+         "cannot reach the root server http://127.0.0.1:1/",
          {{"LUMETRA_ROOT", "http://127.0.0.1:1/"}}},
-        {"upload dropped", {"--retries", "1", "--retry-delay", "0"}, good, "the upload failed after 0 of 1 images"},
+        {"upload dropped",
+         {"--retries", "1", "--retry-delay", "0"},
+         good,
+         "the upload failed after 0 of 1 images"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "upload dropped") lab_->faults().inject("Upload", lab::Fault::dropRequest(2048), 10);
+        if (std::string(c.name) == "upload dropped")
+            lab_->faults().inject("Upload", lab::Fault::dropRequest(2048), 10);
         std::vector<std::string> args = {"order", "--yes"};
-        for (auto& f : customerFlags()) args.push_back(f);
-        for (auto& e : c.extra) args.push_back(e);
+        for (auto& f : customerFlags())
+            args.push_back(f);
+        for (auto& e : c.extra)
+            args.push_back(e);
         args.push_back(c.photoWord);
         auto saved = environment_;
-        for (const auto& [k, v] : c.environment) environment_[k] = v;
+        for (const auto& [k, v] : c.environment)
+            environment_[k] = v;
         ProgramResult run = lumetra(args);
         environment_ = saved;
         EXPECT_NE(run.exitCode, 0);
@@ -281,7 +308,8 @@ TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {
     std::string second = photo("second.jpg", 1200, 900);
     lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(1500)), 2);
     std::vector<std::string> args = {"order", "--yes"};
-    for (auto& f : customerFlags()) args.push_back(f);
+    for (auto& f : customerFlags())
+        args.push_back(f);
     args.push_back(first);
     args.push_back(second);
     std::thread interrupter;
@@ -294,7 +322,9 @@ TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {
     });
     interrupter.join();
     EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
-    EXPECT_NE(LastLine(run.err).find("upload interrupted; the order was cancelled"), std::string::npos) << run.err;
+    EXPECT_NE(LastLine(run.err).find("upload interrupted; the order was cancelled"),
+              std::string::npos)
+        << run.err;
     auto orders = lab_->store().orders();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].state, "cancelled");
