@@ -1,5 +1,6 @@
 // order: a whole print order, from photos on disk to a confirmed order.
 #include "Command.h"
+#include "CountryChoice.h"
 #include "Json.h"
 #include "MoneyText.h"
 #include "OrderInputs.h"
@@ -106,12 +107,8 @@ ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection,
     if (field("first").empty() || field("last").empty() || field("country").empty())
         throw CliError("a new customer needs at least a first name, a last name and a country "
                        "(--first-name, --last-name, --country or --customer-file)");
-    ComPtr<ILumetraCountriesCollection> countries;
-    Check(connection->get_Countries(countries.GetAddressOf()), "no countries");
-    ComPtr<ILumetraCountry> country;
-    if (Failed(countries->Find(field("country"), country.GetAddressOf())))
-        throw CliError("unknown country " + field("country"));
-    Check(customer->put_Country(country.Get()), "cannot set the country");
+    Check(customer->put_Country(FindCountry(connection, field("country")).Get()),
+          "cannot set the country");
     if (!input.userName.empty())
         Check(customer->put_UserName(input.userName), "the user name is too long");
     if (!input.password.empty())

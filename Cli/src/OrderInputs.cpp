@@ -1,7 +1,7 @@
 #include "OrderInputs.h"
 
 #include "Failure.h"
-#include "ServiceSession.h"
+#include "SecretFile.h"
 #include "lumetra/Text.h"
 
 #include <iostream>
@@ -142,9 +142,7 @@ CardInput ReadCardInput(const std::string& source) {
         text += "name = " + line + "\n";
         return ParseCardText(text, "standard input");
     }
-    std::stringstream all;
-    all << std::cin.rdbuf();
-    return ParseCardText(all.str(), "standard input");
+    return ParseCardText(ReadSecretText(std::cin, "standard input", "card"), "standard input");
 }
 
 } // namespace lumetra::cli

@@ -1,6 +1,7 @@
 #include "PhotoPlan.h"
 
 #include "Failure.h"
+#include "FileProblem.h"
 #include "QualityIndicator.h"
 #include "Walk.h"
 #include "lumetra/Module.h"
@@ -8,7 +9,6 @@
 #include "lumetra/image/LumetraImage.h"
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace lumetra::cli {
 
@@ -116,11 +116,8 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
     for (const PhotoSpec& photo : specs) {
         PhotoPlan plan;
         plan.photo = photo;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(photo.path, error))
-            throw CliError(photo.path + ": no such file");
-        if (::access(photo.path.c_str(), R_OK) != 0)
-            throw CliError(photo.path + ": cannot be read");
+        if (std::string problem = FileProblem(photo.path, "a photo"); !problem.empty())
+            throw CliError(photo.path + ": " + problem);
 
         if (photo.productId) {
             HRESULT hr = products->Find(*photo.productId, plan.product.GetAddressOf());

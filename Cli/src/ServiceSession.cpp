@@ -1,12 +1,10 @@
 #include "ServiceSession.h"
 
 #include "Failure.h"
+#include "SecretFile.h"
 #include "lumetra/Module.h"
 #include "lumetra/Platform.h"
 #include "lumetra/Text.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace lumetra::cli {
 
@@ -35,18 +33,6 @@ std::vector<OptionSpec> ConnectionOptionSpecs(bool withLogin) {
                          "file holding the account password (env LUMETRA_PASSWORD_FILE)"});
     }
     return specs;
-}
-
-std::string ReadSecretFile(const std::string& path, const std::string& what) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CliError("cannot read the " + what + " file " + path);
-    std::stringstream all;
-    all << in.rdbuf();
-    std::string text = all.str();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
 }
 
 ConnectionOptions ReadConnectionOptions(const Arguments& args, bool withLogin) {

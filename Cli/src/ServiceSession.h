@@ -52,8 +52,4 @@ private:
     bool loggedIn_ = false;
 };
 
-// The whole text of a file, without a final line break; CliError when it
-// cannot be read.
-std::string ReadSecretFile(const std::string& path, const std::string& what);
-
 } // namespace lumetra::cli

@@ -1,6 +1,7 @@
 // lumetra: print orders from a terminal.
 #include "Command.h"
 #include "Failure.h"
+#include "LibraryMessages.h"
 #include "lumetra/Report.h"
 
 #include <iostream>
@@ -22,12 +23,18 @@ void PrintOverview(std::ostream& out) {
     out << "\nRun 'lumetra <command> --help' for the options of a command.\n";
 }
 
-void PrintCommandHelp(const Command& c, std::ostream& out) {
-    out << "usage: lumetra " << c.name << " " << c.usage << "\n\n" << c.summary << "\n\noptions:\n";
+// A command's own options and those every command has.
+std::vector<OptionSpec> OptionsOf(const Command& c) {
     std::vector<OptionSpec> specs = c.options();
     specs.push_back({"json", false, "", "print the result as JSON"});
+    specs.push_back({"verbose", false, "", "also show the imaging library's warnings"});
     specs.push_back({"help", false, "", "show this help"});
-    for (const OptionSpec& s : specs) {
+    return specs;
+}
+
+void PrintCommandHelp(const Command& c, std::ostream& out) {
+    out << "usage: lumetra " << c.name << " " << c.usage << "\n\n" << c.summary << "\n\noptions:\n";
+    for (const OptionSpec& s : OptionsOf(c)) {
         std::string left = "--" + s.name + (s.takesValue ? " " + s.valueName : "");
         out << "  " << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << s.help
             << "\n";
@@ -63,14 +70,12 @@ int main(int argc, char** argv) {
     }
     words.erase(words.begin());
     try {
-        std::vector<OptionSpec> specs = command->options();
-        specs.push_back({"json", false, "", ""});
-        specs.push_back({"help", false, "", ""});
-        Arguments args = Arguments::Parse(words, specs);
+        Arguments args = Arguments::Parse(words, OptionsOf(*command));
         if (args.has("help")) {
             PrintCommandHelp(*command, std::cout);
             return 0;
         }
+        RouteLibraryMessages(args.has("verbose"), std::cerr);
         Output output{std::cout, std::cerr, args.has("json"), isatty(STDOUT_FILENO) == 1};
         return command->run(args, output);
     } catch (const CliError& e) {

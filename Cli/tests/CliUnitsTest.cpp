@@ -1,22 +1,74 @@
 // The headless client's own pieces: arguments, photo words, card and
-// customer files, money and progress text.
+// customer files, secret files, file problems, country codes, money and
+// progress text.
 #include "Arguments.h"
+#include "CountryChoice.h"
 #include "Failure.h"
+#include "FileProblem.h"
+#include "IsoCountryCodes.h"
 #include "Json.h"
+#include "LibraryMessages.h"
 #include "MoneyText.h"
 #include "OrderInputs.h"
 #include "PhotoPlan.h"
+#include "SecretFile.h"
 #include "UploadRun.h"
+#include "lumetra/Report.h"
+#include "lumetra/Text.h"
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumetra;
 using namespace lumetra::cli;
 
+namespace fs = std::filesystem;
+
 namespace {
 const std::vector<OptionSpec> kSpecs = {
     {"root", true, "URL", ""}, {"yes", false, "", ""}, {"oem", true, "N", ""}};
-}
+
+// A fresh folder for one test, removed after it.
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("lumetra-cli-units-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.is_directory())
+                fs::permissions(entry, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder_);
+    }
+    std::string write(const std::string& name, const std::string& text,
+                      fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+        fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        fs::permissions(path, mode);
+        return path.string();
+    }
+    std::string errorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const CliError& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+    fs::path folder_;
+};
+
+} // namespace
 
 TEST(ArgumentsTest, FormsOfOptionsAndPositionalWords) {
     Arguments a = Arguments::Parse(
@@ -103,4 +155,185 @@ TEST(ProgressLineTest, ShowsShareSizesRateAndTimeLeft) {
               "[############............]  50%  5.0/10.0 MB  2.5 MB/s  0:02 left");
     EXPECT_EQ(ProgressLine(0, 0, 0),
               "[########################] 100%  0.0/0.0 MB  0.0 MB/s  --:-- left");
+}
+
+using FileProblemTest = TempFolderTest;
+
+TEST_F(FileProblemTest, EachReasonATrueOne) {
+    std::string photo = write("photo.jpg", "jpeg");
+    fs::create_directory(folder_ / "album");
+    fs::create_symlink(folder_ / "gone.jpg", folder_ / "link.jpg");
+    ASSERT_EQ(::mkfifo((folder_ / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {photo, ""},
+        {(folder_ / "gone.jpg").string(), "no such file"},
+        {(folder_ / "album").string(), "is a folder, not a photo"},
+        {(folder_ / "link.jpg").string(), "is a link to a missing file"},
+        {photo + "/inside.jpg", "a part of the path is a file, not a folder"},
+        {(folder_ / "pipe").string(), "is a pipe, not a photo"},
+        {"/dev/null", "is a device, not a photo"},
+        {(folder_ / std::string(300, 'x')).string(), "the name is too long"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileProblem(c.path, "a photo"), c.problem) << c.path;
+    EXPECT_EQ(FileProblem((folder_ / "pipe").string(), "a password file", true), "");
+}
+
+TEST_F(FileProblemTest, AFileInAClosedFolderIsDeniedNotMissing) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    fs::create_directory(folder_ / "closed");
+    std::string inside = write("closed/photo.jpg", "jpeg");
+    std::string unreadable = write("unreadable.jpg", "jpeg", fs::perms::none);
+    fs::permissions(folder_ / "closed", fs::perms::none);
+    EXPECT_EQ(FileProblem(inside, "a photo"), "permission denied");
+    EXPECT_EQ(FileProblem(unreadable, "a photo"), "permission denied");
+}
+
+TEST(PathErrorTextTest, WordsForTheErrorsOfAPath) {
+    EXPECT_EQ(PathErrorText(ENOENT), "no such file");
+    EXPECT_EQ(PathErrorText(EACCES), "permission denied");
+    EXPECT_EQ(PathErrorText(ELOOP), "too many levels of symbolic links");
+    EXPECT_EQ(PathErrorText(EIO), std::strerror(EIO));
+}
+
+using SecretFileTest = TempFolderTest;
+
+TEST_F(SecretFileTest, OnlyAFileForTheOwnerAloneIsRead) {
+    using P = fs::perms;
+    struct Case {
+        P mode;
+        const char* octal; // empty: accepted
+    } cases[] = {
+        {P::owner_read | P::owner_write, ""},
+        {P::owner_read, ""},
+        {P::owner_all, ""},
+        {P::owner_read | P::owner_write | P::group_read | P::others_read, "0644"},
+        {P::owner_read | P::owner_write | P::group_read, "0640"},
+        {P::owner_read | P::owner_write | P::group_read | P::group_write | P::others_read |
+             P::others_write,
+         "0666"},
+        {P::owner_read | P::owner_write | P::others_read, "0604"},
+        {P::owner_read | P::owner_write | P::group_write, "0620"},
+    };
+    for (const Case& c : cases) {
+        std::string path = write("password", "demo\n", c.mode);
+        SCOPED_TRACE(path + " " + c.octal);
+        if (!*c.octal) {
+            EXPECT_EQ(ReadSecretFile(path, "password"), "demo");
+        } else {
+            EXPECT_EQ(errorOf([&] { ReadSecretFile(path, "password"); }),
+                      std::string("permissions ") + c.octal + " for '" + path +
+                          "' are too open: the password file must be readable by you alone; run "
+                          "chmod 600 " +
+                          path);
+        }
+    }
+    std::string spaced = write("my card", "number = 1", P::owner_read | P::group_read);
+    EXPECT_NE(
+        errorOf([&] { ReadSecretFile(spaced, "card"); }).find("run chmod 600 '" + spaced + "'"),
+        std::string::npos);
+}
+
+TEST_F(SecretFileTest, ReadsAtMostASmallLimit) {
+    std::string full = write("full", std::string(kSecretFileLimit, 'p'));
+    EXPECT_EQ(ReadSecretFile(full, "password").size(), kSecretFileLimit);
+    std::string over = write("over", std::string(kSecretFileLimit + 1, 'p'));
+    EXPECT_EQ(errorOf([&] { ReadSecretFile(over, "password"); }),
+              "the password file " + over + " is larger than 4 KiB, too large for a password file");
+    EXPECT_EQ(errorOf([&] { ReadSecretFile("/dev/zero", "password"); }),
+              "the password file /dev/zero: is a device, not a password file");
+    fs::create_directory(folder_ / "folder");
+    EXPECT_EQ(errorOf([&] { ReadSecretFile((folder_ / "folder").string(), "card"); }),
+              "the card file " + (folder_ / "folder").string() + ": is a folder, not a card file");
+    EXPECT_EQ(errorOf([&] { ReadSecretFile((folder_ / "gone").string(), "card"); }),
+              "the card file " + (folder_ / "gone").string() + ": no such file");
+    std::istringstream endless(std::string(3 * kSecretFileLimit, 'n'));
+    EXPECT_THROW(ReadSecretText(endless, "standard input", "card"), CliError);
+}
+
+TEST_F(SecretFileTest, APipeAsFromProcessSubstitutionIsRead) {
+    for (const std::string& text :
+         {std::string("demo\n"), std::string(kSecretFileLimit + 10, 'p')}) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ASSERT_EQ(::write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(ends[1]);
+        std::string path = "/dev/fd/" + std::to_string(ends[0]);
+        if (text.size() < kSecretFileLimit) {
+            EXPECT_EQ(ReadSecretFile(path, "password"), "demo");
+        } else {
+            EXPECT_THROW(ReadSecretFile(path, "password"), CliError);
+        }
+        ::close(ends[0]);
+    }
+}
+
+TEST(CountryCodeTest, TheOtherIsoFormOfACode) {
+    struct Case {
+        const char* code;
+        const char* other;
+    } cases[] = {{"CH", "CHE"},   {"che", "CH"}, {"DE", "DEU"}, {"GBR", "GB"},
+                 {" at ", "AUT"}, {"XX", ""},    {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(OtherIsoCountryCode(c.code), c.other) << c.code;
+}
+
+TEST(CountryCodeTest, AnUnknownCodeNamesTheKnownOnesAndTheLikelyOne) {
+    std::vector<KnownCountry> threeLetter = {
+        {"AUT", "Austria"}, {"CHE", "Switzerland"}, {"DEU", "Germany"}};
+    std::vector<KnownCountry> twoLetter = {{"AT", "Austria"}, {"CH", "Switzerland"}};
+    struct Case {
+        std::string given;
+        const std::vector<KnownCountry>* known;
+        std::string message;
+    } cases[] = {
+        {"CH", &threeLetter,
+         "unknown country CH; did you mean CHE (Switzerland)? The service knows these codes: AUT, "
+         "CHE, DEU"},
+        {"de", &threeLetter,
+         "unknown country de; did you mean DEU (Germany)? The service knows these codes: AUT, CHE, "
+         "DEU"},
+        {"CHE", &twoLetter,
+         "unknown country CHE; did you mean CH (Switzerland)? The service knows these codes: AT, "
+         "CH"},
+        {"switzerland", &twoLetter,
+         "unknown country switzerland; did you mean CH (Switzerland)? The service knows these "
+         "codes: AT, CH"},
+        {"FR", &twoLetter, "unknown country FR. The service knows these codes: AT, CH"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnknownCountryMessage(c.given, *c.known), c.message);
+
+    std::vector<KnownCountry> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back({Format("C%02d", i), ""});
+    std::string message = UnknownCountryMessage("ZZ", many);
+    EXPECT_NE(message.find("The service knows 100 codes, among them: C00, C01"), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("C99"), std::string::npos) << message;
+    EXPECT_NE(message.find("(see 'lumetra countries')"), std::string::npos) << message;
+    EXPECT_EQ(UnknownCountryMessage("CH", {}),
+              "unknown country CH; the service lists no countries");
+}
+
+using LibraryMessagesTest = TempFolderTest;
+
+TEST_F(LibraryMessagesTest, ImagingWarningsBecomeOurLinesOnlyWhenVerbose) {
+    ::setenv("XDG_STATE_HOME", folder_.c_str(), 1);
+    std::ostringstream quiet, verbose;
+    RouteLibraryMessages(false, quiet);
+    g_log("VIPS", G_LOG_LEVEL_WARNING, "read gave 2 warnings");
+    RouteLibraryMessages(true, verbose);
+    g_log("VIPS", G_LOG_LEVEL_WARNING, "VipsJpeg: Premature end of JPEG file\x1b]0;owned\x07\n");
+    EXPECT_EQ(quiet.str(), "");
+    EXPECT_EQ(verbose.str(), "lumetra: libvips: VipsJpeg: Premature end of JPEG file?]0;owned?\n");
+    std::ifstream log(LogFilePath());
+    std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("libvips: read gave 2 warnings"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("libvips: VipsJpeg: Premature end"), std::string::npos) << logged;
+    ::unsetenv("XDG_STATE_HOME");
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <regex>
+#include <sstream>
 #include <thread>
 #include <vips/vips.h>
 
@@ -103,9 +104,8 @@ protected:
         options.dataFolder = (folder_ / "lab").string();
         options.fastPasswordHashing = true;
         lab_ = std::make_unique<lab::DemoLab>(options);
-        std::ofstream(folder_ / "password") << "demo\n";
-        std::ofstream(folder_ / "card")
-            << "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = Anna Berg\n";
+        secretFile("password", "demo\n");
+        secretFile("card", "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = Anna Berg\n");
         environment_ = {{"LUMETRA_ROOT", lab_->rootUrl()},
                         {"LUMETRA_CA_FILE", lab_->caFile()},
                         {"LUMETRA_ACCOUNT", "demo"},
@@ -117,6 +117,15 @@ protected:
     void TearDown() override {
         lab_.reset();
         fs::remove_all(folder_);
+    }
+
+    // A file for the owner alone, as the client wants passwords and cards.
+    std::string secretFile(const std::string& name, const std::string& text,
+                           fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
+        fs::path path = folder_ / name;
+        std::ofstream(path) << text;
+        fs::permissions(path, mode);
+        return path.string();
     }
 
     std::string photo(const char* name, int width, int height) {
@@ -247,30 +256,59 @@ TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
     std::string good = photo("good.jpg", 1200, 900);
     fs::path text = folder_ / "photos" / "notes.jpg";
     std::ofstream(text) << "not a picture at all";
-    fs::path expired = folder_ / "expired";
-    std::ofstream(expired) << "number = 4111111111111111\nexpiry = 01/20\nname = A B\n";
-    fs::path declined = folder_ / "declined";
-    std::ofstream(declined) << "number = 4000000000000002\nexpiry = 12/39\nname = A B\n";
+    std::string expired =
+        secretFile("expired", "number = 4111111111111111\nexpiry = 01/20\nname = A B\n");
+    std::string declined =
+        secretFile("declined", "number = 4000000000000002\nexpiry = 12/39\nname = A B\n");
+    auto ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
+    std::string openPassword = secretFile(
+        "open-password", "demo\n", ownerReadWrite | fs::perms::group_read | fs::perms::others_read);
+    std::string openCard =
+        secretFile("open-card", "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = A B\n",
+                   ownerReadWrite | fs::perms::group_read);
 
     struct Case {
         const char* name;
         std::vector<std::string> extra;
         std::string photoWord;
-        const char* message; // a part of the last line on standard error
+        std::string message; // a part of the last line on standard error
         std::map<std::string, std::string> environment = {};
     };
     std::vector<Case> cases = {
         {"missing file", {}, (folder_ / "photos" / "gone.jpg").string(), "gone.jpg: no such file"},
         {"not an image", {}, text.string(), "notes.jpg: not an image we can read"},
         {"unknown product", {}, good + "?product=999", "good.jpg: unknown product 999"},
-        {"declined card",
-         {"--payment", "card", "--card", declined.string()},
+        {"declined card", {"--payment", "card", "--card", declined}, good, "the card was declined"},
+        {"expired card", {"--payment", "card", "--card", expired}, good, "the card has expired"},
+        {"a folder as photo",
+         {},
+         (folder_ / "photos").string(),
+         "photos: is a folder, not a photo"},
+        {"a photo inside a file",
+         {},
+         good + "/inside.jpg",
+         "inside.jpg: a part of the path is a file, not a folder"},
+        {"password file open to others",
+         {},
          good,
-         "the card was declined"},
-        {"expired card",
-         {"--payment", "card", "--card", expired.string()},
+         "permissions 0644 for '" + openPassword +
+             "' are too open: the password file must be readable by you alone; run chmod 600 " +
+             openPassword,
+         {{"LUMETRA_PASSWORD_FILE", openPassword}}},
+        {"endless password file",
+         {},
          good,
-         "the card has expired"},
+         "the password file /dev/zero: is a device, not a password file",
+         {{"LUMETRA_PASSWORD_FILE", "/dev/zero"}}},
+        {"card file open to the group",
+         {"--payment", "card", "--card", openCard},
+         good,
+         "permissions 0640 for '" + openCard + "'"},
+        {"country in its other form",
+         {"--country", "CHE"},
+         good,
+         "unknown country CHE; did you mean CH (Switzerland)? The service knows these codes: CH, "
+         "DE, FR, AT, IT, GB"},
         {"unreachable root",
          {},
          good,
@@ -300,6 +338,24 @@ TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
         EXPECT_NE(LastLine(run.err).find(c.message), std::string::npos) << run.err;
         EXPECT_TRUE(LastLine(run.err).starts_with("lumetra: ")) << run.err;
         expectNothingHalfDone();
+    }
+}
+
+TEST_F(OrderEndToEndTest, TheImagingLibrarysWarningsNeverReachTheTerminalRaw) {
+    std::string cut = photo("cut.jpg", 1200, 900);
+    fs::resize_file(cut, fs::file_size(cut) / 3);
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        std::vector<std::string> args = {"order", "--yes"};
+        for (auto& f : customerFlags()) args.push_back(f);
+        args.push_back(cut);
+        if (verbose)
+            args.push_back("--verbose");
+        ProgramResult run = lumetra(args);
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(line.empty() || line.starts_with("lumetra: ")) << run.err;
+        EXPECT_EQ(run.err.find("VIPS-WARNING"), std::string::npos) << run.err;
     }
 }
 

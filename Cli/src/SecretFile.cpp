@@ -1,0 +1,64 @@
+#include "SecretFile.h"
+
+#include "Failure.h"
+#include "FileProblem.h"
+#include "lumetra/Text.h"
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace lumetra::cli {
+
+namespace {
+
+// `path` as a word the shell reads back unchanged.
+std::string ShellWord(const std::string& path) {
+    bool plain = !path.empty();
+    for (char c : path)
+        plain &= (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 std::string_view("_-./+,:@%=").find(c) != std::string_view::npos;
+    if (plain)
+        return path;
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+} // namespace
+
+std::string ReadSecretFile(const std::string& path, const std::string& what) {
+    std::string label = "the " + what + " file " + path;
+    if (std::string problem = FileProblem(path, "a " + what + " file", true); !problem.empty())
+        throw CliError(label + ": " + problem);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        throw CliError(label + ": " + PathErrorText(errno));
+    if ((info.st_mode & 077) != 0)
+        throw CliError(Format(
+            "permissions %04o for '%s' are too open: the %s file must be readable by you alone; "
+            "run chmod 600 %s",
+            static_cast<unsigned>(info.st_mode & 07777), path.c_str(), what.c_str(),
+            ShellWord(path).c_str()));
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw CliError("cannot read " + label);
+    return ReadSecretText(in, label, what);
+}
+
+std::string ReadSecretText(std::istream& in, const std::string& label, const std::string& what) {
+    std::string text(kSecretFileLimit + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+        throw CliError("cannot read " + label);
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kSecretFileLimit)
+        throw CliError(Format("%s is larger than %zu KiB, too large for a %s file", label.c_str(),
+                              kSecretFileLimit / 1024, what.c_str()));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+} // namespace lumetra::cli
