@@ -21,15 +21,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCatalogueBesideProgram = "lumetra-lab-data/catalogue.xml";
+constexpr const char* kCatalogueInstalled = "../share/lumetra-lab/catalogue.xml";
 
-// Beside the running program (where the build copies it), else in the source tree.
+// Beside the running program (where the build copies it), then where an
+// installation puts it relative to the program, else in the source tree.
 std::string DefaultCatalogue() {
     std::error_code error;
     fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        fs::path beside = program.parent_path() / kCatalogueBesideProgram;
-        if (fs::exists(beside, error)) {
-            return beside.string();
+        for (const char* relative : {kCatalogueBesideProgram, kCatalogueInstalled}) {
+            fs::path candidate = program.parent_path() / relative;
+            if (fs::exists(candidate, error)) {
+                return candidate.lexically_normal().string();
+            }
         }
     }
     return LUMETRA_LAB_SOURCE_CATALOGUE;
