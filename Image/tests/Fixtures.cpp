@@ -94,6 +94,18 @@ void WriteTwoColourPicture(const std::string& path, Kind kind, int width, int he
     Save(joined.get(), path, kind, 0);
 }
 
+void WriteMarkedPicture(const std::string& path, Kind kind, int width, int height,
+                        Colour background, const std::vector<Mark>& marks) {
+    ImagePtr picture = Block(width, height, background);
+    for (const Mark& mark : marks) {
+        ImagePtr square = Block(mark.side, mark.side, mark.colour);
+        VipsImage* out = nullptr;
+        Check(vips_insert(picture.get(), square.get(), &out, mark.x, mark.y, nullptr), "insert");
+        picture.reset(out);
+    }
+    Save(picture.get(), path, kind, 0);
+}
+
 void SetExif(const std::string& path,
              const std::vector<std::pair<std::string, std::string>>& tags) {
     auto image = Exiv2::ImageFactory::open(path);

@@ -54,10 +54,12 @@ std::vector<std::uint8_t> PngClaiming(std::uint32_t width, std::uint32_t height,
     return png;
 }
 
-// A small JPEG (baseline or progressive) whose frame header is rewritten to
-// claim width x height pixels.
+// A small JPEG (baseline or progressive, colour at half size in both
+// directions or at full size) whose frame header is rewritten to claim
+// width x height pixels.
 std::vector<std::uint8_t> JpegClaiming(const fixtures::TempDir& dir, bool progressive,
-                                       std::uint16_t width, std::uint16_t height) {
+                                       std::uint16_t width, std::uint16_t height,
+                                       bool fullSizeColour = false) {
     const std::string path = dir.File("claim.jpg");
     fixtures::WritePicture(path, Kind::Jpeg, 16, 16, fixtures::kRed);
     std::string source = path;
@@ -65,7 +67,11 @@ std::vector<std::uint8_t> JpegClaiming(const fixtures::TempDir& dir, bool progre
         source = dir.File("claim-progressive.jpg");
         VipsImage* in = nullptr;
         EXPECT_EQ(vips_jpegload(path.c_str(), &in, nullptr), 0);
-        EXPECT_EQ(vips_jpegsave(in, source.c_str(), "interlace", TRUE, nullptr), 0);
+        EXPECT_EQ(
+            vips_jpegsave(in, source.c_str(), "interlace", TRUE, "subsample_mode",
+                          fullSizeColour ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON,
+                          nullptr),
+            0);
         g_object_unref(in);
     }
     auto bytes = fixtures::ReadBytes(source);
@@ -138,11 +144,11 @@ TEST_F(ImageObjectTest, BadInputGivesItsStatusAndMessage) {
     std::filesystem::create_directory(folder);
     const std::string huge = dir.File("huge.png");
     fixtures::WriteBytes(huge, PngClaiming(100000, 100000));
-    // Both decoders would hold the whole picture (over 300 MiB) in memory.
+    // Both decoders would hold the whole picture (over 320 MiB) in memory.
     const std::string interlaced = dir.File("interlaced.png");
     fixtures::WriteBytes(interlaced, PngClaiming(11000, 11000, 6, 1));
     const std::string progressive = dir.File("progressive.jpg");
-    fixtures::WriteBytes(progressive, JpegClaiming(dir, true, 8000, 8000));
+    fixtures::WriteBytes(progressive, JpegClaiming(dir, true, 12000, 12000));
     const std::string cutHeader = dir.File("cut-header.jpg");
     fixtures::WritePicture(cutHeader, Kind::Jpeg, 64, 64, fixtures::kRed);
     auto bytes = fixtures::ReadBytes(cutHeader);
@@ -159,9 +165,9 @@ TEST_F(ImageObjectTest, BadInputGivesItsStatusAndMessage) {
         {text, E_FAIL, "Incompatible file type."},
         {empty, E_FAIL, "Incompatible file type."},
         {folder, E_FAIL, "Incompatible file type."},
-        {huge, E_FAIL, "Incompatible file type."},
-        {interlaced, E_FAIL, "Incompatible file type."},
-        {progressive, E_FAIL, "Incompatible file type."},
+        {huge, E_FAIL, "The picture is too large to be opened."},
+        {interlaced, E_FAIL, "The picture is too large to be opened."},
+        {progressive, E_FAIL, "The picture is too large to be opened."},
         {cutHeader, E_FAIL, "Incompatible file type."},
         {fifo, E_FAIL, "Incompatible file type."},
         {dir.File("missing.jpg"), E_INVALIDARG, "A file was not found."},
@@ -192,6 +198,25 @@ TEST_F(ImageObjectTest, LargeHeadersAreRefusedOnlyWhenTheDecoderWouldBufferThem)
         image->get_Width(&width);
         EXPECT_GE(width, 8000u);
     }
+}
+
+TEST_F(ImageObjectTest, ProgressiveJpegIsBoundedByTheMemoryItsSamplingNeeds) {
+    // A 60-megapixel camera file keeps its colour at half size: 180 MB of
+    // coefficients. The same frame with full-size colour would need 360 MB.
+    const std::string camera = dir.File("camera-60mp.jpg");
+    fixtures::WriteBytes(camera, JpegClaiming(dir, true, 9504, 6336));
+    const std::string fullColour = dir.File("full-colour-60mp.jpg");
+    fixtures::WriteBytes(fullColour, JpegClaiming(dir, true, 9504, 6336, true));
+
+    auto image = NewImage();
+    ASSERT_EQ(image->put_PathName(camera), S_OK);
+    ULONG width = 0, height = 0;
+    image->get_Width(&width);
+    image->get_Height(&height);
+    EXPECT_EQ(width, 9504u);
+    EXPECT_EQ(height, 6336u);
+    EXPECT_EQ(image->put_PathName(fullColour), E_FAIL);
+    EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.");
 }
 
 TEST_F(ImageObjectTest, UnreadableFileIsAccessDenied) {
