@@ -219,6 +219,60 @@ TEST_F(ImageObjectTest, ProgressiveJpegIsBoundedByTheMemoryItsSamplingNeeds) {
     EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.");
 }
 
+TEST_F(ImageObjectTest, BmpIsReadFromItsHeaderAndDecodedOnlyWhenDrawn) {
+    const std::string whole = dir.File("whole.bmp");
+    fixtures::WriteBytes(whole, fixtures::BmpBytes(64, 48, false, 11811)); // 300 dpi
+    // Pixel data cut short: setting the path does not notice, drawing does.
+    const std::string cut = dir.File("cut.bmp");
+    auto bytes = fixtures::BmpBytes(64, 48, false, 11811);
+    bytes.resize(bytes.size() / 2);
+    fixtures::WriteBytes(cut, bytes);
+
+    for (const std::string& path : {whole, cut}) {
+        SCOPED_TRACE(path);
+        auto image = LoadedImage(path);
+        ULONG width = 0, height = 0;
+        double dpi = 0;
+        image->get_Width(&width);
+        image->get_Height(&height);
+        image->get_XResolution(&dpi);
+        EXPECT_EQ(width, 64u);
+        EXPECT_EQ(height, 48u);
+        EXPECT_NEAR(dpi, 300, 0.1);
+        HBITMAP raw = nullptr;
+        LONG drawnWidth = 0, drawnHeight = 0;
+        HRESULT drawn = image->GetThumbnailImage(64, 48, 0, 0, &raw, &drawnWidth, &drawnHeight);
+        auto bitmap = ComPtr<ILumetraBitmap>::Adopt(raw);
+        if (path == whole) {
+            ASSERT_EQ(drawn, S_OK);
+            EXPECT_TRUE(Near(PixelOf(bitmap.Get(), 32, 24), fixtures::kRed, 0));
+        } else {
+            EXPECT_EQ(drawn, E_FAIL);
+            EXPECT_EQ(TakeErrorText(), "The picture file is damaged or incomplete.");
+        }
+    }
+}
+
+TEST_F(ImageObjectTest, BmpClaimingMorePixelsThanWeHoldIsRefusedBeforeDecoding) {
+    // A few hundred bytes of run-length data can claim any size; so can a
+    // real 8000 x 8000 picture, which would take gigabytes to decode.
+    const std::string claim = dir.File("claim.bmp");
+    auto bytes = fixtures::BmpBytes(16, 16, true);
+    const std::uint32_t side = 60000;
+    for (int at : {18, 22})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = std::uint8_t(side >> (8 * i));
+    fixtures::WriteBytes(claim, bytes);
+    const std::string large = dir.File("large.bmp");
+    fixtures::WriteBytes(large, fixtures::BmpBytes(8000, 8000, true));
+
+    for (const std::string& path : {claim, large}) {
+        auto image = NewImage();
+        EXPECT_EQ(image->put_PathName(path), E_FAIL) << path;
+        EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.") << path;
+    }
+}
+
 TEST_F(ImageObjectTest, UnreadableFileIsAccessDenied) {
     if (geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the super-user";
