@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Failure.h"
+#include "PhotoCheck.h"
 #include "QualityIndicator.h"
 #include "Walk.h"
 #include "lumetra/Module.h"
@@ -132,6 +133,7 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, ILumetraC
         Check(CreateInstance(image::kImageVersionIndependentProgId, &picture), "cannot create the imaging object");
         HRESULT hr = picture->put_PathName(photo.path);
         if (Failed(hr)) throw CliError(photo.path + ": not an image we can read (" + FailureReason(hr) + ")");
+        CheckPhotoDecodes(picture.Get(), photo.path);
         plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
         plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
 

@@ -276,6 +276,27 @@ TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
     }
 }
 
+TEST_F(OrderEndToEndTest, ACutPhotoStopsTheRunBeforeAnythingIsOrdered) {
+    // The header of the cut photo reads well; its data ends a third in.
+    std::string good = photo("good.jpg", 1200, 900);
+    std::string cut = photo("cut.jpg", 1200, 900);
+    std::vector<char> bytes(fs::file_size(cut));
+    std::ifstream(cut, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 3));
+
+    std::vector<std::string> args = {"order", "--yes"};
+    for (auto& f : customerFlags()) args.push_back(f);
+    args.push_back(good);
+    args.push_back(cut);
+    ProgramResult run = lumetra(args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(LastLine(run.err).find("cut.jpg: cannot be decoded (The picture file is damaged or incomplete.)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(lab_->store().orders().empty());
+    EXPECT_TRUE(lab_->requests("Upload").empty());
+}
+
 TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {
     std::string first = photo("first.jpg", 1200, 900);
     std::string second = photo("second.jpg", 1200, 900);
