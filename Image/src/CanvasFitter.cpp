@@ -56,14 +56,9 @@ CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const
     int shrink = ShrinkOnLoad(info.format, stored.right - stored.left, stored.bottom - stored.top,
                               width, height);
     VipsImagePtr picture;
-    switch (OpenPicture(path, info.format, shrink, &picture)) {
-    case OpenStatus::Ok:
-        break;
-    case OpenStatus::OutOfMemory:
-        return CanvasStatus::OutOfMemory;
-    default:
-        return CanvasStatus::Failed;
-    }
+    if (OpenStatus opened = OpenPicture(path, info.format, shrink, &picture);
+        opened != OpenStatus::Ok)
+        return StatusOf(RenderStatusOf(opened));
 
     // Stored pixels to decoded pixels; the crop is widened to whole pixels.
     const double fx = static_cast<double>(picture->Xsize) / info.storedWidth();

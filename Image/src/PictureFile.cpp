@@ -83,6 +83,12 @@ OpenedFile Recognise(const std::string& path, std::vector<unsigned char>* header
     return result;
 }
 
+// What a failed libvips load amounts to; clears libvips' error buffer.
+OpenStatus FailedOpen() {
+    return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
+                                                              : OpenStatus::NotAnImage;
+}
+
 double DpiOf(double pixelsPerMillimetre) {
     // libvips reports 1 pixel per millimetre (or nothing) when a file states
     // no resolution.
@@ -142,15 +148,13 @@ OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
     // a name can select another of its coders.
     VipsImage* loaded = nullptr;
     if (vips_magickload_buffer(bytes.data(), bytes.size(), &loaded, nullptr)) {
-        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
-                                                                  : OpenStatus::NotAnImage;
+        return FailedOpen();
     }
     VipsImagePtr lazy(loaded);
     // The decoded copy no longer needs the file's bytes.
     VipsImagePtr decoded(vips_image_copy_memory(lazy.get()));
     if (!decoded) {
-        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
-                                                                  : OpenStatus::NotAnImage;
+        return FailedOpen();
     }
     *out = std::move(decoded);
     return OpenStatus::Ok;
@@ -194,6 +198,17 @@ std::int64_t BufferedBytes(const std::string& path, VipsImage* image, PictureFor
 
 } // namespace
 
+RenderStatus RenderStatusOf(OpenStatus status) {
+    switch (status) {
+    case OpenStatus::Ok:
+        return RenderStatus::Ok;
+    case OpenStatus::OutOfMemory:
+        return RenderStatus::OutOfMemory;
+    default:
+        return RenderStatus::Failed;
+    }
+}
+
 const char* MimeTypeName(PictureFormat format) {
     switch (format) {
     case PictureFormat::Jpeg:
@@ -229,8 +244,7 @@ OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink
         return OpenBmp(path, out);
     }
     if (failed) {
-        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
-                                                                  : OpenStatus::NotAnImage;
+        return FailedOpen();
     }
     out->reset(loaded);
     return OpenStatus::Ok;

@@ -46,6 +46,9 @@ struct PictureInfo {
 
 enum class OpenStatus { Ok, AccessDenied, NotAnImage, TooLarge, OutOfMemory };
 
+// What a failure to open a picture means to a drawing.
+RenderStatus RenderStatusOf(OpenStatus status);
+
 // The MIME type name of a format ("image/jpeg").
 const char* MimeTypeName(PictureFormat format);
 

@@ -18,14 +18,8 @@ RenderStatus ScaledUpright(const PictureInfo& info, const PictureOpener& open, c
     const int height = static_cast<int>(swap ? at.width : at.height);
     int shrink = ShrinkOnLoad(info.format, info.storedWidth(), info.storedHeight(), width, height);
     VipsImagePtr picture;
-    switch (open(shrink, &picture)) {
-    case OpenStatus::Ok:
-        break;
-    case OpenStatus::OutOfMemory:
-        return RenderStatus::OutOfMemory;
-    default:
-        return RenderStatus::Failed;
-    }
+    if (OpenStatus opened = open(shrink, &picture); opened != OpenStatus::Ok)
+        return RenderStatusOf(opened);
     if (abort) {
         VipsImagePtr checked;
         if (!AbortCheckpoint(picture.get(), abort, &checked))
@@ -84,14 +78,8 @@ RenderStatus Render(const PictureInfo& info, const PictureOpener& open,
 RenderStatus RenderThumbnail(const std::string& path, const ThumbnailRequest& request,
                              const AbortCheck& abort, Thumbnail* out) {
     PictureInfo info;
-    switch (ProbePicture(path, &info)) {
-    case OpenStatus::Ok:
-        break;
-    case OpenStatus::OutOfMemory:
-        return RenderStatus::OutOfMemory;
-    default:
-        return RenderStatus::Failed;
-    }
+    if (OpenStatus probed = ProbePicture(path, &info); probed != OpenStatus::Ok)
+        return RenderStatusOf(probed);
     return RenderThumbnail(path, info, request, abort, out);
 }
 
