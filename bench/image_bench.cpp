@@ -1,14 +1,17 @@
 // Thumbnail and print-canvas speed and memory of the image object against
 // libvips' own thumbnailer, on one 6000 x 4000 camera-like JPEG (quality 92)
-// that the benchmark writes first.
+// that the benchmark writes first; and the pictures that used to be refused
+// or decoded whole: a 60-megapixel progressive camera JPEG (9504 x 6336,
+// colour at half size) and run-length BMPs of 5000 x 5000 and 8000 x 8000.
 //
-//   image_bench [--keep-picture PATH] [Google Benchmark flags]
+//   image_bench [Google Benchmark flags]
 //
 // In-process cases time the object created by ProgID (new object, path,
 // thumbnail or fit + save) against vips_thumbnail in the same process.
 // Process cases run each side as its own program once per iteration
 // (this program re-run with --run-once, against vipsthumbnail and
 // `vips thumbnail`), and report the child's peak resident memory.
+#include "Fixtures.h"
 #include "ImagingSession.h"
 #include "VipsImageHandle.h"
 #include "lumetra/ComPtr.h"
@@ -46,8 +49,18 @@ constexpr int kCanvasQuality = 84;
 struct Files {
     std::string folder;
     std::string picture;
+    std::string camera60mp;
+    std::string bmp5000;
+    std::string bmp8000;
     std::string self;
 } files;
+
+void RemoveFolder() {
+    if (files.folder.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(files.folder, ignored);
+}
 
 void Fail(const char* what) {
     std::fprintf(stderr, "image_bench: %s: %s\n", what, vips_error_buffer());
@@ -56,8 +69,7 @@ void Fail(const char* what) {
 
 // Smooth gradients with sensor-like noise: compresses like a photograph
 // (some megabytes at quality 92), unlike pure noise or flat colour.
-void WriteCameraLikeJpeg(const std::string& path) {
-    constexpr int kWidth = 6000, kHeight = 4000;
+void WriteCameraLikeJpeg(const std::string& path, int width, int height, bool progressive) {
     // The result is read only after the call has filled it in.
     auto take = [](int failed, VipsImage* const& image, const char* what) {
         if (failed)
@@ -65,15 +77,14 @@ void WriteCameraLikeJpeg(const std::string& path) {
         return VipsImagePtr(image);
     };
     VipsImage* t = nullptr;
-    VipsImagePtr xy = take(vips_xyz(&t, kWidth, kHeight, nullptr), t, "xyz");
+    VipsImagePtr xy = take(vips_xyz(&t, width, height, nullptr), t, "xyz");
     // Red runs left to right, blue top to bottom, green diagonally.
-    double coefficients[6] = {255.0 / kWidth,  0, 127.5 / kWidth,
-                              127.5 / kHeight, 0, 255.0 / kHeight};
+    double coefficients[6] = {255.0 / width, 0, 127.5 / width, 127.5 / height, 0, 255.0 / height};
     VipsImagePtr matrix(vips_image_new_matrix_from_array(2, 3, coefficients, 6));
     VipsImagePtr gradient = take(vips_recomb(xy.get(), &t, matrix.get(), nullptr), t, "recomb");
     VipsImagePtr noise[3];
     for (auto& band : noise)
-        band = take(vips_gaussnoise(&t, kWidth, kHeight, "sigma", 6.0, "mean", 0.0, nullptr), t,
+        band = take(vips_gaussnoise(&t, width, height, "sigma", 6.0, "mean", 0.0, nullptr), t,
                     "gaussnoise");
     VipsImage* bands[3] = {noise[0].get(), noise[1].get(), noise[2].get()};
     VipsImagePtr grain = take(vips_bandjoin(bands, &t, 3, nullptr), t, "bandjoin");
@@ -83,7 +94,10 @@ void WriteCameraLikeJpeg(const std::string& path) {
         take(vips_copy(bytes.get(), &t, "interpretation", VIPS_INTERPRETATION_sRGB, "xres",
                        300 / 25.4, "yres", 300 / 25.4, nullptr),
              t, "copy");
-    if (vips_jpegsave(tagged.get(), path.c_str(), "Q", 92, nullptr))
+    // Progressive camera files keep their colour at half size, as cameras do.
+    if (vips_jpegsave(
+            tagged.get(), path.c_str(), "Q", 92, "interlace", progressive, "subsample_mode",
+            progressive ? VIPS_FOREIGN_SUBSAMPLE_ON : VIPS_FOREIGN_SUBSAMPLE_AUTO, nullptr))
         Fail("jpegsave");
 
     auto image = Exiv2::ImageFactory::open(path);
@@ -109,6 +123,14 @@ bool LumetraThumbnail(const std::string& path) {
         return false;
     bitmap->Release();
     return true;
+}
+
+// Setting the path alone: what a folder view pays before it shows anything.
+bool LumetraPathSet(const std::string& path, HRESULT expected) {
+    ComPtr<ILumetraImage> image;
+    if (CreateInstance(kImageProgId, &image) != S_OK)
+        return false;
+    return image->put_PathName(path) == expected;
 }
 
 bool LumetraPrintCanvas(const std::string& path, const std::string& target) {
@@ -251,6 +273,39 @@ void PrintCanvas_vips_thumbnail(benchmark::State& state) {
             state.SkipWithError("vips_thumbnail failed");
 }
 
+void Camera60mpThumbnail_Lumetra(benchmark::State& state) {
+    for (auto _ : state)
+        if (!LumetraThumbnail(files.camera60mp))
+            state.SkipWithError("thumbnail failed");
+}
+
+void Camera60mpThumbnail_vips_thumbnail(benchmark::State& state) {
+    for (auto _ : state)
+        if (!VipsThumbnailInProcess(files.camera60mp))
+            state.SkipWithError("vips_thumbnail failed");
+}
+
+void Camera60mpThumbnailProcess_Lumetra(benchmark::State& state) {
+    TimeProgram(state, {files.self, "--run-once", "thumbnail", files.camera60mp});
+}
+
+void Bmp5000PathSet_Lumetra(benchmark::State& state) {
+    for (auto _ : state)
+        if (!LumetraPathSet(files.bmp5000, S_OK))
+            state.SkipWithError("path refused");
+}
+
+void Bmp8000PathSet_Lumetra(benchmark::State& state) {
+    // Refused from its header: more pixels than a BMP may cost to decode.
+    for (auto _ : state)
+        if (!LumetraPathSet(files.bmp8000, E_FAIL))
+            state.SkipWithError("path accepted");
+}
+
+void Bmp5000ThumbnailProcess_Lumetra(benchmark::State& state) {
+    TimeProgram(state, {files.self, "--run-once", "thumbnail", files.bmp5000});
+}
+
 void ThumbnailProcess_Lumetra(benchmark::State& state) {
     TimeProgram(state, {files.self, "--run-once", "thumbnail", files.picture});
 }
@@ -321,6 +376,19 @@ public:
                     "   (target < 250 MiB) %s\n",
                     canvasPeak, peak("PrintCanvasProcess_vips_thumbnail"),
                     canvasPeak >= 0 && canvasPeak < 250 ? "met" : "NOT MET");
+        auto ms = [this](const char* name) {
+            auto it = seconds.find(name);
+            return it == seconds.end() ? -1.0 : it->second * 1e3;
+        };
+        std::printf("60 MP progressive JPEG thumbnail: Lumetra %7.1f ms, vips_thumbnail %7.1f ms;"
+                    " as a program %7.1f ms, peak %6.1f MiB\n",
+                    ms("Camera60mpThumbnail_Lumetra"), ms("Camera60mpThumbnail_vips_thumbnail"),
+                    ms("Camera60mpThumbnailProcess_Lumetra"),
+                    peak("Camera60mpThumbnailProcess_Lumetra"));
+        std::printf("RLE BMP path set: 5000 x 5000 %7.3f ms, 8000 x 8000 (refused) %7.3f ms;"
+                    " 5000 x 5000 thumbnail as a program %7.1f ms, peak %6.1f MiB\n",
+                    ms("Bmp5000PathSet_Lumetra"), ms("Bmp8000PathSet_Lumetra"),
+                    ms("Bmp5000ThumbnailProcess_Lumetra"), peak("Bmp5000ThumbnailProcess_Lumetra"));
     }
 
 private:
@@ -345,6 +413,12 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--run-once") == 0)
         return RunOnce(argc, argv);
 
+    // Flags first: --help prints and ends the program here, before any
+    // picture is written.
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
     // The in-process libvips cases need the library started; the object
     // would start it too.
     if (!ImagingSession::Acquire())
@@ -354,13 +428,23 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern))
         Fail("mkdtemp");
     files.folder = pattern;
+    // Whatever way the program ends, the pictures go with it.
+    std::atexit(RemoveFolder);
     files.picture = files.folder + "/camera.jpg";
     std::printf("writing a 6000 x 4000 camera-like JPEG (quality 92)...\n");
-    WriteCameraLikeJpeg(files.picture);
+    WriteCameraLikeJpeg(files.picture, 6000, 4000, false);
     std::printf("%s: %.1f MB\n", files.picture.c_str(),
                 std::filesystem::file_size(files.picture) / 1e6);
+    files.camera60mp = files.folder + "/camera-60mp.jpg";
+    std::printf("writing a 9504 x 6336 progressive camera-like JPEG...\n");
+    WriteCameraLikeJpeg(files.camera60mp, 9504, 6336, true);
+    std::printf("%s: %.1f MB\n", files.camera60mp.c_str(),
+                std::filesystem::file_size(files.camera60mp) / 1e6);
+    files.bmp5000 = files.folder + "/stripes-5000.bmp";
+    files.bmp8000 = files.folder + "/stripes-8000.bmp";
+    fixtures::WriteBytes(files.bmp5000, fixtures::BmpBytes(5000, 5000, true));
+    fixtures::WriteBytes(files.bmp8000, fixtures::BmpBytes(8000, 8000, true));
 
-    benchmark::Initialize(&argc, argv);
     // Side by side, each pair one after the other.
     benchmark::RegisterBenchmark("Thumbnail_Lumetra", Thumbnail_Lumetra)
         ->Unit(benchmark::kMillisecond)
@@ -378,6 +462,30 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(3);
+    struct Named {
+        const char* name;
+        void (*run)(benchmark::State&);
+    };
+    const Named inProcess[] = {
+        {"Camera60mpThumbnail_Lumetra", Camera60mpThumbnail_Lumetra},
+        {"Camera60mpThumbnail_vips_thumbnail", Camera60mpThumbnail_vips_thumbnail},
+        {"Bmp5000PathSet_Lumetra", Bmp5000PathSet_Lumetra},
+        {"Bmp8000PathSet_Lumetra", Bmp8000PathSet_Lumetra},
+    };
+    for (const Named& b : inProcess)
+        benchmark::RegisterBenchmark(b.name, b.run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3);
+    const Named asPrograms[] = {
+        {"Camera60mpThumbnailProcess_Lumetra", Camera60mpThumbnailProcess_Lumetra},
+        {"Bmp5000ThumbnailProcess_Lumetra", Bmp5000ThumbnailProcess_Lumetra},
+    };
+    for (const Named& b : asPrograms)
+        benchmark::RegisterBenchmark(b.name, b.run)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(5);
     for (auto* fn : {ThumbnailProcess_Lumetra, ThumbnailProcess_vipsthumbnail}) {
         const char* name = fn == ThumbnailProcess_Lumetra ? "ThumbnailProcess_Lumetra"
                                                           : "ThumbnailProcess_vipsthumbnail";
@@ -398,8 +506,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintSummary();
     benchmark::Shutdown();
-
-    std::error_code ignored;
-    std::filesystem::remove_all(files.folder, ignored);
     return 0;
 }

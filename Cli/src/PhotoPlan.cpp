@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "FileProblem.h"
+#include "PhotoCheck.h"
 #include "QualityIndicator.h"
 #include "Walk.h"
 #include "lumetra/Module.h"
@@ -145,6 +146,7 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
         HRESULT hr = picture->put_PathName(photo.path);
         if (Failed(hr))
             throw CliError(photo.path + ": not an image we can read (" + FailureReason(hr) + ")");
+        CheckPhotoDecodes(picture.Get(), photo.path);
         plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
         plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
 

@@ -347,7 +347,8 @@ TEST_F(OrderEndToEndTest, TheImagingLibrarysWarningsNeverReachTheTerminalRaw) {
     for (bool verbose : {false, true}) {
         SCOPED_TRACE(verbose ? "--verbose" : "quiet");
         std::vector<std::string> args = {"order", "--yes"};
-        for (auto& f : customerFlags()) args.push_back(f);
+        for (auto& f : customerFlags())
+            args.push_back(f);
         args.push_back(cut);
         if (verbose)
             args.push_back("--verbose");
@@ -357,6 +358,31 @@ TEST_F(OrderEndToEndTest, TheImagingLibrarysWarningsNeverReachTheTerminalRaw) {
             EXPECT_TRUE(line.empty() || line.starts_with("lumetra: ")) << run.err;
         EXPECT_EQ(run.err.find("VIPS-WARNING"), std::string::npos) << run.err;
     }
+}
+
+TEST_F(OrderEndToEndTest, ACutPhotoStopsTheRunBeforeAnythingIsOrdered) {
+    // The header of the cut photo reads well; its data ends a third in.
+    std::string good = photo("good.jpg", 1200, 900);
+    std::string cut = photo("cut.jpg", 1200, 900);
+    std::vector<char> bytes(fs::file_size(cut));
+    std::ifstream(cut, std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(cut, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 3));
+
+    std::vector<std::string> args = {"order", "--yes"};
+    for (auto& f : customerFlags())
+        args.push_back(f);
+    args.push_back(good);
+    args.push_back(cut);
+    ProgramResult run = lumetra(args);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(LastLine(run.err).find(
+                  "cut.jpg: cannot be decoded (The picture file is damaged or incomplete.)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(lab_->store().orders().empty());
+    EXPECT_TRUE(lab_->requests("Upload").empty());
 }
 
 TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {

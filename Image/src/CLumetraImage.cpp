@@ -124,6 +124,8 @@ HRESULT CLumetraImage::SetPathLocked(const std::string& path) {
         return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
     case OpenStatus::NotAnImage:
         return ReportError(MSG_INCOMPATIBLE_FILE_TYPE, E_FAIL);
+    case OpenStatus::TooLarge:
+        return ReportError(MSG_PICTURE_TOO_LARGE, E_FAIL);
     }
 
     path_ = path;
@@ -311,7 +313,8 @@ HRESULT CLumetraImage::ThumbnailLocked(ULONG width, ULONG height, COLORREF backg
     case RenderStatus::OutOfMemory:
         return ReportError(MSG_OUT_OF_MEMORY, E_FAIL);
     case RenderStatus::Failed:
-        return E_FAIL;
+        // The file decoded in full for the first time and did not hold up.
+        return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
     }
     auto object = MakeObject<CLumetraBitmap>(std::move(thumbnail.bitmap));
     if (!object)
@@ -371,7 +374,7 @@ HRESULT CLumetraImage::FitLocked(const CanvasRequest& request) {
     case CanvasStatus::OutOfMemory:
         return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
     case CanvasStatus::Failed:
-        return E_FAIL;
+        return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
     }
     return E_FAIL;
 }
@@ -397,12 +400,15 @@ HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
         yDpi = canvas_->yDpi;
     } else {
         VipsImagePtr picture;
+        VipsImagePtr rgb;
         if (OpenPicture(path_, picture_.format, 1, &picture) != OpenStatus::Ok)
             return E_FAIL;
-        if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &source)) {
+        if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &rgb)) {
             vips_error_clear();
             return E_FAIL;
         }
+        if (TurnUpright(rgb.get(), picture_.orientation, {}, &source) != RenderStatus::Ok)
+            return E_FAIL;
         xDpi = WholeDpi(picture_.xDpi);
         yDpi = WholeDpi(picture_.yDpi);
     }

@@ -44,29 +44,31 @@ std::optional<DrawnPart> VisiblePart(const Placement& source, const Placement& d
 }
 
 // The visible part of the picture, scaled to its place and set on the canvas.
+// The part is cut from the stored pixels and turned upright once scaled, so
+// that only canvas-sized pixels are ever turned.
 CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const DrawnPart& part,
                          const CanvasRequest& request, Rgb background, VipsImagePtr* canvas) {
-    const double partWidth = part.right - part.left;
-    const double partHeight = part.bottom - part.top;
-    int shrink = ShrinkOnLoad(info.format, partWidth, partHeight, static_cast<double>(part.width),
-                              static_cast<double>(part.height));
+    const Area stored = StoredArea({part.left, part.top, part.right, part.bottom}, info.orientation,
+                                   info.storedWidth(), info.storedHeight());
+    const bool swap = SwapsAxes(info.orientation);
+    const int width = static_cast<int>(swap ? part.height : part.width);
+    const int height = static_cast<int>(swap ? part.width : part.height);
+    int shrink = ShrinkOnLoad(info.format, stored.right - stored.left, stored.bottom - stored.top,
+                              width, height);
     VipsImagePtr picture;
-    switch (OpenPicture(path, info.format, shrink, &picture)) {
-    case OpenStatus::Ok:
-        break;
-    case OpenStatus::OutOfMemory:
-        return CanvasStatus::OutOfMemory;
-    default:
-        return CanvasStatus::Failed;
-    }
+    if (OpenStatus opened = OpenPicture(path, info.format, shrink, &picture);
+        opened != OpenStatus::Ok)
+        return StatusOf(RenderStatusOf(opened));
 
-    // Picture pixels to decoded pixels; the crop is widened to whole pixels.
-    const double fx = static_cast<double>(picture->Xsize) / info.width;
-    const double fy = static_cast<double>(picture->Ysize) / info.height;
-    int left = std::clamp(static_cast<int>(std::floor(part.left * fx)), 0, picture->Xsize - 1);
-    int top = std::clamp(static_cast<int>(std::floor(part.top * fy)), 0, picture->Ysize - 1);
-    int right = std::clamp(static_cast<int>(std::ceil(part.right * fx)), left + 1, picture->Xsize);
-    int bottom = std::clamp(static_cast<int>(std::ceil(part.bottom * fy)), top + 1, picture->Ysize);
+    // Stored pixels to decoded pixels; the crop is widened to whole pixels.
+    const double fx = static_cast<double>(picture->Xsize) / info.storedWidth();
+    const double fy = static_cast<double>(picture->Ysize) / info.storedHeight();
+    int left = std::clamp(static_cast<int>(std::floor(stored.left * fx)), 0, picture->Xsize - 1);
+    int top = std::clamp(static_cast<int>(std::floor(stored.top * fy)), 0, picture->Ysize - 1);
+    int right =
+        std::clamp(static_cast<int>(std::ceil(stored.right * fx)), left + 1, picture->Xsize);
+    int bottom =
+        std::clamp(static_cast<int>(std::ceil(stored.bottom * fy)), top + 1, picture->Ysize);
 
     VipsImage* t = nullptr;
     VipsImagePtr cropped;
@@ -77,9 +79,13 @@ CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const
     VipsImagePtr rgb;
     VipsImagePtr scaled;
     if (!ToRgb8(cropped.get(), background, &rgb) ||
-        !ScaleExact(rgb.get(), static_cast<int>(part.width), static_cast<int>(part.height),
-                    Interpolation::HighQuality, &scaled) ||
-        !PlaceOn(scaled.get(), static_cast<int>(part.x), static_cast<int>(part.y), request.width,
+        !ScaleExact(rgb.get(), width, height, Interpolation::HighQuality, &scaled))
+        return StatusOf(ClassifyVipsFailure());
+    VipsImagePtr upright;
+    if (RenderStatus turned = TurnUpright(scaled.get(), info.orientation, {}, &upright);
+        turned != RenderStatus::Ok)
+        return StatusOf(turned);
+    if (!PlaceOn(upright.get(), static_cast<int>(part.x), static_cast<int>(part.y), request.width,
                  request.height, background, canvas))
         return StatusOf(ClassifyVipsFailure());
     return CanvasStatus::Ok;

@@ -81,6 +81,9 @@ bool WriteJpegMetadata(std::vector<std::uint8_t>* jpeg, const KeptMetadata& item
 
         Exiv2::ExifData exif;
         for (const MetadataItem& item : items) {
+            // The pixels written are upright, whatever the source's tag said.
+            if (item.tag == kTagOrientation && !item.inExifIfd)
+                continue;
             // An item whose bytes do not make a value of its type is skipped.
             try {
                 auto value = Exiv2::Value::create(static_cast<Exiv2::TypeId>(item.type));
@@ -92,6 +95,7 @@ bool WriteJpegMetadata(std::vector<std::uint8_t>* jpeg, const KeptMetadata& item
             } catch (const Exiv2::AnyError&) {
             }
         }
+        exif["Exif.Image.Orientation"] = std::uint16_t{1};
         exif["Exif.Image.XResolution"] = Exiv2::URational(static_cast<int>(xDpi), 1);
         exif["Exif.Image.YResolution"] = Exiv2::URational(static_cast<int>(yDpi), 1);
         exif["Exif.Image.ResolutionUnit"] = std::uint16_t{2};

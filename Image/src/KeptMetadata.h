@@ -14,6 +14,7 @@ extern const std::array<std::uint16_t, 45> kKeptTags;
 
 inline constexpr std::uint16_t kTagModel = 272;
 inline constexpr std::uint16_t kTagDateTime = 306;
+inline constexpr std::uint16_t kTagOrientation = 274;
 inline constexpr std::uint16_t kTypeAscii = 2;
 
 // One copied tag: its TIFF type and count, and its value bytes in
@@ -36,7 +37,8 @@ KeptMetadata ReadKeptMetadata(const std::string& path);
 const MetadataItem* FindItem(const KeptMetadata& items, std::uint16_t tag);
 
 // Replaces the metadata of a JPEG held in memory: its EXIF block becomes the
-// kept items plus the given resolution in dots per inch; XMP, IPTC and
+// kept items plus the given resolution in dots per inch, with Orientation 1
+// since the pixels written are always upright; XMP, IPTC and
 // comments are removed. The colour profile is left as it is. False when the
 // JPEG cannot be rewritten.
 bool WriteJpegMetadata(std::vector<std::uint8_t>* jpeg, const KeptMetadata& items, unsigned xDpi,

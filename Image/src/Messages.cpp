@@ -23,6 +23,10 @@ const char* LoadMessage(int id) {
         return "Incompatible file type.";
     case MSG_NO_ORIGINAL_PATH:
         return "The original pathname has not been set.";
+    case MSG_PICTURE_TOO_LARGE:
+        return "The picture is too large to be opened.";
+    case MSG_PICTURE_DAMAGED:
+        return "The picture file is damaged or incomplete.";
     default:
         return nullptr;
     }

@@ -14,6 +14,8 @@ enum MessageId : int {
     MSG_NOT_INITIALIZED = 20001,
     MSG_INCOMPATIBLE_FILE_TYPE = 20002,
     MSG_NO_ORIGINAL_PATH = 20003,
+    MSG_PICTURE_TOO_LARGE = 20004,
+    MSG_PICTURE_DAMAGED = 20005,
 };
 
 // The text of a message id, or nullptr when the catalogue has none.

@@ -1,6 +1,8 @@
 #include "PictureFile.h"
 
+#include "BmpHeader.h"
 #include "FileDescriptor.h"
+#include "JpegFrame.h"
 #include "PixelOps.h"
 
 #include <cerrno>
@@ -19,6 +21,11 @@ namespace {
 
 // A BMP is read into memory whole; this bounds what a BMP may cost.
 constexpr off_t kMaxBmpFileBytes = off_t{1} << 30;
+
+// Data cut short or broken fails the decode. Warnings do not: libjpeg warns
+// about harmless oddities (stray bytes before a marker) that many cameras
+// write, and libpng and libtiff about unknown chunks and tags.
+constexpr VipsFailOn kFailOn = VIPS_FAIL_ON_ERROR;
 
 struct OpenedFile {
     OpenStatus status = OpenStatus::NotAnImage;
@@ -76,27 +83,42 @@ OpenedFile Recognise(const std::string& path, std::vector<unsigned char>* header
     return result;
 }
 
-std::uint32_t Le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+// What a failed libvips load amounts to; clears libvips' error buffer.
+OpenStatus FailedOpen() {
+    return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
+                                                              : OpenStatus::NotAnImage;
 }
 
-// The pixel count a BMP header claims, checked before ImageMagick sees it.
-bool BmpSizeAcceptable(const std::vector<unsigned char>& h) {
-    std::uint32_t infoSize = Le32(&h[14]);
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    if (infoSize == 12) {
-        width = h[18] | (h[19] << 8);
-        height = h[20] | (h[21] << 8);
-    } else {
-        if (h.size() < 26)
-            return false;
-        width = static_cast<std::int32_t>(Le32(&h[18]));
-        height = static_cast<std::int32_t>(Le32(&h[22]));
-        if (height < 0)
-            height = -height;
-    }
-    return width > 0 && height > 0 && width * height <= kMaxPicturePixels;
+double DpiOf(double pixelsPerMillimetre) {
+    // libvips reports 1 pixel per millimetre (or nothing) when a file states
+    // no resolution.
+    if (!(pixelsPerMillimetre > 0) || std::fabs(pixelsPerMillimetre - 1.0) < 1e-9)
+        return kDefaultDpi;
+    return pixelsPerMillimetre * 25.4;
+}
+
+// What the header promises, checked before ImageMagick sees any pixel.
+OpenStatus CheckBmp(const unsigned char* bytes, std::size_t size, off_t fileSize,
+                    BmpHeader* header) {
+    if (!ReadBmpHeader(bytes, size, header))
+        return OpenStatus::NotAnImage;
+    if (fileSize > kMaxBmpFileBytes || header->width * header->height > kMaxBmpPixels)
+        return OpenStatus::TooLarge;
+    return OpenStatus::Ok;
+}
+
+OpenStatus ProbeBmp(const std::vector<unsigned char>& bytes, off_t fileSize, PictureInfo* info) {
+    BmpHeader header;
+    OpenStatus status = CheckBmp(bytes.data(), bytes.size(), fileSize, &header);
+    if (status != OpenStatus::Ok)
+        return status;
+    info->format = PictureFormat::Bmp;
+    info->width = static_cast<int>(header.width);
+    info->height = static_cast<int>(header.height);
+    info->xDpi = DpiOf(header.xPixelsPerMetre / 1000.0);
+    info->yDpi = DpiOf(header.yPixelsPerMetre / 1000.0);
+    info->orientation = 1;
+    return OpenStatus::Ok;
 }
 
 OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
@@ -104,8 +126,10 @@ OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
     if (fd.get() < 0)
         return errno == EACCES ? OpenStatus::AccessDenied : OpenStatus::NotAnImage;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxBmpFileBytes)
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return OpenStatus::NotAnImage;
+    if (st.st_size > kMaxBmpFileBytes)
+        return OpenStatus::TooLarge;
     std::vector<unsigned char> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(st.st_size));
@@ -114,22 +138,23 @@ OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
     }
     if (!ReadFully(fd.get(), bytes.data(), bytes.size()))
         return OpenStatus::NotAnImage;
-    if (bytes.size() < 26 || !BmpSizeAcceptable(bytes))
-        return OpenStatus::NotAnImage;
+    // The file may have changed since it was probed.
+    BmpHeader header;
+    if (OpenStatus status = CheckBmp(bytes.data(), bytes.size(), st.st_size, &header);
+        status != OpenStatus::Ok)
+        return status;
 
     // ImageMagick is given the bytes, never the file name, so that nothing in
     // a name can select another of its coders.
     VipsImage* loaded = nullptr;
     if (vips_magickload_buffer(bytes.data(), bytes.size(), &loaded, nullptr)) {
-        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
-                                                                  : OpenStatus::NotAnImage;
+        return FailedOpen();
     }
     VipsImagePtr lazy(loaded);
     // The decoded copy no longer needs the file's bytes.
     VipsImagePtr decoded(vips_image_copy_memory(lazy.get()));
     if (!decoded) {
-        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
-                                                                  : OpenStatus::NotAnImage;
+        return FailedOpen();
     }
     *out = std::move(decoded);
     return OpenStatus::Ok;
@@ -156,26 +181,33 @@ bool HasFlag(VipsImage* image, const char* name) {
            vips_image_get_int(image, name, &value) == 0 && value != 0;
 }
 
-// Progressive JPEGs keep every DCT coefficient (two bytes a sample, at any
-// shrink) and interlaced PNGs every pixel until the last pass is read.
-std::int64_t BufferedBytes(VipsImage* image, PictureFormat format) {
+// Progressive JPEGs keep every DCT coefficient (at any shrink) and
+// interlaced PNGs every pixel until the last pass is read.
+std::int64_t BufferedBytes(const std::string& path, VipsImage* image, PictureFormat format) {
     const std::int64_t pixels = std::int64_t{image->Xsize} * image->Ysize;
-    if (format == PictureFormat::Jpeg && HasFlag(image, "jpeg-multiscan"))
-        return pixels * image->Bands * 2;
+    if (format == PictureFormat::Jpeg && HasFlag(image, "jpeg-multiscan")) {
+        JpegFrame frame;
+        if (ReadJpegFrame(path, &frame))
+            return CoefficientBytes(frame);
+        return pixels * image->Bands * 2; // every component at full size
+    }
     if (format == PictureFormat::Png && HasFlag(image, "interlaced"))
         return pixels * static_cast<std::int64_t>(VIPS_IMAGE_SIZEOF_PEL(image));
     return 0;
 }
 
-double DpiOf(double pixelsPerMillimetre) {
-    // libvips reports 1 pixel per millimetre (or nothing) when a file states
-    // no resolution.
-    if (!(pixelsPerMillimetre > 0) || std::fabs(pixelsPerMillimetre - 1.0) < 1e-9)
-        return kDefaultDpi;
-    return pixelsPerMillimetre * 25.4;
-}
-
 } // namespace
+
+RenderStatus RenderStatusOf(OpenStatus status) {
+    switch (status) {
+    case OpenStatus::Ok:
+        return RenderStatus::Ok;
+    case OpenStatus::OutOfMemory:
+        return RenderStatus::OutOfMemory;
+    default:
+        return RenderStatus::Failed;
+    }
+}
 
 const char* MimeTypeName(PictureFormat format) {
     switch (format) {
@@ -198,20 +230,21 @@ OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink
     switch (format) {
     case PictureFormat::Jpeg:
         failed = vips_jpegload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "shrink",
-                               shrink, nullptr);
+                               shrink, "fail_on", kFailOn, nullptr);
         break;
     case PictureFormat::Png:
-        failed = vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        failed = vips_pngload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                              kFailOn, nullptr);
         break;
     case PictureFormat::Tiff:
-        failed = vips_tiffload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+        failed = vips_tiffload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                               kFailOn, nullptr);
         break;
     case PictureFormat::Bmp:
         return OpenBmp(path, out);
     }
     if (failed) {
-        return ClassifyVipsFailure() == RenderStatus::OutOfMemory ? OpenStatus::OutOfMemory
-                                                                  : OpenStatus::NotAnImage;
+        return FailedOpen();
     }
     out->reset(loaded);
     return OpenStatus::Ok;
@@ -222,6 +255,8 @@ OpenStatus ProbePicture(const std::string& path, PictureInfo* info) {
     OpenedFile file = Recognise(path, &header);
     if (file.status != OpenStatus::Ok)
         return file.status;
+    if (*file.format == PictureFormat::Bmp)
+        return ProbeBmp(header, file.size, info);
 
     if (*file.format == PictureFormat::Tiff && !TiffCodecAvailable(path))
         return OpenStatus::NotAnImage;
@@ -230,8 +265,8 @@ OpenStatus ProbePicture(const std::string& path, PictureInfo* info) {
     if (status != OpenStatus::Ok)
         return status;
     if (std::int64_t{image->Xsize} * image->Ysize > kMaxPicturePixels ||
-        BufferedBytes(image.get(), *file.format) > kMaxBufferedPictureBytes)
-        return OpenStatus::NotAnImage;
+        BufferedBytes(path, image.get(), *file.format) > kMaxBufferedPictureBytes)
+        return OpenStatus::TooLarge;
 
     // Building the conversion checks that the colour space is one we can
     // turn into RGB; nothing is computed yet.
@@ -240,11 +275,14 @@ OpenStatus ProbePicture(const std::string& path, PictureInfo* info) {
         vips_error_clear();
         return OpenStatus::NotAnImage;
     }
+    const int orientation = NormalOrientation(vips_image_get_orientation(image.get()));
+    const bool swap = SwapsAxes(orientation);
     info->format = *file.format;
-    info->width = image->Xsize;
-    info->height = image->Ysize;
-    info->xDpi = DpiOf(image->Xres);
-    info->yDpi = DpiOf(image->Yres);
+    info->width = swap ? image->Ysize : image->Xsize;
+    info->height = swap ? image->Xsize : image->Ysize;
+    info->xDpi = DpiOf(swap ? image->Yres : image->Xres);
+    info->yDpi = DpiOf(swap ? image->Xres : image->Yres);
+    info->orientation = orientation;
     return OpenStatus::Ok;
 }
 

@@ -3,6 +3,7 @@
 // and only these four decoders are ever reached.
 #pragma once
 
+#include "Orientation.h"
 #include "VipsImageHandle.h"
 
 #include <cstdint>
@@ -20,29 +21,45 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
 // (progressive JPEG, interlaced PNG) before it can hand out any pixels.
 inline constexpr std::int64_t kMaxBufferedPictureBytes = std::int64_t{320} << 20;
 
+// ImageMagick holds a BMP with 16 bits a channel, four channels, and the
+// decoded copy adds its own; BMP pictures are bounded by what that costs.
+inline constexpr std::int64_t kBmpDecodeBytesPerPixel = 12;
+inline constexpr std::int64_t kMaxBmpPixels = kMaxBufferedPictureBytes / kBmpDecodeBytesPerPixel;
+
 // Resolution reported for a picture whose file does not state one (the
 // EXIF/TIFF default).
 inline constexpr double kDefaultDpi = 72.0;
 
+// A picture as it is shown: size and resolution are those of the upright
+// picture, whatever way its pixels are stored.
 struct PictureInfo {
     PictureFormat format = PictureFormat::Jpeg;
     int width = 0;
     int height = 0;
     double xDpi = kDefaultDpi;
     double yDpi = kDefaultDpi;
+    int orientation = 1; // EXIF: how the stored pixels turn upright
+
+    int storedWidth() const { return SwapsAxes(orientation) ? height : width; }
+    int storedHeight() const { return SwapsAxes(orientation) ? width : height; }
 };
 
-enum class OpenStatus { Ok, AccessDenied, NotAnImage, OutOfMemory };
+enum class OpenStatus { Ok, AccessDenied, NotAnImage, TooLarge, OutOfMemory };
+
+// What a failure to open a picture means to a drawing.
+RenderStatus RenderStatusOf(OpenStatus status);
 
 // The MIME type name of a format ("image/jpeg").
 const char* MimeTypeName(PictureFormat format);
 
-// Reads the size and resolution of a picture and checks that it can be
-// decoded into RGB, without decoding its pixels (BMP files excepted).
+// Reads the size, resolution and orientation of a picture and checks that it
+// can be decoded into RGB within the memory bounds, without decoding pixels.
 OpenStatus ProbePicture(const std::string& path, PictureInfo* info);
 
-// Opens a picture for one top-to-bottom pass. JPEG pictures are decoded at
-// 1/shrink of their size (shrink 1, 2, 4 or 8); other formats ignore it.
+// Opens a picture's stored pixels for one top-to-bottom pass. JPEG pictures
+// are decoded at 1/shrink of their size (shrink 1, 2, 4 or 8); other formats
+// ignore it. Truncated or damaged data makes the pass fail, never fills the
+// rest with grey.
 OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink,
                        VipsImagePtr* out);
 

@@ -8,7 +8,34 @@ namespace {
 
 using PictureOpener = std::function<OpenStatus(int shrink, VipsImagePtr* out)>;
 
-RenderStatus Render(int width, int height, PictureFormat format, const PictureOpener& open,
+// The picture's stored pixels, scaled to their share of the box and turned
+// upright.
+RenderStatus ScaledUpright(const PictureInfo& info, const PictureOpener& open, const Placement& at,
+                           const ThumbnailRequest& request, Rgb background, const AbortCheck& abort,
+                           VipsImagePtr* out) {
+    const bool swap = SwapsAxes(info.orientation);
+    const int width = static_cast<int>(swap ? at.height : at.width);
+    const int height = static_cast<int>(swap ? at.width : at.height);
+    int shrink = ShrinkOnLoad(info.format, info.storedWidth(), info.storedHeight(), width, height);
+    VipsImagePtr picture;
+    if (OpenStatus opened = open(shrink, &picture); opened != OpenStatus::Ok)
+        return RenderStatusOf(opened);
+    if (abort) {
+        VipsImagePtr checked;
+        if (!AbortCheckpoint(picture.get(), abort, &checked))
+            return ClassifyVipsFailure();
+        picture = std::move(checked);
+    }
+    VipsImagePtr rgb;
+    VipsImagePtr scaled;
+    const auto quality = request.highQuality ? Interpolation::HighQuality : Interpolation::Fast;
+    if (!ToRgb8(picture.get(), background, &rgb) ||
+        !ScaleExact(rgb.get(), width, height, quality, &scaled))
+        return ClassifyVipsFailure();
+    return TurnUpright(scaled.get(), info.orientation, abort, out);
+}
+
+RenderStatus Render(const PictureInfo& info, const PictureOpener& open,
                     const ThumbnailRequest& request, const AbortCheck& abort, Thumbnail* out) {
     if (request.boxWidth < 1 || request.boxHeight < 1 ||
         std::int64_t{request.boxWidth} * request.boxHeight > kMaxPicturePixels)
@@ -17,35 +44,17 @@ RenderStatus Render(int width, int height, PictureFormat format, const PictureOp
         return RenderStatus::Aborted;
 
     const Rgb background = RgbFromColorRef(request.background);
-    const Placement at = ThumbnailPlacement(width, height, request.boxWidth, request.boxHeight);
+    const Placement at =
+        ThumbnailPlacement(info.width, info.height, request.boxWidth, request.boxHeight);
 
     VipsImagePtr box;
     if (at.width > 0 && at.height > 0) {
-        int shrink = ShrinkOnLoad(format, width, height, static_cast<double>(at.width),
-                                  static_cast<double>(at.height));
-        VipsImagePtr picture;
-        switch (open(shrink, &picture)) {
-        case OpenStatus::Ok:
-            break;
-        case OpenStatus::OutOfMemory:
-            return RenderStatus::OutOfMemory;
-        default:
-            return RenderStatus::Failed;
-        }
-        if (abort) {
-            VipsImagePtr checked;
-            if (!AbortCheckpoint(picture.get(), abort, &checked))
-                return ClassifyVipsFailure();
-            picture = std::move(checked);
-        }
-        VipsImagePtr rgb;
-        VipsImagePtr scaled;
-        const auto quality = request.highQuality ? Interpolation::HighQuality : Interpolation::Fast;
-        if (!ToRgb8(picture.get(), background, &rgb) ||
-            !ScaleExact(rgb.get(), static_cast<int>(at.width), static_cast<int>(at.height), quality,
-                        &scaled) ||
-            !PlaceOn(scaled.get(), static_cast<int>(at.x), static_cast<int>(at.y), request.boxWidth,
-                     request.boxHeight, background, &box))
+        VipsImagePtr upright;
+        RenderStatus status = ScaledUpright(info, open, at, request, background, abort, &upright);
+        if (status != RenderStatus::Ok)
+            return status;
+        if (!PlaceOn(upright.get(), static_cast<int>(at.x), static_cast<int>(at.y),
+                     request.boxWidth, request.boxHeight, background, &box))
             return ClassifyVipsFailure();
     } else if (!BackgroundImage(request.boxWidth, request.boxHeight, background, &box)) {
         return ClassifyVipsFailure();
@@ -69,14 +78,8 @@ RenderStatus Render(int width, int height, PictureFormat format, const PictureOp
 RenderStatus RenderThumbnail(const std::string& path, const ThumbnailRequest& request,
                              const AbortCheck& abort, Thumbnail* out) {
     PictureInfo info;
-    switch (ProbePicture(path, &info)) {
-    case OpenStatus::Ok:
-        break;
-    case OpenStatus::OutOfMemory:
-        return RenderStatus::OutOfMemory;
-    default:
-        return RenderStatus::Failed;
-    }
+    if (OpenStatus probed = ProbePicture(path, &info); probed != OpenStatus::Ok)
+        return RenderStatusOf(probed);
     return RenderThumbnail(path, info, request, abort, out);
 }
 
@@ -86,7 +89,7 @@ RenderStatus RenderThumbnail(const std::string& path, const PictureInfo& info,
     auto open = [&](int shrink, VipsImagePtr* picture) {
         return OpenPicture(path, info.format, shrink, picture);
     };
-    return Render(info.width, info.height, info.format, open, request, abort, out);
+    return Render(info, open, request, abort, out);
 }
 
 RenderStatus RenderThumbnailOf(VipsImage* picture, const ThumbnailRequest& request,
@@ -95,8 +98,13 @@ RenderStatus RenderThumbnailOf(VipsImage* picture, const ThumbnailRequest& reque
         *opened = ShareImage(picture);
         return OpenStatus::Ok;
     };
-    // An in-memory picture has no shrink-on-load; any format but JPEG says so.
-    return Render(picture->Xsize, picture->Ysize, PictureFormat::Png, open, request, abort, out);
+    // An in-memory picture is upright and has no shrink-on-load; any format
+    // but JPEG says so.
+    PictureInfo info;
+    info.format = PictureFormat::Png;
+    info.width = picture->Xsize;
+    info.height = picture->Ysize;
+    return Render(info, open, request, abort, out);
 }
 
 } // namespace lumetra::image

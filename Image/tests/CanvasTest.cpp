@@ -172,7 +172,8 @@ TEST_F(CanvasTest, SavedJpegCarriesKeptTagsAndTheCanvasResolution) {
         tags[key] = value;
     EXPECT_EQ(tags["Exif.Image.Make"], "Canon");
     EXPECT_EQ(tags["Exif.Image.Model"], "Canon EOS 5D");
-    EXPECT_EQ(tags["Exif.Image.Orientation"], "6");
+    // The pixels were turned upright, so the tag no longer turns them.
+    EXPECT_EQ(tags["Exif.Image.Orientation"], "1");
     EXPECT_EQ(tags["Exif.Photo.DateTimeOriginal"], "2007:08:15 14:03:27");
     EXPECT_EQ(tags["Exif.Photo.FNumber"], "28/10");
     EXPECT_EQ(tags["Exif.Image.XResolution"], "300/1");

@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include <algorithm>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
 #include <iterator>
@@ -92,6 +93,65 @@ void WriteTwoColourPicture(const std::string& path, Kind kind, int width, int he
     Check(vips_insert(base.get(), half.get(), &out, 0, 0, nullptr), "insert");
     ImagePtr joined(out);
     Save(joined.get(), path, kind, 0);
+}
+
+void WriteMarkedPicture(const std::string& path, Kind kind, int width, int height,
+                        Colour background, const std::vector<Mark>& marks) {
+    ImagePtr picture = Block(width, height, background);
+    for (const Mark& mark : marks) {
+        ImagePtr square = Block(mark.side, mark.side, mark.colour);
+        VipsImage* out = nullptr;
+        Check(vips_insert(picture.get(), square.get(), &out, mark.x, mark.y, nullptr), "insert");
+        picture.reset(out);
+    }
+    Save(picture.get(), path, kind, 0);
+}
+
+std::vector<std::uint8_t> BmpBytes(int width, int height, bool runLength, int pixelsPerMetre) {
+    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> palette;
+    if (runLength) {
+        for (int i = 0; i < 256; ++i)
+            palette.insert(palette.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i), 0});
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; x += 255) {
+                const int run = std::min(255, width - x);
+                pixels.insert(pixels.end(),
+                              {std::uint8_t(run), std::uint8_t((x / 255 * 16) & 0xFF)});
+            }
+            pixels.insert(pixels.end(), {0, 0}); // end of line
+        }
+        pixels.insert(pixels.end(), {0, 1}); // end of bitmap
+    } else {
+        const int stride = (width * 3 + 3) / 4 * 4;
+        pixels.assign(std::size_t(stride) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[std::size_t(y) * stride + x * 3 + 2] = 255; // stored blue, green, red
+    }
+    auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size());
+    std::vector<std::uint8_t> bmp = {'B', 'M'};
+    le(bmp, offset + std::uint32_t(pixels.size()), 4);
+    le(bmp, 0, 4);
+    le(bmp, offset, 4);
+    le(bmp, 40, 4);
+    le(bmp, std::uint32_t(width), 4);
+    le(bmp, std::uint32_t(height), 4);
+    le(bmp, 1, 2);                  // planes
+    le(bmp, runLength ? 8 : 24, 2); // bits a pixel
+    le(bmp, runLength ? 1 : 0, 4);  // compression
+    le(bmp, std::uint32_t(pixels.size()), 4);
+    le(bmp, std::uint32_t(pixelsPerMetre), 4);
+    le(bmp, std::uint32_t(pixelsPerMetre), 4);
+    le(bmp, runLength ? 256 : 0, 4); // colours used
+    le(bmp, 0, 4);
+    bmp.insert(bmp.end(), palette.begin(), palette.end());
+    bmp.insert(bmp.end(), pixels.begin(), pixels.end());
+    return bmp;
 }
 
 void SetExif(const std::string& path,

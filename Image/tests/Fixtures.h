@@ -44,6 +44,23 @@ void WritePicture(const std::string& path, Kind kind, int width, int height, Col
 void WriteTwoColourPicture(const std::string& path, Kind kind, int width, int height, Colour first,
                            Colour second, bool sideBySide);
 
+// A square of `side` pixels at (x, y) in one colour.
+struct Mark {
+    int x = 0;
+    int y = 0;
+    int side = 0;
+    Colour colour;
+};
+
+// A width x height picture of colour `background` with squares on it.
+void WriteMarkedPicture(const std::string& path, Kind kind, int width, int height,
+                        Colour background, const std::vector<Mark>& marks);
+
+// A BMP file of width x height pixels: 24-bit red when `runLength` is
+// false, else 8-bit run-length coded grey stripes (a small file for any
+// size). `pixelsPerMetre` 0 states no resolution.
+std::vector<std::uint8_t> BmpBytes(int width, int height, bool runLength, int pixelsPerMetre = 0);
+
 // Sets EXIF values ("Exif.Image.Model", "Canon EOS 5D") with exiv2's text
 // forms; a value of the form "undefined:<text>" is stored with type Undefined.
 void SetExif(const std::string& path, const std::vector<std::pair<std::string, std::string>>& tags);

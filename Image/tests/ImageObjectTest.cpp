@@ -54,10 +54,12 @@ std::vector<std::uint8_t> PngClaiming(std::uint32_t width, std::uint32_t height,
     return png;
 }
 
-// A small JPEG (baseline or progressive) whose frame header is rewritten to
-// claim width x height pixels.
+// A small JPEG (baseline or progressive, colour at half size in both
+// directions or at full size) whose frame header is rewritten to claim
+// width x height pixels.
 std::vector<std::uint8_t> JpegClaiming(const fixtures::TempDir& dir, bool progressive,
-                                       std::uint16_t width, std::uint16_t height) {
+                                       std::uint16_t width, std::uint16_t height,
+                                       bool fullSizeColour = false) {
     const std::string path = dir.File("claim.jpg");
     fixtures::WritePicture(path, Kind::Jpeg, 16, 16, fixtures::kRed);
     std::string source = path;
@@ -65,7 +67,11 @@ std::vector<std::uint8_t> JpegClaiming(const fixtures::TempDir& dir, bool progre
         source = dir.File("claim-progressive.jpg");
         VipsImage* in = nullptr;
         EXPECT_EQ(vips_jpegload(path.c_str(), &in, nullptr), 0);
-        EXPECT_EQ(vips_jpegsave(in, source.c_str(), "interlace", TRUE, nullptr), 0);
+        EXPECT_EQ(
+            vips_jpegsave(in, source.c_str(), "interlace", TRUE, "subsample_mode",
+                          fullSizeColour ? VIPS_FOREIGN_SUBSAMPLE_OFF : VIPS_FOREIGN_SUBSAMPLE_ON,
+                          nullptr),
+            0);
         g_object_unref(in);
     }
     auto bytes = fixtures::ReadBytes(source);
@@ -138,11 +144,11 @@ TEST_F(ImageObjectTest, BadInputGivesItsStatusAndMessage) {
     std::filesystem::create_directory(folder);
     const std::string huge = dir.File("huge.png");
     fixtures::WriteBytes(huge, PngClaiming(100000, 100000));
-    // Both decoders would hold the whole picture (over 300 MiB) in memory.
+    // Both decoders would hold the whole picture (over 320 MiB) in memory.
     const std::string interlaced = dir.File("interlaced.png");
     fixtures::WriteBytes(interlaced, PngClaiming(11000, 11000, 6, 1));
     const std::string progressive = dir.File("progressive.jpg");
-    fixtures::WriteBytes(progressive, JpegClaiming(dir, true, 8000, 8000));
+    fixtures::WriteBytes(progressive, JpegClaiming(dir, true, 12000, 12000));
     const std::string cutHeader = dir.File("cut-header.jpg");
     fixtures::WritePicture(cutHeader, Kind::Jpeg, 64, 64, fixtures::kRed);
     auto bytes = fixtures::ReadBytes(cutHeader);
@@ -159,9 +165,9 @@ TEST_F(ImageObjectTest, BadInputGivesItsStatusAndMessage) {
         {text, E_FAIL, "Incompatible file type."},
         {empty, E_FAIL, "Incompatible file type."},
         {folder, E_FAIL, "Incompatible file type."},
-        {huge, E_FAIL, "Incompatible file type."},
-        {interlaced, E_FAIL, "Incompatible file type."},
-        {progressive, E_FAIL, "Incompatible file type."},
+        {huge, E_FAIL, "The picture is too large to be opened."},
+        {interlaced, E_FAIL, "The picture is too large to be opened."},
+        {progressive, E_FAIL, "The picture is too large to be opened."},
         {cutHeader, E_FAIL, "Incompatible file type."},
         {fifo, E_FAIL, "Incompatible file type."},
         {dir.File("missing.jpg"), E_INVALIDARG, "A file was not found."},
@@ -191,6 +197,79 @@ TEST_F(ImageObjectTest, LargeHeadersAreRefusedOnlyWhenTheDecoderWouldBufferThem)
         ULONG width = 0;
         image->get_Width(&width);
         EXPECT_GE(width, 8000u);
+    }
+}
+
+TEST_F(ImageObjectTest, ProgressiveJpegIsBoundedByTheMemoryItsSamplingNeeds) {
+    // A 60-megapixel camera file keeps its colour at half size: 180 MB of
+    // coefficients. The same frame with full-size colour would need 360 MB.
+    const std::string camera = dir.File("camera-60mp.jpg");
+    fixtures::WriteBytes(camera, JpegClaiming(dir, true, 9504, 6336));
+    const std::string fullColour = dir.File("full-colour-60mp.jpg");
+    fixtures::WriteBytes(fullColour, JpegClaiming(dir, true, 9504, 6336, true));
+
+    auto image = NewImage();
+    ASSERT_EQ(image->put_PathName(camera), S_OK);
+    ULONG width = 0, height = 0;
+    image->get_Width(&width);
+    image->get_Height(&height);
+    EXPECT_EQ(width, 9504u);
+    EXPECT_EQ(height, 6336u);
+    EXPECT_EQ(image->put_PathName(fullColour), E_FAIL);
+    EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.");
+}
+
+TEST_F(ImageObjectTest, BmpIsReadFromItsHeaderAndDecodedOnlyWhenDrawn) {
+    const std::string whole = dir.File("whole.bmp");
+    fixtures::WriteBytes(whole, fixtures::BmpBytes(64, 48, false, 11811)); // 300 dpi
+    // Pixel data cut short: setting the path does not notice, drawing does.
+    const std::string cut = dir.File("cut.bmp");
+    auto bytes = fixtures::BmpBytes(64, 48, false, 11811);
+    bytes.resize(bytes.size() / 2);
+    fixtures::WriteBytes(cut, bytes);
+
+    for (const std::string& path : {whole, cut}) {
+        SCOPED_TRACE(path);
+        auto image = LoadedImage(path);
+        ULONG width = 0, height = 0;
+        double dpi = 0;
+        image->get_Width(&width);
+        image->get_Height(&height);
+        image->get_XResolution(&dpi);
+        EXPECT_EQ(width, 64u);
+        EXPECT_EQ(height, 48u);
+        EXPECT_NEAR(dpi, 300, 0.1);
+        HBITMAP raw = nullptr;
+        LONG drawnWidth = 0, drawnHeight = 0;
+        HRESULT drawn = image->GetThumbnailImage(64, 48, 0, 0, &raw, &drawnWidth, &drawnHeight);
+        auto bitmap = ComPtr<ILumetraBitmap>::Adopt(raw);
+        if (path == whole) {
+            ASSERT_EQ(drawn, S_OK);
+            EXPECT_TRUE(Near(PixelOf(bitmap.Get(), 32, 24), fixtures::kRed, 0));
+        } else {
+            EXPECT_EQ(drawn, E_FAIL);
+            EXPECT_EQ(TakeErrorText(), "The picture file is damaged or incomplete.");
+        }
+    }
+}
+
+TEST_F(ImageObjectTest, BmpClaimingMorePixelsThanWeHoldIsRefusedBeforeDecoding) {
+    // A few hundred bytes of run-length data can claim any size; so can a
+    // real 8000 x 8000 picture, which would take gigabytes to decode.
+    const std::string claim = dir.File("claim.bmp");
+    auto bytes = fixtures::BmpBytes(16, 16, true);
+    const std::uint32_t side = 60000;
+    for (int at : {18, 22})
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = std::uint8_t(side >> (8 * i));
+    fixtures::WriteBytes(claim, bytes);
+    const std::string large = dir.File("large.bmp");
+    fixtures::WriteBytes(large, fixtures::BmpBytes(8000, 8000, true));
+
+    for (const std::string& path : {claim, large}) {
+        auto image = NewImage();
+        EXPECT_EQ(image->put_PathName(path), E_FAIL) << path;
+        EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.") << path;
     }
 }
 

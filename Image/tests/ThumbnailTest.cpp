@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 #include "ThumbnailRenderer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vips/vips.h>
 
 using namespace testsupport;
 using fixtures::Colour;
@@ -118,21 +120,63 @@ TEST_F(ThumbnailTest, AbortWhileDrawingStopsTheDecode) {
     EXPECT_TRUE(thumbnail.bitmap.bits.empty());
 }
 
-TEST_F(ThumbnailTest, TruncatedPictureDataStillRenders) {
-    // The decoder fills what the file no longer holds, as photo viewers do;
-    // the call neither fails nor hangs.
-    const std::string path = dir.File("cut.jpg");
-    fixtures::WriteTwoColourPicture(path, Kind::Jpeg, 400, 400, fixtures::kRed, fixtures::kGreen,
+TEST_F(ThumbnailTest, CutOrBrokenPictureDataFailsTheFirstFullDecode) {
+    // The header still reads, so the path is accepted; the first drawing
+    // reads all the data and fails clearly instead of filling with grey.
+    auto cut = [this](const std::string& name, Kind kind, bool progressive) {
+        const std::string path = dir.File(name);
+        fixtures::WriteTwoColourPicture(path, kind, 400, 400, fixtures::kRed, fixtures::kGreen,
+                                        false);
+        if (progressive) {
+            VipsImage* in = nullptr;
+            EXPECT_EQ(vips_jpegload(path.c_str(), &in, "access", VIPS_ACCESS_SEQUENTIAL, nullptr),
+                      0);
+            void* buffer = nullptr;
+            size_t length = 0;
+            EXPECT_EQ(vips_jpegsave_buffer(in, &buffer, &length, "interlace", TRUE, nullptr), 0);
+            g_object_unref(in);
+            auto* p = static_cast<std::uint8_t*>(buffer);
+            fixtures::WriteBytes(path, std::vector<std::uint8_t>(p, p + length));
+            g_free(buffer);
+        }
+        auto bytes = fixtures::ReadBytes(path);
+        bytes.resize(bytes.size() * 2 / 3);
+        fixtures::WriteBytes(path, bytes);
+        return path;
+    };
+    // A PNG whose first data chunk fails its checksum.
+    const std::string badCrc = dir.File("bad-crc.png");
+    fixtures::WriteTwoColourPicture(badCrc, Kind::Png, 400, 400, fixtures::kRed, fixtures::kGreen,
                                     false);
-    auto bytes = fixtures::ReadBytes(path);
-    bytes.resize(bytes.size() / 3);
-    fixtures::WriteBytes(path, bytes);
-    auto image = LoadedImage(path);
-    HBITMAP raw = nullptr;
-    LONG realWidth = 0, realHeight = 0;
-    EXPECT_EQ(image->GetThumbnailImage(100, 100, 0, 1, &raw, &realWidth, &realHeight), S_OK);
-    auto bitmap = ComPtr<ILumetraBitmap>::Adopt(raw);
-    EXPECT_TRUE(Near(PixelOf(bitmap.Get(), 50, 5), fixtures::kRed));
+    auto png = fixtures::ReadBytes(badCrc);
+    const std::string idat = "IDAT";
+    auto at = std::search(png.begin(), png.end(), idat.begin(), idat.end());
+    ASSERT_NE(at, png.end());
+    at[8] ^= 0xFF;
+    fixtures::WriteBytes(badCrc, png);
+
+    // A TIFF written by libtiff keeps its directory at the end: cut, it is
+    // refused as soon as its path is set.
+    const std::string cutTiff = cut("cut.tif", Kind::Tiff, false);
+    auto refused = NewImage();
+    EXPECT_EQ(refused->put_PathName(cutTiff), E_FAIL);
+    EXPECT_EQ(TakeErrorText(), "Incompatible file type.");
+
+    for (const std::string& path :
+         {cut("cut.jpg", Kind::Jpeg, false), cut("cut-progressive.jpg", Kind::Jpeg, true),
+          cut("cut.png", Kind::Png, false), badCrc}) {
+        SCOPED_TRACE(path);
+        auto image = LoadedImage(path);
+        HBITMAP raw = nullptr;
+        LONG realWidth = -1, realHeight = -1;
+        EXPECT_EQ(image->GetThumbnailImage(100, 100, 0, 1, &raw, &realWidth, &realHeight), E_FAIL);
+        EXPECT_EQ(TakeErrorText(), "The picture file is damaged or incomplete.");
+        EXPECT_EQ(raw, nullptr);
+        EXPECT_EQ(realWidth, 0);
+        RECT canvas{0, 0, 300, 200};
+        EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), E_FAIL);
+        EXPECT_EQ(TakeErrorText(), "The picture file is damaged or incomplete.");
+    }
 }
 
 TEST_F(ThumbnailTest, ThumbnailAfterFitShowsTheCanvasThenDropsIt) {

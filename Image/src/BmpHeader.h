@@ -1,0 +1,23 @@
+// The header of a BMP file, read by us before any pixel decoder sees the
+// file: its size and resolution are known without decoding, and a header
+// that claims more pixels than we would hold never reaches the decoder.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lumetra::image {
+
+struct BmpHeader {
+    std::int64_t width = 0;
+    std::int64_t height = 0;    // rows, whichever way they are stored
+    double xPixelsPerMetre = 0; // 0 when the file states none
+    double yPixelsPerMetre = 0;
+};
+
+// Reads the file header and the bitmap header from the first bytes of a
+// file. False when they do not describe a bitmap of a known layout (header
+// size, planes, bit depth, compression).
+bool ReadBmpHeader(const unsigned char* bytes, std::size_t size, BmpHeader* out);
+
+} // namespace lumetra::image

@@ -1,0 +1,121 @@
+#include "Orientation.h"
+
+#include <algorithm>
+
+namespace lumetra::image {
+
+namespace {
+
+// One geometric step of a libvips pipeline.
+using Step = int (*)(VipsImage* in, VipsImage** out);
+
+int Rotate90(VipsImage* in, VipsImage** out) {
+    return vips_rot(in, out, VIPS_ANGLE_D90, nullptr);
+}
+int Rotate180(VipsImage* in, VipsImage** out) {
+    return vips_rot(in, out, VIPS_ANGLE_D180, nullptr);
+}
+int Rotate270(VipsImage* in, VipsImage** out) {
+    return vips_rot(in, out, VIPS_ANGLE_D270, nullptr);
+}
+int FlipLeftRight(VipsImage* in, VipsImage** out) {
+    return vips_flip(in, out, VIPS_DIRECTION_HORIZONTAL, nullptr);
+}
+int FlipTopBottom(VipsImage* in, VipsImage** out) {
+    return vips_flip(in, out, VIPS_DIRECTION_VERTICAL, nullptr);
+}
+
+struct Turn {
+    Step first = nullptr;
+    Step second = nullptr;
+};
+
+// Rotations are clockwise, as libvips counts them.
+Turn TurnFor(int orientation) {
+    switch (orientation) {
+    case 2:
+        return {FlipLeftRight, nullptr};
+    case 3:
+        return {Rotate180, nullptr};
+    case 4:
+        return {FlipTopBottom, nullptr};
+    case 5: // transposed
+        return {Rotate90, FlipLeftRight};
+    case 6:
+        return {Rotate90, nullptr};
+    case 7: // transposed through the other diagonal
+        return {Rotate90, FlipTopBottom};
+    case 8:
+        return {Rotate270, nullptr};
+    default:
+        return {};
+    }
+}
+
+bool Apply(Step step, VipsImagePtr* image) {
+    if (!step)
+        return true;
+    VipsImage* t = nullptr;
+    if (step(image->get(), &t))
+        return false;
+    image->reset(t);
+    return true;
+}
+
+} // namespace
+
+int NormalOrientation(int orientation) {
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+bool SwapsAxes(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+Area StoredArea(const Area& upright, int orientation, double storedWidth, double storedHeight) {
+    const double w = storedWidth;
+    const double h = storedHeight;
+    // Where an upright point (u, v) is stored.
+    auto stored = [&](double u, double v) -> std::pair<double, double> {
+        switch (orientation) {
+        case 2:
+            return {w - u, v};
+        case 3:
+            return {w - u, h - v};
+        case 4:
+            return {u, h - v};
+        case 5:
+            return {v, u};
+        case 6:
+            return {v, h - u};
+        case 7:
+            return {w - v, h - u};
+        case 8:
+            return {w - v, u};
+        default:
+            return {u, v};
+        }
+    };
+    auto [x0, y0] = stored(upright.left, upright.top);
+    auto [x1, y1] = stored(upright.right, upright.bottom);
+    return Area{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+RenderStatus TurnUpright(VipsImage* in, int orientation, const AbortCheck& abort,
+                         VipsImagePtr* out) {
+    const Turn turn = TurnFor(orientation);
+    if (!turn.first) {
+        *out = ShareImage(in);
+        return RenderStatus::Ok;
+    }
+    VipsImagePtr image;
+    RenderStatus status = RenderToMemory(in, abort, &image);
+    if (status != RenderStatus::Ok)
+        return status;
+    if (!Apply(turn.first, &image) || !Apply(turn.second, &image))
+        return ClassifyVipsFailure();
+    *out = std::move(image);
+    return RenderStatus::Ok;
+}
+
+} // namespace lumetra::image

@@ -1,0 +1,34 @@
+// EXIF orientation: how the stored pixels of a picture turn upright. Cameras
+// store a photo taken on its side as the sensor saw it and say in the tag how
+// to show it; every size, crop and pixel the object hands out is upright.
+#pragma once
+
+#include "PixelOps.h"
+
+namespace lumetra::image {
+
+// Orientation 1 (already upright) to 8; anything else counts as 1.
+int NormalOrientation(int orientation);
+
+// Orientations 5 to 8 turn the picture a quarter: its stored width is its
+// upright height.
+bool SwapsAxes(int orientation);
+
+// A rectangle in continuous pixel coordinates.
+struct Area {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// The stored pixels under an upright area of a picture whose stored pixels
+// are storedWidth x storedHeight.
+Area StoredArea(const Area& upright, int orientation, double storedWidth, double storedHeight);
+
+// Turns stored pixels upright. A turned image is computed into memory first,
+// because turning reads it out of order; `abort` may be empty.
+RenderStatus TurnUpright(VipsImage* in, int orientation, const AbortCheck& abort,
+                         VipsImagePtr* out);
+
+} // namespace lumetra::image
