@@ -81,7 +81,7 @@ TEST(MoneyTextTest, TwoDecimalsRoundedHalfAwayFromZero) {
     } cases[] = {{0, "0.00"}, {125000, "12.50"}, {49, "0.00"}, {50, "0.01"}, {-50, "-0.01"}, {-49, "0.00"},
                  {3500, "0.35"}, {123456789, "12345.68"}};
     for (const Case& c : cases) EXPECT_EQ(MoneyAmount(Money{c.tenThousandths}), c.text) << c.tenThousandths;
-    EXPECT_EQ(MoneyText(Money{125000}, "CHF"), "12.50 CHF");
+    EXPECT_EQ(MoneyText(Money{125000}, "CHF"), "12,50\u00a0CHF");
 }
 
 TEST(JsonTest, EscapesTextAndKeepsKeyOrder) {

@@ -1,17 +1,21 @@
-#include "ProcessStart.h"
+#include "app/ProcessStart.h"
 
-#include "ErrorBox.h"
-#include "LanguageCodes.h"
-#include "LocaleLanguage.h"
-#include "MessageBoxPresenter.h"
-#include "ModuleSearch.h"
-#include "ProgramStrings.h"
-#include "RegisteredMessages.h"
-#include "ResourceIds.h"
-#include "ScreenGrab.h"
-#include "WindowManager.h"
+#include "dialogs/ErrorBox.h"
+#include "app/LanguageCodes.h"
+#include "resources/LocaleLanguage.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "resources/ModuleSearch.h"
+#include "resources/ProgramStrings.h"
+#include "common/RegisteredMessages.h"
+#include "resources/ResourceIds.h"
+#include "dialogs/ScreenGrab.h"
+#include "app/WindowManager.h"
+
+#include "app/SessionStart.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -24,7 +28,13 @@ namespace orbisend {
 
 namespace {
 
-constexpr const char* kScreenshotOption = "--screenshot";
+constexpr int kWorkerGraceMs = 1000;
+
+// Debug aid for developers (see WinUI/tools/screenshot.sh): with this
+// variable set to a file prefix, the program saves pictures of its windows,
+// answers its boxes itself and ends once its first window is ready. It is
+// read from the environment only, so no user option turns it on.
+constexpr const char* kScreenshotVariable = "ORBISEND_SCREENSHOT";
 
 int FailStart(int textId, int captionId) {
     MessageBoxRequest box;
@@ -34,20 +44,6 @@ int FailStart(int textId, int captionId) {
     box.topmost = true;
     MessageBoxPresenter::Show(box);
     return 1;
-}
-
-// The debug option of the screenshot script, taken out before the command
-// line grammar sees the arguments.
-QString TakeScreenshotOption(std::vector<std::string>& arguments) {
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == kScreenshotOption) {
-            QString prefix = QString::fromStdString(arguments[i + 1]);
-            arguments.erase(arguments.begin() + static_cast<long>(i),
-                            arguments.begin() + static_cast<long>(i) + 2);
-            return prefix;
-        }
-    }
-    return {};
 }
 
 // In the screenshot mode a box is shown, grabbed and closed at once, so the
@@ -77,7 +73,7 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     // than none.
     lock_.Acquire(env_.lockFolder);
     RegisteredMessages::RegisterAll();
-    app_.screenshotPrefix = TakeScreenshotOption(arguments);
+    app_.screenshotPrefix = qEnvironmentVariable(kScreenshotVariable);
     if (!app_.screenshotPrefix.isEmpty())
         GrabBoxesInstead(app_.screenshotPrefix);
     TokenList tokens = TokenList::FromArguments(std::move(arguments));
@@ -110,6 +106,13 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     lumetra::SetMessagePumpHandler({});
     lumetra::SetRepaintActiveWindowHandler({});
     Teardown();
+    // A window closed while its session start still waited for the service
+    // leaves that call running; the process does not wait for the service
+    // to give up, and ends without unloading what the call still uses.
+    if (!SessionStart::WaitForWorkers(kWorkerGraceMs)) {
+        std::fflush(nullptr);
+        std::_Exit(windows > 0 ? 0 : 1);
+    }
     // A run whose first window could not start is a failure.
     return windows > 0 ? 0 : 1;
 }
@@ -149,7 +152,11 @@ void ProcessStart::OpenSettings() {
 void ProcessStart::LoadStartValues(TokenList& tokens) {
     const ResourceModule& module = app_.Module();
     app_.start.LoadDefaults([&module](int id) { return module.String(id); });
+    app_.start.ApplyStored(app_.Location().KeyFolder());
+    app_.start.ApplyEnvironment([](const char* name) { return std::getenv(name); });
     app_.start.ApplyOptions(tokens);
+    if (!app_.start.caFile.empty())
+        lumetra::SetExtraCaFile(app_.start.caFile);
 }
 
 void ProcessStart::Teardown() {

@@ -1,7 +1,7 @@
 // Choosing the resource module: candidate order, file names, the folder scan.
-#include "ModuleSearch.h"
+#include "resources/ModuleSearch.h"
 
-#include "LocaleLanguage.h"
+#include "resources/LocaleLanguage.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The protected password field: round trip, the key file, and no clear text
 // anywhere on disk.
-#include "FrameSettings.h"
-#include "PasswordProtector.h"
-#include "SettingsLocation.h"
+#include "settings/FrameSettings.h"
+#include "settings/PasswordProtector.h"
+#include "settings/SettingsLocation.h"
 #include "TestFolders.h"
 
 #include <QtTest>

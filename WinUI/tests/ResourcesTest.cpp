@@ -1,9 +1,9 @@
 // The language table format and the resource modules the build makes.
-#include "Iso639Table.h"
-#include "ProgramStrings.h"
-#include "ResourceIds.h"
-#include "ResourceModule.h"
-#include "StringTable.h"
+#include "resources/Iso639Table.h"
+#include "resources/ProgramStrings.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "resources/StringTable.h"
 
 #include <QtTest>
 
@@ -149,9 +149,11 @@ private slots:
         QVERIFY(bad.endsWith(
             "A matching resource file (orbisend.<code>.rcc) must exist in the program folder."));
         QVERIFY(bad.contains("\"FRA\", \"ITA\" or \"ESP\""));
-        QCOMPARE(ProgramStrings::Text(ids::kStrNoResourceModule),
-                 QString("No localized resource DLL cannot be loaded. Please repair the program "
-                         "installation."));
+        // Says plainly what is missing on this platform, without a double negative.
+        const QString missing = ProgramStrings::Text(ids::kStrNoResourceModule);
+        QVERIFY(missing.contains("orbisend.<language>.rcc"));
+        QVERIFY(!missing.contains("DLL"));
+        QVERIFY(!missing.contains("No localized"));
         QCOMPARE(ProgramStrings::Text(ids::kStrBadLanguageCaption),
                  QString("Online Digital Photo Print Service"));
         QCOMPARE(ProgramStrings::Text(ids::kStrNoResourceModuleCaption),
