@@ -2,10 +2,10 @@
 // chosen the language and opened the settings.
 #pragma once
 
-#include "settings/AppSettings.h"
-#include "resources/ResourceModule.h"
-#include "settings/SettingsLocation.h"
 #include "app/StartValues.h"
+#include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsLocation.h"
 #include "settings/WindowPlacement.h"
 
 #include <QString>

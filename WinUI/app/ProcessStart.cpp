@@ -1,25 +1,24 @@
 #include "app/ProcessStart.h"
 
-#include "dialogs/ErrorBox.h"
 #include "app/LanguageCodes.h"
-#include "resources/LocaleLanguage.h"
+#include "app/SessionStart.h"
+#include "app/WindowManager.h"
+#include "common/RegisteredMessages.h"
+#include "dialogs/ErrorBox.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "dialogs/ScreenGrab.h"
+#include "resources/LocaleLanguage.h"
 #include "resources/ModuleSearch.h"
 #include "resources/ProgramStrings.h"
-#include "common/RegisteredMessages.h"
 #include "resources/ResourceIds.h"
-#include "dialogs/ScreenGrab.h"
-#include "app/WindowManager.h"
-
-#include "app/SessionStart.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <lumetra/Platform.h>
 #include <lumetra/Report.h>
 #include <lumetra/Text.h>
@@ -94,7 +93,8 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     // on the GUI thread pumps its events, and a login asks for a repaint.
     lumetra::SetMessagePumpHandler([] { QCoreApplication::processEvents(); });
     lumetra::SetRepaintActiveWindowHandler([] {
-        if (QWidget* window = QApplication::activeWindow()) window->repaint();
+        if (QWidget* window = QApplication::activeWindow())
+            window->repaint();
     });
     QApplication::setQuitOnLastWindowClosed(false);
     int windows = 0;

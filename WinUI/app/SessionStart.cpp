@@ -13,9 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <lumetra/net/LumetraNet.h>
 #include <mutex>
 #include <thread>
-#include <lumetra/net/LumetraNet.h>
 
 namespace orbisend {
 

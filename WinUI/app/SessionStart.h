@@ -56,8 +56,8 @@ signals:
 
 private:
     struct Shared;
-    template <class Result> void RunWorker(std::function<Result()> work,
-                                           void (SessionStart::*done)(Result));
+    template <class Result>
+    void RunWorker(std::function<Result()> work, void (SessionStart::*done)(Result));
     void OnOpened(OpenResult result);
     void OnLoggedIn(LoginResult result);
     bool ChooseService();

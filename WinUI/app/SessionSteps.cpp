@@ -133,7 +133,8 @@ LoginResult LoginSession(ILumetraConnection* connection, const SessionInputs& in
     ComPtr<ILumetraCustomer> customer;
     if (!inputs.settings.userName.empty()) {
         std::string password;
-        PasswordProtector(inputs.passwordKeyFile).Unprotect(inputs.settings.userPassword, &password);
+        PasswordProtector(inputs.passwordKeyFile)
+            .Unprotect(inputs.settings.userPassword, &password);
         hr = connection->FindCustomer(inputs.settings.userName, password, customer.GetAddressOf());
         std::fill(password.begin(), password.end(), '\0');
     } else {

@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <lumetra/ComPtr.h>
-#include <lumetra/net/LumetraNet.h>
-#include <lumetra/net/LumetraOrder.h>
 #include <lumetra/ErrorInfo.h>
 #include <lumetra/Status.h>
+#include <lumetra/net/LumetraNet.h>
+#include <lumetra/net/LumetraOrder.h>
 #include <optional>
 #include <string>
-
 
 namespace orbisend {
 

@@ -1,7 +1,7 @@
 #include "app/StartValues.h"
 
-#include "resources/ResourceIds.h"
 #include "app/TokenList.h"
+#include "resources/ResourceIds.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 

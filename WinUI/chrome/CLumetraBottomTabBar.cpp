@@ -153,7 +153,8 @@ void CLumetraBottomTabBar::SendZoom() {
 bool CLumetraBottomTabBar::event(QEvent* event) {
     if (event->type() == RegisteredMessages::Type(Message::ZoomFactorChanged)) {
         const QSignalBlocker quiet(slider_);
-        slider_->setValue(static_cast<int>(static_cast<MessageEvent*>(event)->LParam() / kZoomSteps));
+        slider_->setValue(
+            static_cast<int>(static_cast<MessageEvent*>(event)->LParam() / kZoomSteps));
         return true;
     }
     return QWidget::event(event);

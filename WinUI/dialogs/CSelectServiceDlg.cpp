@@ -50,9 +50,9 @@ QLabel* StepLabel(const QString& text, int id, QWidget* parent) {
     const QColor text0 = palette.color(QPalette::WindowText);
     const QColor back = palette.color(QPalette::Window);
     auto mix = [](int a, int b) { return a + (b - a) * 66 / 100; };
-    palette.setColor(QPalette::WindowText, QColor(mix(text0.red(), back.red()),
-                                                  mix(text0.green(), back.green()),
-                                                  mix(text0.blue(), back.blue())));
+    palette.setColor(QPalette::WindowText,
+                     QColor(mix(text0.red(), back.red()), mix(text0.green(), back.green()),
+                            mix(text0.blue(), back.blue())));
     label->setPalette(palette);
     return label;
 }
@@ -64,9 +64,9 @@ std::string Upper(std::string text) {
 } // namespace
 
 CSelectServiceDlg::CSelectServiceDlg(ILumetraConnection* connection, bool firstRun,
-                                     const ResourceModule& module,
-                                     std::filesystem::path keyFolder, AppSettings* appSettings,
-                                     std::string languageCode, QWidget* parent)
+                                     const ResourceModule& module, std::filesystem::path keyFolder,
+                                     AppSettings* appSettings, std::string languageCode,
+                                     QWidget* parent)
     : QDialog(parent), connection_(connection), firstRun_(firstRun), module_(module),
       keyFolder_(std::move(keyFolder)), appSettings_(appSettings),
       moduleLanguage_(std::move(languageCode)) {
@@ -172,7 +172,11 @@ void CSelectServiceDlg::FillCountries() {
         if (Failed(countries_->get_Item(i, country.GetAddressOf())) || !country)
             continue;
         std::string pseudo;
-        if (country->get_LocalizedName("CP", &pseudo) == S_OK && pseudo != "*") {
+        std::string plain;
+        country->get_Name(&plain);
+        // A service without the pseudo-language answers with a name it has
+        // anyway; only a name of its own marks the list's end.
+        if (country->get_LocalizedName("CP", &pseudo) == S_OK && pseudo != "*" && pseudo != plain) {
             countryBox_->addItem(module_.Text(ids::kStrOtherCountries), int(i));
             break;
         }
@@ -263,7 +267,13 @@ void CSelectServiceDlg::FillLanguages(const std::string& preselect) {
             continue;
         std::string code;
         language->get_Code(&code);
-        languageBox_->addItem(QString::fromStdString(languageNames_.NameOf(code)), int(i));
+        // The table knows two-letter codes; services may send three letters.
+        std::string name = languageNames_.NameOf(code);
+        if (name == code && code.size() > 2)
+            name = languageNames_.NameOf(code.substr(0, 2));
+        if (name == code.substr(0, 2))
+            name = code;
+        languageBox_->addItem(QString::fromStdString(name), int(i));
         languageBox_->setItemData(languageBox_->count() - 1, QString::fromStdString(code),
                                   Qt::UserRole + 1);
         bool pick = false;

@@ -42,9 +42,9 @@ constexpr int kPaneMargin = 6;
 constexpr int kToolbarIconSize = 24;
 
 // The tool bar's pictures, in the order of bitmap 144.
-constexpr int kToolbarImages[] = {cmd::kCheckout,    cmd::kSelectService, cmd::kRemoveSelected,
-                                  cmd::kRemoveAll,   cmd::kViewDropDown,  cmd::kPreferences,
-                                  cmd::kHelpFaq,     cmd::kAbout};
+constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRemoveSelected,
+                                  cmd::kRemoveAll, cmd::kViewDropDown,  cmd::kPreferences,
+                                  cmd::kHelpFaq,   cmd::kAbout};
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
@@ -258,8 +258,7 @@ void CMainFrame::BuildCentre() {
     webPage_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     webPage_->setAccessibleName(Command(cmd::kWebPageTab)->text());
     tabBar_->AddTab(cmd::kWebPageTab, Command(cmd::kWebPageTab)->text(), webPage_);
-    connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this,
-            &CMainFrame::UpdateCommandStates);
+    connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
     setCentralWidget(tabBar_);
     tabBar_->ZoomSlider()->setValue(settings_.mainViewZoomFactor / 10);
 }
@@ -303,8 +302,7 @@ void CMainFrame::SetSession(Session session) {
     estimator_.Cancel();
     session_ = std::move(session);
     const QString page = QString::fromStdString(session_.webPage).toHtmlEscaped();
-    webPage_->setText(Format(ids::kStrWebPane,
-                             QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
+    webPage_->setText(Format(ids::kStrWebPane, QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
     UpdateCommandStates();
     ScheduleRecalculation();
 }
@@ -359,8 +357,7 @@ void CMainFrame::UpdateCommandStates() {
         if (QAction* a = Command(id))
             a->setChecked(on);
     };
-    enable(cmd::kResetConfirmations,
-           ConfirmationStore(location_.ConfirmationFolder()).HasAny());
+    enable(cmd::kResetConfirmations, ConfirmationStore(location_.ConfirmationFolder()).HasAny());
     enable(cmd::kRemoveSelected, selected > 0);
     enable(cmd::kDeselectAll, selected > 0);
     enable(cmd::kInvertSelection, selected > 0);

@@ -25,7 +25,6 @@ class QLabel;
 class QMenu;
 class QToolBar;
 
-
 namespace orbisend {
 
 class CLumetraBottomTabBar;

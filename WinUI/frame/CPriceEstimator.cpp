@@ -45,20 +45,21 @@ void CPriceEstimator::Join() {
 bool CPriceEstimator::Start(std::vector<ItemQuantity> items,
                             lumetra::net::ILumetraConnection* connection) {
     lumetra::ComPtr<lumetra::net::ILumetraConnection> held(connection);
-    return Start(std::move(items), [held](std::int32_t productId, std::int32_t quantity,
-                                          lumetra::Money* price) -> lumetra::HRESULT {
-        if (!held)
-            return lumetra::E_UNEXPECTED;
-        lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> products;
-        lumetra::HRESULT hr = held->get_Products(products.GetAddressOf());
-        if (lumetra::Failed(hr) || !products)
-            return lumetra::E_FAIL;
-        lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
-        hr = products->Find(productId, product.GetAddressOf());
-        if (lumetra::Failed(hr) || !product)
-            return lumetra::E_FAIL;
-        return product->get_IndicativeQuantityPrice(quantity, price);
-    });
+    return Start(std::move(items),
+                 [held](std::int32_t productId, std::int32_t quantity,
+                        lumetra::Money* price) -> lumetra::HRESULT {
+                     if (!held)
+                         return lumetra::E_UNEXPECTED;
+                     lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> products;
+                     lumetra::HRESULT hr = held->get_Products(products.GetAddressOf());
+                     if (lumetra::Failed(hr) || !products)
+                         return lumetra::E_FAIL;
+                     lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
+                     hr = products->Find(productId, product.GetAddressOf());
+                     if (lumetra::Failed(hr) || !product)
+                         return lumetra::E_FAIL;
+                     return product->get_IndicativeQuantityPrice(quantity, price);
+                 });
 }
 
 bool CPriceEstimator::Start(std::vector<ItemQuantity> items, UnitPriceLookup lookup) {

@@ -30,8 +30,8 @@ std::optional<PriceEstimate> EstimatePrice(const std::vector<ItemQuantity>& item
         if (!product.priced) {
             // The service counts quantities in 32 bits; more prints than that
             // all get the price of the largest count it can name.
-            const auto q = static_cast<std::int32_t>(
-                std::min<std::uint64_t>(product.quantity, std::numeric_limits<std::int32_t>::max()));
+            const auto q = static_cast<std::int32_t>(std::min<std::uint64_t>(
+                product.quantity, std::numeric_limits<std::int32_t>::max()));
             if (lumetra::Failed(unitPrice(item.productId, q, &product.unit)))
                 product.unit = lumetra::Money{};
             product.priced = true;

@@ -1,13 +1,13 @@
 // The process start: language choice with its failure texts, settings and
 // start values, the start lock, and the program run end to end.
+#include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
-#include "dialogs/MessageBoxPresenter.h"
 #include "app/ProcessStart.h"
+#include "app/StartLock.h"
+#include "dialogs/MessageBoxPresenter.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsNames.h"
-#include "app/StartLock.h"
-#include "TestFolders.h"
 #include "settings/WindowPlacement.h"
 
 #include <QProcess>

@@ -1,5 +1,6 @@
 // The settings store: what each kind accepts, atomic saves, the groups, the
 // window placement rule, the column layout and remembered answers.
+#include "TestFolders.h"
 #include "settings/AppSettings.h"
 #include "settings/ColumnLayout.h"
 #include "settings/ConfirmationReset.h"
@@ -8,7 +9,6 @@
 #include "settings/SettingsKey.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SettingsNames.h"
-#include "TestFolders.h"
 #include "settings/WindowPlacement.h"
 
 #include <QtTest>

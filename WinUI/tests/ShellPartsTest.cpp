@@ -1,15 +1,15 @@
 // Error boxes, the busy indication, registered messages, window placement
 // on real windows and the working folder.
+#include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
+#include "app/WorkingFolder.h"
+#include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
 #include "dialogs/ErrorBoxText.h"
-#include "frame/CMainFrame.h"
 #include "dialogs/MessageBoxPresenter.h"
-#include "common/RegisteredMessages.h"
-#include "resources/ResourceModule.h"
-#include "TestFolders.h"
+#include "frame/CMainFrame.h"
 #include "frame/WindowPlacementQt.h"
-#include "app/WorkingFolder.h"
+#include "resources/ResourceModule.h"
 
 #include <QApplication>
 #include <QtTest>
