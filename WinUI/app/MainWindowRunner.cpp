@@ -159,6 +159,17 @@ void MainWindowRunner::Grab(QWidget* widget, const char* stage) {
 void MainWindowRunner::OnWindowClosed() {
     // Returns at once: a start still waiting for the service is only told
     // to drop its result.
+    if (session_ && session_->InModalLoop()) {
+        // A dialog or box of the start runs its own loop on the stack below
+        // us; the window and the start go once that loop has ended.
+        session_->Cancel();
+        if (window_) {
+            for (QDialog* dialog : window_->findChildren<QDialog*>())
+                dialog->reject();
+        }
+        QTimer::singleShot(0, this, &MainWindowRunner::OnWindowClosed);
+        return;
+    }
     session_.reset();
     splash_.reset();
     delete window_.data();

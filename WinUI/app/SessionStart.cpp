@@ -110,6 +110,9 @@ void SessionStart::Cancel() {
         EndBusy(frame_);
     }
     running_ = false;
+    // The service dialog's loop ends; the caller of Run() sees the start is over.
+    if (dialog_)
+        dialog_->reject();
 }
 
 void SessionStart::Stage(int textId) {
@@ -117,20 +120,22 @@ void SessionStart::Stage(int textId) {
         splash_->SetStage(textId);
 }
 
-void SessionStart::Report(const StepFailure& failure) {
+bool SessionStart::Report(const StepFailure& failure) {
     if (busy_) {
         busy_ = false;
         EndBusy(frame_);
     }
     emit NeedsWindow();
     if (failure.messageId == 0)
-        return;
+        return running_;
     if (failure.errorInfo)
         lumetra::SetErrorInfo(*failure.errorInfo);
     else
         lumetra::ClearErrorInfo();
-    ShowErrorBox(*context_.module, failure.status, failure.messageId, failure.brief, 0,
-                 QApplication::activeWindow() ? QApplication::activeWindow() : frame_);
+    ++modalDepth_;
+    ShowErrorBox(*context_.module, failure.status, failure.messageId, failure.brief, 0, frame_);
+    --modalDepth_;
+    return running_;
 }
 
 void SessionStart::End(bool loggedIn) {
@@ -149,20 +154,21 @@ void SessionStart::End(bool loggedIn) {
 
 void SessionStart::OnOpened(OpenResult result) {
     if (lumetra::Failed(result.failure.status)) {
-        Report(result.failure);
-        End(false);
+        if (Report(result.failure))
+            End(false);
         return;
     }
     connection_ = result.connection;
     Stage(ids::kStrSplashSigningIn);
     if (!HasService(connection_.Get(), frame_->Settings().userServiceID)) {
         if (!ChooseService()) {
-            End(false);
+            if (running_)
+                End(false);
             return;
         }
         if (!HasService(connection_.Get(), frame_->Settings().userServiceID)) {
-            Report({lumetra::E_FAIL, ids::kStrServiceGone, false, std::nullopt});
-            End(false);
+            if (Report({lumetra::E_FAIL, ids::kStrServiceGone, false, std::nullopt}))
+                End(false);
             return;
         }
         BeginBusy(frame_);
@@ -177,16 +183,20 @@ bool SessionStart::ChooseService() {
         EndBusy(frame_);
     }
     emit NeedsWindow();
-    CSelectServiceDlg dialog(connection_.Get(), true, *context_.module,
-                             context_.location.KeyFolder(), context_.appSettings,
-                             context_.languageCode, frame_);
+    // On the heap and watched: the window may close while the dialog is up
+    // (a signal, the session ending); Cancel() then rejects it.
+    auto* dialog = new CSelectServiceDlg(connection_.Get(), true, *context_.module,
+                                         context_.location.KeyFolder(), context_.appSettings,
+                                         context_.languageCode, frame_);
+    dialog_ = dialog;
     if (context_.dialogShown) {
-        QTimer::singleShot(600, &dialog, [this, &dialog] { context_.dialogShown(&dialog); });
+        QTimer::singleShot(600, dialog, [this, dialog] { context_.dialogShown(dialog); });
     }
-    // The window may close while the dialog is up; the start is then over.
-    auto shared = shared_;
-    const bool chosen = dialog.Run() == QDialog::Accepted;
-    if (!shared || shared_ != shared)
+    ++modalDepth_;
+    const bool chosen = dialog->Run() == QDialog::Accepted;
+    --modalDepth_;
+    delete dialog_.data();
+    if (!running_)
         return false;
     if (chosen)
         frame_->LoadFrameSettings();
@@ -208,8 +218,8 @@ void SessionStart::StartLogin() {
 
 void SessionStart::OnLoggedIn(LoginResult result) {
     if (lumetra::Failed(result.failure.status)) {
-        Report(result.failure);
-        End(false);
+        if (Report(result.failure))
+            End(false);
         return;
     }
     if (result.defaultProduct && context_.appSettings) {

@@ -9,6 +9,7 @@
 #include "app/SessionSteps.h"
 #include "settings/SettingsLocation.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -43,6 +44,9 @@ public:
     void Begin(SplashWindow* splash = nullptr);
     void Cancel();
     bool Running() const { return running_; }
+    // A dialog or box of the start is up in its own event loop: the window
+    // and this object must outlive it, so their owner waits for it to end.
+    bool InModalLoop() const { return modalDepth_ > 0; }
 
     // Workers of cancelled starts that still wait for the service.
     static int WorkersRunning();
@@ -63,7 +67,8 @@ private:
     bool ChooseService();
     void StartLogin();
     void End(bool loggedIn);
-    void Report(const StepFailure& failure);
+    // False when the start was cancelled while the box was up.
+    bool Report(const StepFailure& failure);
     void Stage(int textId);
 
     CMainFrame* frame_;
@@ -71,6 +76,8 @@ private:
     QPointer<SplashWindow> splash_;
     std::shared_ptr<Shared> shared_;
     lumetra::ComPtr<lumetra::net::ILumetraConnection> connection_;
+    QPointer<QDialog> dialog_;
+    int modalDepth_ = 0;
     bool running_ = false;
     bool busy_ = false;
 };

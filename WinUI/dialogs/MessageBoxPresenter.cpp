@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace orbisend {
 
@@ -60,11 +61,14 @@ std::unique_ptr<QMessageBox> MessageBoxPresenter::CreateBox(const MessageBoxRequ
 }
 
 int MessageBoxPresenter::ShowModal(const MessageBoxRequest& request) {
-    auto box = CreateBox(request);
+    // Watched, not owned: the owner window may be destroyed while the box
+    // is up, and takes the box with it.
+    QPointer<QMessageBox> box = CreateBox(request).release();
     // A busy cursor must not stay up while the user reads the box.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     int chosen = box->exec();
     QApplication::restoreOverrideCursor();
+    delete box.data();
     switch (chosen) {
     case QMessageBox::Cancel:
         return kBoxCancel;

@@ -47,7 +47,8 @@ fresh_home() {
     mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
     mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
-export QT_QPA_PLATFORM=xcb LUMETRA_ROOT="$root_url"
+ca_file="$(sed -n 's/^ *CA file: *//p' "$scratch/lab.log" | head -n 1)"
+export QT_QPA_PLATFORM=xcb LUMETRA_ROOT="$root_url" LUMETRA_CA_FILE="$ca_file"
 unset LC_ALL LC_MESSAGES
 
 run() {
