@@ -6,6 +6,7 @@
 #include "app/MainWindowRunner.h"
 #include "app/ProcessStart.h"
 #include "app/SessionStart.h"
+#include "chrome/CLumetraWorkingAnimation.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
@@ -199,6 +200,11 @@ private slots:
         QCOMPARE(Param(logins[0], "login"), std::string("demo"));
         QCOMPARE(runner_->Window()->Currency(), std::string("CHF"));
         QVERIFY(boxes_.isEmpty());
+        // The pictures of the resource module reach the window.
+        CMainFrame* frame = runner_->Window();
+        for (int id : {cmd::kCheckout, cmd::kSelectService, cmd::kRemoveAll, cmd::kHelpFaq})
+            QVERIFY2(!frame->Command(id)->icon().isNull(), qPrintable(QString::number(id)));
+        QVERIFY(frame->WorkingAnimation()->FrameCount() > 1);
     }
 
     void estimateUsesTheQuantityOfTheProduct() {

@@ -115,6 +115,14 @@ private slots:
         QCOMPARE(module.Text(ids::kStrSplashStarting), starting);
         QVERIFY(!module.Bitmap(ids::kBitmapSplash).isNull());
         QVERIFY(!module.Icon(ids::kIconFrame).isNull());
+        // Strips of square pictures: eight tool bar commands, the animation's
+        // frames, the service list's picture.
+        const QPixmap toolbar = module.Bitmap(ids::kBitmapToolbar);
+        QCOMPARE(toolbar.size(), QSize(8 * 24, 24));
+        const QPixmap animation = module.Bitmap(ids::kBitmapWorkingAnimation);
+        QVERIFY(animation.height() > 0 && animation.width() >= 2 * animation.height());
+        QCOMPARE(animation.width() % animation.height(), 0);
+        QVERIFY(!module.Bitmap(ids::kBitmapServiceList).isNull());
         QByteArray raw = module.Data(ids::kIso639Type, ids::kIso639Table);
         Iso639Table::Status status;
         auto table = Iso639Table::Parse(std::string_view(raw.constData(), raw.size()), &status);
