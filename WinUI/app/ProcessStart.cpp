@@ -130,11 +130,11 @@ int ProcessStart::ChooseLanguage(TokenList& tokens) {
     }
 
     auto candidates = ModuleSearch::Candidates(given, env_.userLanguage, env_.systemLanguage);
-    auto found =
-        ModuleSearch::Find(env_.programFile.parent_path(), env_.programFile.filename().string(),
-                           oem, candidates, [this](const std::filesystem::path& file) {
-                               return app_.Module().Load(QString::fromStdString(file.string()));
-                           });
+    auto found = ModuleSearch::Find(
+        ModuleSearch::Folders(env_.programFile.parent_path()), env_.programFile.filename().string(),
+        oem, candidates, [this](const std::filesystem::path& file) {
+            return app_.Module().Load(QString::fromStdString(file.string()));
+        });
     if (!found)
         return FailStart(ids::kStrNoResourceModule, ids::kStrNoResourceModuleCaption);
     app_.oemWord = found->oemWord;

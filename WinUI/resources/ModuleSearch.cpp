@@ -160,7 +160,21 @@ std::optional<FoundModule> ModuleSearch::ParseName(std::string_view baseName,
     return found;
 }
 
+std::vector<std::filesystem::path>
+ModuleSearch::Folders(const std::filesystem::path& programFolder) {
+    return {programFolder, programFolder / ".." / "share" / "orbisend"};
+}
+
 std::optional<FoundModule> ModuleSearch::Find(const std::filesystem::path& folder,
+                                              std::string_view programFileName,
+                                              std::string_view oemWord,
+                                              const std::vector<std::string>& candidates,
+                                              const Loader& load) {
+    return Find(std::vector<std::filesystem::path>{folder}, programFileName, oemWord, candidates,
+                load);
+}
+
+std::optional<FoundModule> ModuleSearch::Find(const std::vector<std::filesystem::path>& folders,
                                               std::string_view programFileName,
                                               std::string_view oemWord,
                                               const std::vector<std::string>& candidates,
@@ -176,12 +190,14 @@ std::optional<FoundModule> ModuleSearch::Find(const std::filesystem::path& folde
         }
         name += candidate.substr(0, 3);
         name += kExtension;
-        auto file = FileFor(folder, name);
-        if (!file)
-            continue;
-        auto found = ParseName(base, *file);
-        if (found && load(*file))
-            return found;
+        for (const auto& folder : folders) {
+            auto file = FileFor(folder, name);
+            if (!file)
+                continue;
+            auto found = ParseName(base, *file);
+            if (found && load(*file))
+                return found;
+        }
     }
     return std::nullopt;
 }
