@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "money/FormatMoney.h"
+
 namespace lumetra::cli {
 
 std::string MoneyAmount(Money money) {
@@ -17,7 +19,7 @@ std::string MoneyAmount(Money money) {
 }
 
 std::string MoneyText(Money money, const std::string& currency) {
-    return currency.empty() ? MoneyAmount(money) : MoneyAmount(money) + " " + currency;
+    return orbisend::FormatMoney(money, currency).toStdString();
 }
 
 } // namespace lumetra::cli

@@ -1,4 +1,5 @@
-// Money as people read it: two decimals and the service's currency.
+// Money as people read it: plain decimals for machines, the currency's own
+// conventions for people.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@ namespace lumetra::cli {
 
 // "12.50": rounded half away from zero to hundredths.
 std::string MoneyAmount(Money money);
-// "12.50 CHF"
+// As the desktop program shows it: "12,50 CHF" (the currency's home locale).
 std::string MoneyText(Money money, const std::string& currency);
 
 } // namespace lumetra::cli

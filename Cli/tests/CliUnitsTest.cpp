@@ -139,7 +139,7 @@ TEST(MoneyTextTest, TwoDecimalsRoundedHalfAwayFromZero) {
                  {-50, "-0.01"}, {-49, "0.00"},     {3500, "0.35"}, {123456789, "12345.68"}};
     for (const Case& c : cases)
         EXPECT_EQ(MoneyAmount(Money{c.tenThousandths}), c.text) << c.tenThousandths;
-    EXPECT_EQ(MoneyText(Money{125000}, "CHF"), "12.50 CHF");
+    EXPECT_EQ(MoneyText(Money{125000}, "CHF"), "12,50\u00a0CHF");
 }
 
 TEST(JsonTest, EscapesTextAndKeepsKeyOrder) {

@@ -1,9 +1,13 @@
-#include "CLumetraAppModule.h"
+#include "app/CLumetraAppModule.h"
+
+#include "dialogs/ErrorBox.h"
 
 namespace orbisend {
 
 CLumetraAppModule& CLumetraAppModule::Instance() {
     static CLumetraAppModule instance;
+    static const bool boxesUseIt = (SetErrorBoxModule(&instance.Module()), true);
+    (void)boxesUseIt;
     return instance;
 }
 

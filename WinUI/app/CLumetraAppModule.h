@@ -2,11 +2,11 @@
 // chosen the language and opened the settings.
 #pragma once
 
-#include "AppSettings.h"
-#include "ResourceModule.h"
-#include "SettingsLocation.h"
-#include "StartValues.h"
-#include "WindowPlacement.h"
+#include "app/StartValues.h"
+#include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsLocation.h"
+#include "settings/WindowPlacement.h"
 
 #include <QString>
 #include <string>

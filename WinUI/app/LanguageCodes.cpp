@@ -1,4 +1,4 @@
-#include "LanguageCodes.h"
+#include "app/LanguageCodes.h"
 
 #include <algorithm>
 #include <lumetra/Text.h>

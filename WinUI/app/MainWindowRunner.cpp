@@ -1,22 +1,31 @@
-#include "MainWindowRunner.h"
+#include "app/MainWindowRunner.h"
 
-#include "CLumetraAppModule.h"
-#include "MainWindow.h"
-#include "MessageBoxPresenter.h"
-#include "ResourceIds.h"
-#include "ScreenGrab.h"
-#include "SplashWindow.h"
-#include "WindowPlacementQt.h"
-#include "WorkingFolder.h"
+#include "app/CLumetraAppModule.h"
+#include "app/SessionStart.h"
+#include "app/SplashWindow.h"
+#include "app/WorkingFolder.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "dialogs/ScreenGrab.h"
+#include "frame/WindowPlacementQt.h"
+#include "resources/ResourceIds.h"
+#include "settings/PasswordProtector.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
+#include <cstdio>
 
 namespace orbisend {
 
 namespace {
 
 constexpr int kSplashWaitMs = 500;
+
+// The version the program reports: its own, each part replaceable by an
+// option.
+int VersionPart(int value, int override) {
+    return override != -1 ? override : value;
+}
 
 } // namespace
 
@@ -25,39 +34,39 @@ MainWindowRunner::MainWindowRunner(int index, int showCommand, CLumetraAppModule
 }
 
 MainWindowRunner::~MainWindowRunner() {
+    session_.reset();
     delete window_.data();
     if (!workingFolder_.empty())
         WorkingFolder::Remove(workingFolder_);
 }
 
 bool MainWindowRunner::Start() {
-    auto keyFolder = app_.Location().KeyFolder();
-    window_ = new MainWindow(app_.Module(), keyFolder);
+    auto location = app_.Location();
+    window_ = new CMainFrame(app_.Module(), location, &app_.appSettings, app_.languageCode);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(window_, &MainWindow::Closed, this, &MainWindowRunner::OnWindowClosed,
+    connect(window_, &CMainFrame::Closed, this, &MainWindowRunner::OnWindowClosed,
             Qt::QueuedConnection);
+    connect(window_, &CMainFrame::SessionRestartRequested, this, &MainWindowRunner::StartSession);
 
     bool placementApplied = false;
     if (index_ == 0) {
         PlaceInitially(window_);
-        placementApplied = ApplyWindowPlacement(window_, keyFolder, kShowHide);
+        placementApplied = ApplyWindowPlacement(window_, location.KeyFolder(), kShowHide);
     }
 
-    SplashWindow splash(app_.Module());
-    splash.show();
-    splash.repaint();
+    splash_ = std::make_unique<SplashWindow>(app_.Module());
+    splash_->show();
+    splash_->repaint();
     QCoreApplication::processEvents();
-    Grab(&splash, "splash");
+    Grab(splash_.get(), "splash");
 
     if (index_ != 0) {
-        ApplyWindowPlacement(window_, keyFolder, kShowNormal);
-        window_->activateWindow();
-        window_->raise();
+        ApplyWindowPlacement(window_, location.KeyFolder(), kShowNormal);
     } else {
         workingFolder_ = WorkingFolder::Create(WorkingFolder::LocalDataFolder(), app_.oemWord,
                                                app_.languageCode, WorkingFolder::NewName());
         if (workingFolder_.empty()) {
-            splash.hide();
+            splash_.reset();
             MessageBoxRequest box;
             box.text = app_.Module().Text(ids::kStrNoWorkingFolder);
             box.caption = app_.Module().Text(ids::kStrAppCaption);
@@ -66,18 +75,78 @@ bool MainWindowRunner::Start() {
             delete window_.data();
             return false;
         }
-        int show = placementApplied ? showCommand_ : kShowMaximized;
-        ApplyWindowPlacement(window_, keyFolder, show);
+        ApplyWindowPlacement(window_, location.KeyFolder(),
+                             placementApplied ? showCommand_ : kShowMaximized);
+    }
+    window_->activateWindow();
+    window_->raise();
+    splash_->raise();
+    StartSession();
+    return true;
+}
+
+void MainWindowRunner::StartSession() {
+    if (!window_)
+        return;
+    const auto& start = app_.start;
+    SessionStart::Context context;
+    context.module = &app_.Module();
+    context.location = app_.Location();
+    context.appSettings = &app_.appSettings;
+    context.languageCode = app_.languageCode;
+    const int major = VersionPart(ORBISEND_VERSION_MAJOR, start.versionMajor);
+    const int minor = VersionPart(ORBISEND_VERSION_MINOR, start.versionMinor);
+    const int build = VersionPart(ORBISEND_VERSION_BUILD, start.versionBuild);
+    char version[64];
+    std::snprintf(version, sizeof version, "%d.%02d.%d", major, minor, build);
+    context.inputs.clientVersion = version;
+    // The user agent carries the program's own version, whatever the options say.
+    std::snprintf(version, sizeof version, "/%d.%02d.%d/", ORBISEND_VERSION_MAJOR,
+                  ORBISEND_VERSION_MINOR, ORBISEND_VERSION_BUILD);
+    context.inputs.userAgent = start.userAgentSuffix + version + app_.languageCode;
+    context.inputs.rootServer = start.rootServer;
+    context.inputs.oemId = start.oemId;
+    context.inputs.softwareId = start.softwareId;
+    context.inputs.accountName = start.accountName;
+    context.inputs.accountPassword = start.accountPassword;
+    context.inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
+    if (!app_.screenshotPrefix.isEmpty()) {
+        context.dialogShown = [this](QWidget* dialog) {
+            Grab(dialog, "service");
+            if (auto* d = qobject_cast<QDialog*>(dialog))
+                d->accept();
+        };
+    }
+    session_ = std::make_unique<SessionStart>(window_, std::move(context));
+    connect(session_.get(), &SessionStart::NeedsWindow, this, &MainWindowRunner::CloseSplash);
+    connect(session_.get(), &SessionStart::Finished, this, &MainWindowRunner::OnSessionFinished);
+    session_->Begin(splash_.get());
+}
+
+void MainWindowRunner::CloseSplash() {
+    if (!splash_)
+        return;
+    auto splash = std::move(splash_);
+    splash->hide();
+    if (window_) {
         window_->activateWindow();
         window_->raise();
     }
+}
 
-    splash.Finish(kSplashWaitMs);
-    if (!app_.screenshotPrefix.isEmpty()) {
-        Grab(window_, "main");
-        QTimer::singleShot(0, window_, &QWidget::close);
+void MainWindowRunner::OnSessionFinished(bool loggedIn) {
+    if (splash_) {
+        auto splash = std::move(splash_);
+        splash->Finish(loggedIn ? kSplashWaitMs : 0);
     }
-    return true;
+    emit SessionEnded(loggedIn);
+    if (!app_.screenshotPrefix.isEmpty() && window_) {
+        // Let the estimate and the layout settle before the picture.
+        QTimer::singleShot(1200, window_, [this] {
+            Grab(window_, "main");
+            window_->close();
+        });
+    }
 }
 
 void MainWindowRunner::Grab(QWidget* widget, const char* stage) {
@@ -88,6 +157,21 @@ void MainWindowRunner::Grab(QWidget* widget, const char* stage) {
 }
 
 void MainWindowRunner::OnWindowClosed() {
+    // Returns at once: a start still waiting for the service is only told
+    // to drop its result.
+    if (session_ && session_->InModalLoop()) {
+        // A dialog or box of the start runs its own loop on the stack below
+        // us; the window and the start go once that loop has ended.
+        session_->Cancel();
+        if (window_) {
+            for (QDialog* dialog : window_->findChildren<QDialog*>())
+                dialog->reject();
+        }
+        QTimer::singleShot(0, this, &MainWindowRunner::OnWindowClosed);
+        return;
+    }
+    session_.reset();
+    splash_.reset();
     delete window_.data();
     if (!workingFolder_.empty())
         WorkingFolder::Remove(workingFolder_);

@@ -1,9 +1,10 @@
-// The life of one main window: created hidden and placed, the splash while
-// it gets ready, its own working folder, shown, and on closing the working
-// folder deleted.
+// The life of one main window: created hidden and placed, its working
+// folder, shown with the splash while its session starts off the GUI
+// thread, and on closing the session start cancelled and the working folder
+// deleted.
 #pragma once
 
-#include "MainWindow.h"
+#include "frame/CMainFrame.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,8 @@
 namespace orbisend {
 
 class CLumetraAppModule;
+class SessionStart;
+class SplashWindow;
 
 class MainWindowRunner : public QObject {
     Q_OBJECT
@@ -23,20 +26,28 @@ public:
     // False when the window could not be made ready; it is gone then.
     bool Start();
 
-    MainWindow* Window() const { return window_; }
+    CMainFrame* Window() const { return window_; }
+    SessionStart* Session() const { return session_.get(); }
     const std::filesystem::path& WorkingFolderPath() const { return workingFolder_; }
 
 signals:
     void Finished(MainWindowRunner* runner);
+    // The session start ended (in the screenshot mode and in tests).
+    void SessionEnded(bool loggedIn);
 
 private:
+    void StartSession();
+    void CloseSplash();
     void OnWindowClosed();
+    void OnSessionFinished(bool loggedIn);
     void Grab(QWidget* widget, const char* stage);
 
     int index_;
     int showCommand_;
     CLumetraAppModule& app_;
-    QPointer<MainWindow> window_;
+    QPointer<CMainFrame> window_;
+    std::unique_ptr<SplashWindow> splash_;
+    std::unique_ptr<SessionStart> session_;
     std::filesystem::path workingFolder_;
 };
 

@@ -1,21 +1,24 @@
-#include "ProcessStart.h"
+#include "app/ProcessStart.h"
 
-#include "ErrorBox.h"
-#include "LanguageCodes.h"
-#include "LocaleLanguage.h"
-#include "MessageBoxPresenter.h"
-#include "ModuleSearch.h"
-#include "ProgramStrings.h"
-#include "RegisteredMessages.h"
-#include "ResourceIds.h"
-#include "ScreenGrab.h"
-#include "WindowManager.h"
+#include "app/LanguageCodes.h"
+#include "app/SessionStart.h"
+#include "app/WindowManager.h"
+#include "common/RegisteredMessages.h"
+#include "dialogs/ErrorBox.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "dialogs/ScreenGrab.h"
+#include "resources/LocaleLanguage.h"
+#include "resources/ModuleSearch.h"
+#include "resources/ProgramStrings.h"
+#include "resources/ResourceIds.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <lumetra/Platform.h>
 #include <lumetra/Report.h>
 #include <lumetra/Text.h>
@@ -24,7 +27,13 @@ namespace orbisend {
 
 namespace {
 
-constexpr const char* kScreenshotOption = "--screenshot";
+constexpr int kWorkerGraceMs = 1000;
+
+// Debug aid for developers (see WinUI/tools/screenshot.sh): with this
+// variable set to a file prefix, the program saves pictures of its windows,
+// answers its boxes itself and ends once its first window is ready. It is
+// read from the environment only, so no user option turns it on.
+constexpr const char* kScreenshotVariable = "ORBISEND_SCREENSHOT";
 
 int FailStart(int textId, int captionId) {
     MessageBoxRequest box;
@@ -34,20 +43,6 @@ int FailStart(int textId, int captionId) {
     box.topmost = true;
     MessageBoxPresenter::Show(box);
     return 1;
-}
-
-// The debug option of the screenshot script, taken out before the command
-// line grammar sees the arguments.
-QString TakeScreenshotOption(std::vector<std::string>& arguments) {
-    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == kScreenshotOption) {
-            QString prefix = QString::fromStdString(arguments[i + 1]);
-            arguments.erase(arguments.begin() + static_cast<long>(i),
-                            arguments.begin() + static_cast<long>(i) + 2);
-            return prefix;
-        }
-    }
-    return {};
 }
 
 // In the screenshot mode a box is shown, grabbed and closed at once, so the
@@ -77,7 +72,7 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     // than none.
     lock_.Acquire(env_.lockFolder);
     RegisteredMessages::RegisterAll();
-    app_.screenshotPrefix = TakeScreenshotOption(arguments);
+    app_.screenshotPrefix = qEnvironmentVariable(kScreenshotVariable);
     if (!app_.screenshotPrefix.isEmpty())
         GrabBoxesInstead(app_.screenshotPrefix);
     TokenList tokens = TokenList::FromArguments(std::move(arguments));
@@ -98,7 +93,8 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     // on the GUI thread pumps its events, and a login asks for a repaint.
     lumetra::SetMessagePumpHandler([] { QCoreApplication::processEvents(); });
     lumetra::SetRepaintActiveWindowHandler([] {
-        if (QWidget* window = QApplication::activeWindow()) window->repaint();
+        if (QWidget* window = QApplication::activeWindow())
+            window->repaint();
     });
     QApplication::setQuitOnLastWindowClosed(false);
     int windows = 0;
@@ -110,6 +106,13 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     lumetra::SetMessagePumpHandler({});
     lumetra::SetRepaintActiveWindowHandler({});
     Teardown();
+    // A window closed while its session start still waited for the service
+    // leaves that call running; the process does not wait for the service
+    // to give up, and ends without unloading what the call still uses.
+    if (!SessionStart::WaitForWorkers(kWorkerGraceMs)) {
+        std::fflush(nullptr);
+        std::_Exit(windows > 0 ? 0 : 1);
+    }
     // A run whose first window could not start is a failure.
     return windows > 0 ? 0 : 1;
 }
@@ -127,11 +130,11 @@ int ProcessStart::ChooseLanguage(TokenList& tokens) {
     }
 
     auto candidates = ModuleSearch::Candidates(given, env_.userLanguage, env_.systemLanguage);
-    auto found =
-        ModuleSearch::Find(env_.programFile.parent_path(), env_.programFile.filename().string(),
-                           oem, candidates, [this](const std::filesystem::path& file) {
-                               return app_.Module().Load(QString::fromStdString(file.string()));
-                           });
+    auto found = ModuleSearch::Find(
+        ModuleSearch::Folders(env_.programFile.parent_path()), env_.programFile.filename().string(),
+        oem, candidates, [this](const std::filesystem::path& file) {
+            return app_.Module().Load(QString::fromStdString(file.string()));
+        });
     if (!found)
         return FailStart(ids::kStrNoResourceModule, ids::kStrNoResourceModuleCaption);
     app_.oemWord = found->oemWord;
@@ -149,7 +152,11 @@ void ProcessStart::OpenSettings() {
 void ProcessStart::LoadStartValues(TokenList& tokens) {
     const ResourceModule& module = app_.Module();
     app_.start.LoadDefaults([&module](int id) { return module.String(id); });
+    app_.start.ApplyStored(app_.Location().KeyFolder());
+    app_.start.ApplyEnvironment([](const char* name) { return std::getenv(name); });
     app_.start.ApplyOptions(tokens);
+    if (!app_.start.caFile.empty())
+        lumetra::SetExtraCaFile(app_.start.caFile);
 }
 
 void ProcessStart::Teardown() {

@@ -3,9 +3,9 @@
 // values; then the window manager, then the teardown.
 #pragma once
 
-#include "CLumetraAppModule.h"
-#include "StartLock.h"
-#include "TokenList.h"
+#include "app/CLumetraAppModule.h"
+#include "app/StartLock.h"
+#include "app/TokenList.h"
 
 #include <filesystem>
 #include <string>

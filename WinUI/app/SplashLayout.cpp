@@ -1,4 +1,4 @@
-#include "SplashLayout.h"
+#include "app/SplashLayout.h"
 
 #include <algorithm>
 #include <lumetra/Text.h>

@@ -1,7 +1,7 @@
-#include "SplashWindow.h"
+#include "app/SplashWindow.h"
 
-#include "ResourceIds.h"
-#include "ResourceModule.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

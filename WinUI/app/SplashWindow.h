@@ -2,7 +2,7 @@
 // text in the rectangle and font the module's strings give.
 #pragma once
 
-#include "SplashLayout.h"
+#include "app/SplashLayout.h"
 
 #include <QPixmap>
 #include <QWidget>

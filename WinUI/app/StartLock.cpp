@@ -1,4 +1,4 @@
-#include "StartLock.h"
+#include "app/StartLock.h"
 
 #include <cerrno>
 #include <cstdlib>

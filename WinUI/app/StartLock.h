@@ -4,7 +4,7 @@
 // holder ends, however it ends.
 #pragma once
 
-#include "UniqueFd.h"
+#include "common/UniqueFd.h"
 
 #include <filesystem>
 #include <lumetra/Status.h>

@@ -1,7 +1,9 @@
-#include "StartValues.h"
+#include "app/StartValues.h"
 
-#include "ResourceIds.h"
-#include "TokenList.h"
+#include "app/TokenList.h"
+#include "resources/ResourceIds.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
 
 #include <lumetra/Text.h>
 
@@ -39,6 +41,30 @@ void StartValues::ApplyOptions(TokenList& tokens) {
     number("bld", -1, &versionBuild);
     text("rs", &rootServer);
     text("uas", &userAgentSuffix);
+    text("ca", &caFile);
+}
+
+void StartValues::ApplyStored(const std::filesystem::path& keyFolder) {
+    constexpr std::size_t kPathUnits = 2048;
+    std::string root, ca;
+    std::int32_t oem = oemId;
+    SettingsTable table;
+    table.Text(names::kServiceRootServer, &root, kPathUnits)
+        .Number(names::kServiceOemID, &oem)
+        .Text(names::kServiceCAFile, &ca, kPathUnits);
+    table.Load(keyFolder);
+    if (!root.empty())
+        rootServer = root;
+    oemId = oem;
+    if (!ca.empty())
+        caFile = ca;
+}
+
+void StartValues::ApplyEnvironment(const Environment& getenv) {
+    if (const char* root = getenv("LUMETRA_ROOT"); root && *root)
+        rootServer = root;
+    if (const char* ca = getenv("LUMETRA_CA_FILE"); ca && *ca)
+        caFile = ca;
 }
 
 } // namespace orbisend

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,10 +22,17 @@ struct StartValues {
     std::int32_t versionMajor = -1; // maj, -1 = no override
     std::int32_t versionMinor = -1; // min
     std::int32_t versionBuild = -1; // bld
+    std::string caFile;             // ca: extra certificate authority for https
 
     using StringSource = std::function<std::optional<std::string>(int id)>;
     void LoadDefaults(const StringSource& strings);
-    // Options in the order oid, sid, uid, pw, maj, min, bld, rs, uas.
+    // The service to use as stored in the settings (Service.RootServer,
+    // Service.OemID, Service.CAFile), where present.
+    void ApplyStored(const std::filesystem::path& keyFolder);
+    // The headless client's variables LUMETRA_ROOT and LUMETRA_CA_FILE.
+    using Environment = std::function<const char*(const char*)>;
+    void ApplyEnvironment(const Environment& getenv);
+    // Options in the order oid, sid, uid, pw, maj, min, bld, rs, uas, ca.
     void ApplyOptions(TokenList& tokens);
 };
 

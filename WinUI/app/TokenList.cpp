@@ -1,4 +1,4 @@
-#include "TokenList.h"
+#include "app/TokenList.h"
 
 #include <cctype>
 #include <limits>

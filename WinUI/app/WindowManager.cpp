@@ -1,10 +1,12 @@
-#include "WindowManager.h"
+#include "app/WindowManager.h"
 
-#include "MainWindowRunner.h"
-#include "MessageBoxPresenter.h"
-#include "WindowPlacement.h"
+#include "app/MainWindowRunner.h"
+#include "app/ShutdownSignals.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "settings/WindowPlacement.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <algorithm>
 
 namespace orbisend {
@@ -12,6 +14,9 @@ namespace orbisend {
 WindowManager::~WindowManager() = default;
 
 int WindowManager::Run(int showCommand) {
+    ShutdownSignals shutdown;
+    connect(&shutdown, &ShutdownSignals::Requested, this, &WindowManager::CloseAll);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &WindowManager::CloseAll);
     Open(nextIndex_++, showCommand);
     int started = Count();
     if (started > 0)
@@ -38,6 +43,13 @@ bool WindowManager::Open(int index, int showCommand) {
         return false;
     runners_.push_back(std::move(runner));
     return true;
+}
+
+void WindowManager::CloseAll() {
+    for (const auto& runner : runners_) {
+        if (CMainFrame* window = runner->Window())
+            window->CloseWithoutQuestion();
+    }
 }
 
 void WindowManager::OnFinished(MainWindowRunner* runner) {

@@ -2,7 +2,7 @@
 // runner, and returns when the last one has ended.
 #pragma once
 
-#include "MainWindowRunner.h"
+#include "app/MainWindowRunner.h"
 
 #include <QObject>
 #include <memory>
@@ -28,6 +28,10 @@ public:
     // Another window with the normal show command.
     bool OpenAnother();
     int Count() const { return static_cast<int>(runners_.size()); }
+    // Closes every window without asking, as the end of the desktop session
+    // or a termination signal wants.
+    void CloseAll();
+    MainWindowRunner* Runner(int i) const { return runners_[static_cast<std::size_t>(i)].get(); }
 
 private:
     bool Open(int index, int showCommand);

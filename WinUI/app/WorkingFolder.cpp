@@ -1,7 +1,7 @@
-#include "WorkingFolder.h"
+#include "app/WorkingFolder.h"
 
-#include "PrivateFolder.h"
-#include "UniqueFd.h"
+#include "common/PrivateFolder.h"
+#include "common/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,5 @@
-#include "CLumetraAppModule.h"
-#include "ProcessStart.h"
+#include "app/CLumetraAppModule.h"
+#include "app/ProcessStart.h"
 
 #include <QApplication>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Iso639Table.h"
+#include "resources/Iso639Table.h"
 
 #include <lumetra/Text.h>
 

@@ -1,4 +1,4 @@
-#include "LocaleLanguage.h"
+#include "resources/LocaleLanguage.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "ModuleSearch.h"
+#include "resources/ModuleSearch.h"
 
 #include <algorithm>
 #include <array>
@@ -46,6 +46,21 @@ void AddWithFamily(std::vector<std::string>& out, const std::string& code) {
     }
 }
 
+// 0 for the US English module, 1 for another English one, 2 otherwise; the
+// language is the name's part before the extension.
+int EnglishRank(const std::string& fileName) {
+    const auto end = fileName.rfind('.');
+    if (end == std::string::npos)
+        return 2;
+    const auto start = fileName.rfind('.', end - 1);
+    const std::string language = lumetra::ToUpperAscii(
+        std::string_view(fileName).substr(start == std::string::npos ? 0 : start + 1,
+                                          end - (start == std::string::npos ? 0 : start + 1)));
+    if (language == "ENU")
+        return 0;
+    return language.rfind("EN", 0) == 0 ? 1 : 2;
+}
+
 std::optional<std::filesystem::path> FileFor(const std::filesystem::path& folder,
                                              const std::string& name) {
     bool pattern = name.find_first_of("?*") != std::string::npos;
@@ -58,7 +73,13 @@ std::optional<std::filesystem::path> FileFor(const std::filesystem::path& folder
     }
     if (matches.empty())
         return std::nullopt;
+    // Which of several matches comes first is ours to say: English, the
+    // language most people can read, then the others by name.
     std::sort(matches.begin(), matches.end(), [](const auto& a, const auto& b) {
+        const int ra = EnglishRank(a.path().filename().string());
+        const int rb = EnglishRank(b.path().filename().string());
+        if (ra != rb)
+            return ra < rb;
         return a.path().filename() < b.path().filename();
     });
     // An exact name prefers the file spelled exactly so.
@@ -139,7 +160,21 @@ std::optional<FoundModule> ModuleSearch::ParseName(std::string_view baseName,
     return found;
 }
 
+std::vector<std::filesystem::path>
+ModuleSearch::Folders(const std::filesystem::path& programFolder) {
+    return {programFolder, programFolder / ".." / "share" / "orbisend"};
+}
+
 std::optional<FoundModule> ModuleSearch::Find(const std::filesystem::path& folder,
+                                              std::string_view programFileName,
+                                              std::string_view oemWord,
+                                              const std::vector<std::string>& candidates,
+                                              const Loader& load) {
+    return Find(std::vector<std::filesystem::path>{folder}, programFileName, oemWord, candidates,
+                load);
+}
+
+std::optional<FoundModule> ModuleSearch::Find(const std::vector<std::filesystem::path>& folders,
                                               std::string_view programFileName,
                                               std::string_view oemWord,
                                               const std::vector<std::string>& candidates,
@@ -155,12 +190,14 @@ std::optional<FoundModule> ModuleSearch::Find(const std::filesystem::path& folde
         }
         name += candidate.substr(0, 3);
         name += kExtension;
-        auto file = FileFor(folder, name);
-        if (!file)
-            continue;
-        auto found = ParseName(base, *file);
-        if (found && load(*file))
-            return found;
+        for (const auto& folder : folders) {
+            auto file = FileFor(folder, name);
+            if (!file)
+                continue;
+            auto found = ParseName(base, *file);
+            if (found && load(*file))
+                return found;
+        }
     }
     return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // from the name of the file found.
 //
 // A module of the program "orbisend" for the language DEU is
-// "orbisend.DEU.rcc" beside it, or "orbisend.<OEM>.DEU.rcc" with an OEM word.
+// "orbisend.DEU.rcc" beside it, or "orbisend.<OEM>.DEU.rcc" with an OEM word;
+// an installed program keeps its modules in "../share/orbisend/" instead.
 #pragma once
 
 #include <filesystem>
@@ -57,6 +58,15 @@ public:
     static std::optional<FoundModule>
     Find(const std::filesystem::path& folder, std::string_view programFileName,
          std::string_view oemWord, const std::vector<std::string>& candidates, const Loader& load);
+    // The same over several folders: each candidate is looked for in every
+    // folder before the next candidate.
+    static std::optional<FoundModule>
+    Find(const std::vector<std::filesystem::path>& folders, std::string_view programFileName,
+         std::string_view oemWord, const std::vector<std::string>& candidates, const Loader& load);
+
+    // Where the modules of the program in `programFolder` may be: beside it
+    // (the build tree), then the installed data folder.
+    static std::vector<std::filesystem::path> Folders(const std::filesystem::path& programFolder);
 };
 
 } // namespace orbisend

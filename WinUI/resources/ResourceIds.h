@@ -18,6 +18,9 @@ inline constexpr int kMenuMain = 129;
 inline constexpr int kIconFrame = 128;
 inline constexpr int kIconEmptyWorkArea = 122;
 inline constexpr int kBitmapSplash = 108;
+inline constexpr int kBitmapWorkingAnimation = 107;
+inline constexpr int kBitmapServiceList = 116;
+inline constexpr int kBitmapToolbar = 144;
 inline constexpr int kIso639Table = 120;
 inline constexpr const char* kIso639Type = "ISO639";
 
@@ -26,7 +29,19 @@ inline constexpr int kStrAppCaption = 128;
 inline constexpr int kStrOpenCountries = 129;
 inline constexpr int kStrNoInformation = 130;
 inline constexpr int kStrErrorDetail = 136;
+inline constexpr int kStrMenuFile = 170;
+inline constexpr int kStrMenuEdit = 171;
+inline constexpr int kStrMenuView = 172;
+inline constexpr int kStrMenuHelp = 173;
+inline constexpr int kStrNotYetAvailable = 174;
+inline constexpr int kStrMainToolbar = 175;
+inline constexpr int kStrWorkArea = 176;
+inline constexpr int kStrWebPane = 177;
+inline constexpr int kStrFolderPane = 178;
+inline constexpr int kStrEmptyWorkArea = 140;
 inline constexpr int kStrItemCount = 450;
+inline constexpr int kStrPriceEstimate = 451;
+inline constexpr int kStrCalculatingPrice = 452;
 inline constexpr int kStrDefaultRootServer = 900;
 inline constexpr int kStrDefaultOemId = 901;
 inline constexpr int kStrDefaultUserAgentSuffix = 902;
@@ -39,6 +54,10 @@ inline constexpr int kStrSplashFont = 951;
 inline constexpr int kStrSplashStarting = 952;
 inline constexpr int kStrSplashConnecting = 953;
 inline constexpr int kStrSplashSigningIn = 954;
+inline constexpr int kStrAnimationRate = 960;
+inline constexpr int kStrWorkingAnimation = 961;
+inline constexpr int kStrFoldersTab = 1026;
+inline constexpr int kStrZoomLabel = 1029;
 inline constexpr int kStrButtonYes = 1030;
 inline constexpr int kStrButtonNo = 1031;
 inline constexpr int kStrButtonCancel = 1032;
@@ -46,14 +65,34 @@ inline constexpr int kStrButtonOK = 1033;
 inline constexpr int kStrDontAskOKCancel = 1034;
 inline constexpr int kStrDontAskYesNoCancel = 1036;
 inline constexpr int kStrDontShowAgain = 1037;
+inline constexpr int kStrSelectServiceCaption = 1140;
+inline constexpr int kStrStepCountry = 1141;
+inline constexpr int kStrStepService = 1142;
+inline constexpr int kStrStepLanguage = 1143;
 inline constexpr int kStrConfirmationsReset = 2048;
+inline constexpr int kStrNoConnectionObject = 2054;
+inline constexpr int kStrCannotOpen = 2055;
+inline constexpr int kStrNoServices = 2056;
+inline constexpr int kStrLoginFailed = 2057;
+inline constexpr int kStrNoCustomer = 2059;
+inline constexpr int kStrNoOrder = 2063;
+inline constexpr int kStrServiceGone = 2071;
+inline constexpr int kStrNoServiceForCountry = 2072;
+inline constexpr int kStrCloseCaption = 2077;
+inline constexpr int kStrCloseQuestion = 2078;
 inline constexpr int kStrOutOfMemory = 16403;
 inline constexpr int kStrNoWorkingFolder = 16404;
+inline constexpr int kStrOtherCountries = 16405;
 
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;
 inline constexpr int kCtlQuestionIcon = 1006;
 inline constexpr int kCtlDontAsk = 1007;
 inline constexpr int kCtlDontShow = 1127;
+
+// Controls of the service selection.
+inline constexpr int kCtlStepCountry = 1128;
+inline constexpr int kCtlStepService = 1129;
+inline constexpr int kCtlStepLanguage = 1130;
 
 } // namespace orbisend::ids

@@ -1,4 +1,4 @@
-#include "ResourceModule.h"
+#include "resources/ResourceModule.h"
 
 #include <QAtomicInt>
 #include <QFile>

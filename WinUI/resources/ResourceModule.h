@@ -3,7 +3,7 @@
 // "bitmaps/<id>.png", "icons/<id>.png" and "<type>/<id>" raw resources.
 #pragma once
 
-#include "StringTable.h"
+#include "resources/StringTable.h"
 
 #include <QByteArray>
 #include <QIcon>

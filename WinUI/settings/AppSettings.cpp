@@ -1,6 +1,6 @@
-#include "AppSettings.h"
+#include "settings/AppSettings.h"
 
-#include "SettingsNames.h"
+#include "settings/SettingsNames.h"
 
 namespace orbisend {
 

@@ -2,7 +2,7 @@
 // navigation switch, loaded at start-up.
 #pragma once
 
-#include "SettingsTable.h"
+#include "settings/SettingsTable.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "ColumnLayout.h"
+#include "settings/ColumnLayout.h"
 
-#include "SettingsKey.h"
-#include "SettingsNames.h"
+#include "settings/SettingsKey.h"
+#include "settings/SettingsNames.h"
 
 #include <memory>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "ConfirmationReset.h"
+#include "settings/ConfirmationReset.h"
 
-#include "ConfirmationStore.h"
-#include "SettingsNames.h"
-#include "SettingsTable.h"
+#include "settings/ConfirmationStore.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
 
 namespace orbisend {
 

@@ -2,7 +2,7 @@
 // drops" switch that the folder question sets.
 #pragma once
 
-#include "SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 
 #include <cstdint>
 #include <lumetra/Status.h>

@@ -1,6 +1,6 @@
-#include "ConfirmationStore.h"
+#include "settings/ConfirmationStore.h"
 
-#include "SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "FrameSettings.h"
+#include "settings/FrameSettings.h"
 
-#include "SettingsNames.h"
+#include "settings/SettingsNames.h"
 
 namespace orbisend {
 

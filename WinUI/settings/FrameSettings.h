@@ -3,7 +3,7 @@
 // session start, saved when the frame goes away.
 #pragma once
 
-#include "SettingsTable.h"
+#include "settings/SettingsTable.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "PasswordProtector.h"
+#include "settings/PasswordProtector.h"
 
-#include "PrivateFolder.h"
-#include "UniqueFd.h"
+#include "common/PrivateFolder.h"
+#include "common/UniqueFd.h"
 
 #include <array>
 #include <cerrno>

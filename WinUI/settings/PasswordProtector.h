@@ -8,7 +8,7 @@
 // 16-byte tag), zeros to the end.
 #pragma once
 
-#include "FrameSettings.h"
+#include "settings/FrameSettings.h"
 
 #include <filesystem>
 #include <lumetra/Status.h>

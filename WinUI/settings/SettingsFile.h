@@ -9,7 +9,7 @@
 // value, never the whole key.
 #pragma once
 
-#include "SettingsValue.h"
+#include "settings/SettingsValue.h"
 
 #include <map>
 #include <string>

@@ -1,7 +1,7 @@
-#include "SettingsKey.h"
+#include "settings/SettingsKey.h"
 
-#include "PrivateFolder.h"
-#include "UniqueFd.h"
+#include "common/PrivateFolder.h"
+#include "common/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

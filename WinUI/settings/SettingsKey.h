@@ -7,7 +7,7 @@
 // survive, and a crash leaves either the old or the new file, never a mix.
 #pragma once
 
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <filesystem>
 #include <functional>

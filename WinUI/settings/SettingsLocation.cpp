@@ -1,7 +1,7 @@
-#include "SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 
-#include "PrivateFolder.h"
-#include "SettingsNames.h"
+#include "common/PrivateFolder.h"
+#include "settings/SettingsNames.h"
 
 #include <cstdlib>
 

@@ -38,6 +38,11 @@ inline constexpr const char* kCheckoutFinishAutoClear = "Checkout.Finish.AutoCle
 
 inline constexpr const char* kAppWindow = "App.Window";
 
+// The service the program talks to, when it is not the built-in one.
+inline constexpr const char* kServiceRootServer = "Service.RootServer";
+inline constexpr const char* kServiceOemID = "Service.OemID";
+inline constexpr const char* kServiceCAFile = "Service.CAFile";
+
 inline constexpr const char* kConfirmationDialogs = "ConfirmationDialogs";
 
 } // namespace orbisend::names

@@ -1,6 +1,6 @@
-#include "SettingsTable.h"
+#include "settings/SettingsTable.h"
 
-#include "SettingsKey.h"
+#include "settings/SettingsKey.h"
 
 #include <cstring>
 #include <lumetra/Text.h>

@@ -1,7 +1,7 @@
-#include "WindowPlacement.h"
+#include "settings/WindowPlacement.h"
 
-#include "SettingsKey.h"
-#include "SettingsNames.h"
+#include "settings/SettingsKey.h"
+#include "settings/SettingsNames.h"
 
 #include <array>
 #include <charconv>

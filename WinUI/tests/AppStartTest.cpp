@@ -1,14 +1,14 @@
 // The process start: language choice with its failure texts, settings and
 // start values, the start lock, and the program run end to end.
-#include "CLumetraAppModule.h"
-#include "MessageBoxPresenter.h"
-#include "ProcessStart.h"
-#include "ProgramStrings.h"
-#include "ResourceIds.h"
-#include "SettingsNames.h"
-#include "StartLock.h"
 #include "TestFolders.h"
-#include "WindowPlacement.h"
+#include "app/CLumetraAppModule.h"
+#include "app/ProcessStart.h"
+#include "app/StartLock.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "resources/ProgramStrings.h"
+#include "resources/ResourceIds.h"
+#include "settings/SettingsNames.h"
+#include "settings/WindowPlacement.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -196,9 +196,11 @@ private slots:
 
     void programWithBadLanguageExits1() {
         QProcess program;
-        program.setProcessEnvironment(ChildEnvironment());
         QString prefix = QString::fromStdString((folders_->Root() / "shot").string());
-        program.start(kProgram, {"-L", "XX", "--screenshot", prefix});
+        auto env = ChildEnvironment();
+        env.insert("ORBISEND_SCREENSHOT", prefix);
+        program.setProcessEnvironment(env);
+        program.start(kProgram, {"-L", "XX"});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 1);
@@ -208,9 +210,13 @@ private slots:
 
     void programRunsAndCleansUp() {
         QProcess program;
-        program.setProcessEnvironment(ChildEnvironment());
         QString prefix = QString::fromStdString((folders_->Root() / "shot").string());
-        program.start(kProgram, {"-L", "DEU", "--screenshot", prefix});
+        auto env = ChildEnvironment();
+        env.insert("ORBISEND_SCREENSHOT", prefix);
+        // No service answers here: the session start fails quickly.
+        env.insert("LUMETRA_ROOT", "http://127.0.0.1:9/");
+        program.setProcessEnvironment(env);
+        program.start(kProgram, {"-L", "DEU"});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(QFile::exists(prefix + "-splash.png"));

@@ -1,7 +1,7 @@
 // The command-line grammar and the start values built from it.
-#include "LanguageCodes.h"
-#include "StartValues.h"
-#include "TokenList.h"
+#include "app/LanguageCodes.h"
+#include "app/StartValues.h"
+#include "app/TokenList.h"
 
 #include <QtTest>
 #include <map>

@@ -1,7 +1,7 @@
 // Choosing the resource module: candidate order, file names, the folder scan.
-#include "ModuleSearch.h"
+#include "resources/ModuleSearch.h"
 
-#include "LocaleLanguage.h"
+#include "resources/LocaleLanguage.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -241,6 +241,56 @@ private slots:
         QCOMPARE(LocaleLanguage::UserLanguage(get), std::string("PLK"));
         QCOMPARE(LocaleLanguage::FromLocaleFile("# comment\nLANG=\"sv_SE.UTF-8\"\n"),
                  std::string("SVE"));
+    }
+
+    // The installed layout: the program in bin/, its modules in
+    // share/orbisend/. A module beside the program comes first, language by
+    // language; German installed beats English beside the program for -L DEU.
+    void installedLayout_data() {
+        QTest::addColumn<QStringList>("beside");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::addColumn<QString>("expectedFile");
+        QTest::newRow("only installed") << QStringList{} << QStringList{"orbisend.ENU.rcc"} << ""
+                                        << "orbisend"
+                                        << "orbisend.ENU.rcc";
+        QTest::newRow("beside first")
+            << QStringList{"orbisend.ENU.rcc"} << QStringList{"orbisend.ENU.rcc"} << ""
+            << "bin"
+            << "orbisend.ENU.rcc";
+        QTest::newRow("language before folder")
+            << QStringList{"orbisend.ENU.rcc"} << QStringList{"orbisend.DEU.rcc"} << "DEU"
+            << "orbisend"
+            << "orbisend.DEU.rcc";
+    }
+
+    void installedLayout() {
+        QFETCH(QStringList, beside);
+        QFETCH(QStringList, installed);
+        QFETCH(QString, given);
+        QFETCH(QString, expectedFolder);
+        QFETCH(QString, expectedFile);
+        QTemporaryDir dir;
+        const std::filesystem::path prefix = dir.path().toStdString();
+        const auto bin = prefix / "bin";
+        const auto share = prefix / "share" / "orbisend";
+        std::filesystem::create_directories(bin);
+        std::filesystem::create_directories(share);
+        for (const QString& name : beside)
+            std::ofstream(bin / name.toStdString()) << "x";
+        for (const QString& name : installed)
+            std::ofstream(share / name.toStdString()) << "x";
+        std::optional<std::string> code;
+        if (!given.isEmpty())
+            code = given.toStdString();
+        auto found = ModuleSearch::Find(ModuleSearch::Folders(bin), "orbisend", "",
+                                        ModuleSearch::Candidates(code, "ENU", "ENU"),
+                                        [](const std::filesystem::path&) { return true; });
+        QVERIFY(found);
+        QCOMPARE(QString::fromStdString(found->file.filename().string()), expectedFile);
+        QCOMPARE(QString::fromStdString(found->file.parent_path().filename().string()),
+                 expectedFolder);
     }
 };
 

@@ -1,9 +1,9 @@
 // The three question windows and their remembered answers.
-#include "CMessageDialogOK.h"
-#include "CQuestionDialogOKCancel.h"
-#include "CQuestionDialogYNC.h"
-#include "ResourceModule.h"
 #include "TestFolders.h"
+#include "dialogs/CMessageDialogOK.h"
+#include "dialogs/CQuestionDialogOKCancel.h"
+#include "dialogs/CQuestionDialogYNC.h"
+#include "resources/ResourceModule.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The language table format and the resource modules the build makes.
-#include "Iso639Table.h"
-#include "ProgramStrings.h"
-#include "ResourceIds.h"
-#include "ResourceModule.h"
-#include "StringTable.h"
+#include "resources/Iso639Table.h"
+#include "resources/ProgramStrings.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "resources/StringTable.h"
 
 #include <QtTest>
 
@@ -115,6 +115,14 @@ private slots:
         QCOMPARE(module.Text(ids::kStrSplashStarting), starting);
         QVERIFY(!module.Bitmap(ids::kBitmapSplash).isNull());
         QVERIFY(!module.Icon(ids::kIconFrame).isNull());
+        // Strips of square pictures: eight tool bar commands, the animation's
+        // frames, the service list's picture.
+        const QPixmap toolbar = module.Bitmap(ids::kBitmapToolbar);
+        QCOMPARE(toolbar.size(), QSize(8 * 24, 24));
+        const QPixmap animation = module.Bitmap(ids::kBitmapWorkingAnimation);
+        QVERIFY(animation.height() > 0 && animation.width() >= 2 * animation.height());
+        QCOMPARE(animation.width() % animation.height(), 0);
+        QVERIFY(!module.Bitmap(ids::kBitmapServiceList).isNull());
         QByteArray raw = module.Data(ids::kIso639Type, ids::kIso639Table);
         Iso639Table::Status status;
         auto table = Iso639Table::Parse(std::string_view(raw.constData(), raw.size()), &status);
@@ -149,9 +157,11 @@ private slots:
         QVERIFY(bad.endsWith(
             "A matching resource file (orbisend.<code>.rcc) must exist in the program folder."));
         QVERIFY(bad.contains("\"FRA\", \"ITA\" or \"ESP\""));
-        QCOMPARE(ProgramStrings::Text(ids::kStrNoResourceModule),
-                 QString("No localized resource DLL cannot be loaded. Please repair the program "
-                         "installation."));
+        // Says plainly what is missing on this platform, without a double negative.
+        const QString missing = ProgramStrings::Text(ids::kStrNoResourceModule);
+        QVERIFY(missing.contains("orbisend.<language>.rcc"));
+        QVERIFY(!missing.contains("DLL"));
+        QVERIFY(!missing.contains("No localized"));
         QCOMPARE(ProgramStrings::Text(ids::kStrBadLanguageCaption),
                  QString("Online Digital Photo Print Service"));
         QCOMPARE(ProgramStrings::Text(ids::kStrNoResourceModuleCaption),

@@ -1,15 +1,15 @@
 // The settings store: what each kind accepts, atomic saves, the groups, the
 // window placement rule, the column layout and remembered answers.
-#include "AppSettings.h"
-#include "ColumnLayout.h"
-#include "ConfirmationReset.h"
-#include "ConfirmationStore.h"
-#include "FrameSettings.h"
-#include "SettingsKey.h"
-#include "SettingsLocation.h"
-#include "SettingsNames.h"
 #include "TestFolders.h"
-#include "WindowPlacement.h"
+#include "settings/AppSettings.h"
+#include "settings/ColumnLayout.h"
+#include "settings/ConfirmationReset.h"
+#include "settings/ConfirmationStore.h"
+#include "settings/FrameSettings.h"
+#include "settings/SettingsKey.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SettingsNames.h"
+#include "settings/WindowPlacement.h"
 
 #include <QtTest>
 #include <fstream>

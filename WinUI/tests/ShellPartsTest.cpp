@@ -1,15 +1,15 @@
 // Error boxes, the busy indication, registered messages, window placement
 // on real windows and the working folder.
-#include "CLumetraAppModule.h"
-#include "ErrorBox.h"
-#include "ErrorBoxText.h"
-#include "MainWindow.h"
-#include "MessageBoxPresenter.h"
-#include "RegisteredMessages.h"
-#include "ResourceModule.h"
 #include "TestFolders.h"
-#include "WindowPlacementQt.h"
-#include "WorkingFolder.h"
+#include "app/CLumetraAppModule.h"
+#include "app/WorkingFolder.h"
+#include "common/RegisteredMessages.h"
+#include "dialogs/ErrorBox.h"
+#include "dialogs/ErrorBoxText.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "frame/CMainFrame.h"
+#include "frame/WindowPlacementQt.h"
+#include "resources/ResourceModule.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -119,7 +119,7 @@ private slots:
     }
 
     void busyCountNeverBelowZero() {
-        MainWindow window(module_, folders_->Config() / "key");
+        CMainFrame window(module_, SettingsLocation(folders_->Config() / "key"), nullptr, "ENU");
         auto* child = new QWidget(&window);
         BeginBusy(child);
         BeginBusy(&window);
@@ -181,7 +181,7 @@ private slots:
             p.bottom = 740;
             QVERIFY(SaveWindowPlacement(key, p));
         }
-        MainWindow window(module_, key);
+        CMainFrame window(module_, SettingsLocation(key), nullptr, "ENU");
         QCOMPARE(ApplyWindowPlacement(&window, key, requested), saved >= 0);
         QCOMPARE(window.isMaximized(), maximized);
         QCOMPARE(window.isMinimized(), minimized);
@@ -192,7 +192,7 @@ private slots:
     void closingSavesThePlacement() {
         auto key = folders_->Config() / "key";
         {
-            MainWindow window(module_, key);
+            CMainFrame window(module_, SettingsLocation(key), nullptr, "ENU");
             window.setGeometry(50, 60, 820, 610);
             window.show();
             window.close();

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Takes screenshots of the program under a virtual X server: the splash and
-# the main window in English and German, and the box for a bad language code.
+# Takes screenshots of the program under a virtual X server against the demo
+# lab: the splash, the service selection and the main window in English and
+# German, and the box for a bad language code.
 #
 #   WinUI/tools/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #
-# The program grabs its own windows (debug option --screenshot PREFIX) and
-# ends by itself; no extra package is needed besides xvfb and xauth. Per-user
+# The program grabs its own windows when ORBISEND_SCREENSHOT names a file
+# prefix (a developer aid, never a user option) and ends by itself. Per-user
 # folders point into a temporary folder, so the real settings stay untouched.
 set -euo pipefail
 
@@ -13,29 +14,57 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
 out="${2:-$build/screenshots}"
 program="$build/bin/orbisend"
-[ -x "$program" ] || { echo "screenshot: $program not built" >&2; exit 1; }
+lab="$build/bin/lumetra-lab"
+for file in "$program" "$lab"; do
+    [ -x "$file" ] || { echo "screenshot: $file not built" >&2; exit 1; }
+done
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 scratch="$(mktemp -d)"
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home"
-export XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-export XDG_STATE_HOME="$scratch/state" XDG_CACHE_HOME="$scratch/cache"
-export XDG_RUNTIME_DIR="$scratch/runtime"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+lab_pid=""
+cleanup() {
+    if [ -n "$lab_pid" ]; then kill "$lab_pid" 2>/dev/null || true; wait "$lab_pid" 2>/dev/null || true; fi
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+"$lab" --port 0 --data "$scratch/lab" >"$scratch/lab.log" 2>&1 &
+lab_pid=$!
+root_url=""
+for _ in $(seq 1 100); do
+    root_url="$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$scratch/lab.log" | head -n 1 || true)"
+    [ -n "$root_url" ] && break
+    sleep 0.1
+done
+[ -n "$root_url" ] || { echo "screenshot: the demo lab did not start" >&2; exit 1; }
+
+fresh_home() {
+    rm -rf "$scratch/home"
+    export HOME="$scratch/home/home"
+    export XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data"
+    export XDG_STATE_HOME="$scratch/home/state" XDG_CACHE_HOME="$scratch/home/cache"
+    export XDG_RUNTIME_DIR="$scratch/home/runtime"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+ca_file="$(sed -n 's/^ *CA file: *//p' "$scratch/lab.log" | head -n 1)"
+export QT_QPA_PLATFORM=xcb LUMETRA_ROOT="$root_url" LUMETRA_CA_FILE="$ca_file"
 unset LC_ALL LC_MESSAGES
 
 run() {
-    xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" "$program" "$@"
+    local prefix="$1"; shift
+    ORBISEND_SCREENSHOT="$prefix" xvfb-run --auto-servernum \
+        --server-args="-screen 0 1280x800x24" "$program" "$@"
 }
 
-run -L ENU --screenshot "$out/enu"
-run -L DEU --screenshot "$out/deu"
+# A first start of each language: the service dialog, then the main window.
+for lang in ENU DEU; do
+    fresh_home
+    LANG=C.UTF-8 run "$out/${lang,,}" -L "$lang" -uid demo -pw demo
+done
+fresh_home
 status=0
-run -L XX --screenshot "$out/bad-language" || status=$?
+run "$out/bad-language" -L XX || status=$?
 if [ "$status" -ne 1 ]; then
     echo "screenshot: -L XX ended with $status, expected 1" >&2
     exit 1

@@ -1,0 +1,154 @@
+#include "app/SessionSteps.h"
+
+#include "resources/ResourceIds.h"
+#include "settings/PasswordProtector.h"
+
+#include <lumetra/Module.h>
+#include <lumetra/net/LumetraNet.h>
+#include <lumetra/net/LumetraOrder.h>
+
+namespace orbisend {
+
+namespace {
+
+using namespace lumetra;
+using namespace lumetra::net;
+
+StepFailure Fail(HRESULT hr, int messageId, bool brief = false) {
+    StepFailure failure;
+    failure.status = Failed(hr) ? hr : E_FAIL;
+    failure.messageId = messageId;
+    failure.brief = brief;
+    ErrorInfo info;
+    if (GetErrorInfo(&info) == S_OK)
+        failure.errorInfo = info;
+    return failure;
+}
+
+ComPtr<ILumetraService> FindService(ILumetraConnection* connection, std::int32_t id) {
+    ComPtr<ILumetraServicesCollection> services;
+    ComPtr<ILumetraService> service;
+    if (connection && Succeeded(connection->get_Services(services.GetAddressOf())) && services)
+        services->Find(id, service.GetAddressOf());
+    return service;
+}
+
+std::optional<std::int32_t> ChooseDefaultProduct(ILumetraConnection* connection) {
+    ComPtr<ILumetraProductsCollection> products;
+    if (Failed(connection->get_Products(products.GetAddressOf())) || !products)
+        return std::nullopt;
+    LONG count = 0;
+    products->get_Count(&count);
+    std::optional<std::int32_t> chosen;
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<ILumetraProduct> product;
+        if (Failed(products->get_Item(i, product.GetAddressOf())) || !product)
+            continue;
+        LONG id = 0;
+        product->get_ID(&id);
+        VARIANT_BOOL isDefault = VARIANT_FALSE;
+        product->get_IsDefault(&isDefault);
+        if (isDefault != VARIANT_FALSE)
+            return id;
+        if (!chosen)
+            chosen = id;
+    }
+    return chosen;
+}
+
+} // namespace
+
+OpenResult OpenSession(const SessionInputs& inputs) {
+    OpenResult result;
+    HRESULT hr = CreateInstance(kConnectionProgId, &result.connection);
+    if (Failed(hr) || !result.connection) {
+        result.failure = Fail(hr, ids::kStrNoConnectionObject);
+        return result;
+    }
+    hr = result.connection->Open(inputs.rootServer, inputs.oemId, VARIANT_FALSE, inputs.userAgent);
+    if (Failed(hr)) {
+        result.failure = Fail(hr, ids::kStrCannotOpen, true);
+        result.connection = nullptr;
+        return result;
+    }
+    ComPtr<ILumetraServicesCollection> services;
+    hr = result.connection->get_Services(services.GetAddressOf());
+    if (Failed(hr) || !services) {
+        result.failure = Fail(hr, ids::kStrNoServices);
+        result.connection = nullptr;
+    }
+    return result;
+}
+
+bool HasService(ILumetraConnection* connection, std::int32_t serviceId) {
+    return serviceId != 0 && FindService(connection, serviceId);
+}
+
+LoginResult LoginSession(ILumetraConnection* connection, const SessionInputs& inputs,
+                         std::int32_t storedDefaultProduct) {
+    LoginResult result;
+    ComPtr<ILumetraService> service = FindService(connection, inputs.settings.userServiceID);
+    if (!service) {
+        result.failure = Fail(E_FAIL, ids::kStrServiceGone);
+        return result;
+    }
+    ComPtr<ILumetraServiceLanguagesCollection> languages;
+    ComPtr<ILumetraServiceLanguage> language;
+    if (Succeeded(service->get_Languages(languages.GetAddressOf())) && languages) {
+        if (inputs.settings.userLanguageCode.empty() ||
+            Failed(languages->Find(inputs.settings.userLanguageCode, language.GetAddressOf())) ||
+            !language) {
+            language = nullptr;
+            if (Failed(languages->get_Default(language.GetAddressOf())) || !language) {
+                language = nullptr;
+                languages->get_First(language.GetAddressOf());
+            }
+        }
+    }
+    HRESULT hr = connection->Login(inputs.accountName, inputs.accountPassword, service.Get(),
+                                   inputs.softwareId, inputs.clientVersion, language.Get());
+    if (Failed(hr)) {
+        result.failure = Fail(hr, ids::kStrLoginFailed, true);
+        return result;
+    }
+    connection->get_Currency(&result.currency);
+    std::string upgrade;
+    connection->get_ClientUpgradeURL(&upgrade);
+    if (!upgrade.empty()) {
+        result.webPage = upgrade;
+        result.upgradeAnnounced = true;
+        VARIANT_BOOL force = VARIANT_FALSE;
+        connection->get_ForceUpdate(&force);
+        result.upgradeForced = force != VARIANT_FALSE;
+    } else {
+        connection->get_WhatsNewURL(&result.webPage);
+    }
+
+    hr = CreateInstance(kOrderProgId, &result.order);
+    if (Failed(hr) || !result.order || Failed(hr = result.order->put_Connection(connection))) {
+        result.failure = Fail(hr, ids::kStrNoOrder);
+        result.order = nullptr;
+        return result;
+    }
+    ComPtr<ILumetraCustomer> customer;
+    if (!inputs.settings.userName.empty()) {
+        std::string password;
+        PasswordProtector(inputs.passwordKeyFile)
+            .Unprotect(inputs.settings.userPassword, &password);
+        hr = connection->FindCustomer(inputs.settings.userName, password, customer.GetAddressOf());
+        std::fill(password.begin(), password.end(), '\0');
+    } else {
+        hr = CreateInstance(kCustomerProgId, &customer);
+        if (Succeeded(hr) && customer)
+            hr = customer->put_Connection(connection);
+    }
+    if (Failed(hr) || !customer || Failed(hr = result.order->put_Customer(customer.Get()))) {
+        result.failure = Fail(hr, ids::kStrNoCustomer);
+        return result;
+    }
+    if (storedDefaultProduct == 0)
+        result.defaultProduct = ChooseDefaultProduct(connection);
+    return result;
+}
+
+} // namespace orbisend

@@ -1,0 +1,111 @@
+#include "dialogs/ErrorBox.h"
+
+#include "dialogs/ErrorBoxText.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "common/RegisteredMessages.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "dialogs/StatusText.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QWidget>
+#include <cstdio>
+#include <lumetra/ErrorInfo.h>
+#include <lumetra/Report.h>
+
+namespace orbisend {
+
+namespace {
+
+QString ToDisplay(const std::string& text) {
+    return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+const ResourceModule* processModule = nullptr;
+
+const ResourceModule& ProcessModule() {
+    static const ResourceModule empty;
+    return processModule ? *processModule : empty;
+}
+
+void SendBusy(QWidget* widget, int begins) {
+    QWidget* top = widget ? widget->window() : nullptr;
+    if (!top)
+        return;
+    MessageEvent event(Message::Busy, begins, 0);
+    QCoreApplication::sendEvent(top, &event);
+}
+
+} // namespace
+
+int ShowErrorBox(lumetra::HRESULT status, int messageId, bool brief, int captionId, QWidget* owner,
+                 unsigned flags) {
+    return ShowErrorBox(ProcessModule(), status, messageId, brief, captionId,
+                        owner, flags);
+}
+
+int ShowErrorBox(const ResourceModule& module, lumetra::HRESULT status, int messageId, bool brief,
+                 int captionId, QWidget* owner, unsigned flags) {
+    if (!lumetra::Failed(status))
+        return 0;
+    ErrorBoxParts parts;
+    parts.status = status;
+    parts.brief = brief;
+    if (messageId != 0)
+        parts.message = module.String(messageId);
+    parts.detailFormat = module.String(ids::kStrErrorDetail).value_or("0x%1: %2\r\n%3");
+    parts.noInformation = module.String(ids::kStrNoInformation).value_or(std::string());
+    parts.statusText = StatusText(status);
+    lumetra::ErrorInfo info;
+    if (lumetra::GetErrorInfo(&info) == lumetra::S_OK)
+        parts.errorDescription = info.description;
+
+    MessageBoxRequest request;
+    request.text = ToDisplay(FormatErrorBoxText(parts));
+    request.caption = module.Text(captionId != 0 ? captionId : ids::kStrAppCaption);
+    request.icon = brief ? MessageBoxRequest::Icon::Warning : MessageBoxRequest::Icon::Error;
+    request.buttons = (flags & kErrorBoxOKCancel) ? MessageBoxRequest::Buttons::OKCancel
+                                                  : MessageBoxRequest::Buttons::OK;
+    request.topmost = (flags & kErrorBoxTopmost) != 0;
+    request.owner = owner;
+    return MessageBoxPresenter::Show(request);
+}
+
+void SetErrorBoxModule(const ResourceModule* module) {
+    processModule = module;
+}
+
+void BeginBusy(QWidget* widget) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SendBusy(widget, 1);
+}
+
+void EndBusy(QWidget* widget) {
+    SendBusy(widget, 0);
+    QApplication::restoreOverrideCursor();
+}
+
+void InstallRuntimeErrorBoxHandler() {
+    lumetra::SetErrorBoxHandler([](const std::string& text) {
+        auto show = [text] {
+            MessageBoxRequest request;
+            request.text = ToDisplay(text);
+            request.caption = ProcessModule().Text(ids::kStrAppCaption);
+            request.icon = MessageBoxRequest::Icon::Error;
+            request.topmost = true;
+            request.owner = QApplication::activeWindow();
+            MessageBoxPresenter::Show(request);
+        };
+        auto* app = QCoreApplication::instance();
+        if (!app) {
+            std::fprintf(stderr, "%s\n", text.c_str());
+        } else if (QThread::currentThread() == app->thread()) {
+            show();
+        } else {
+            QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
+        }
+    });
+}
+
+} // namespace orbisend

@@ -1,0 +1,566 @@
+#include "frame/CMainFrame.h"
+
+#include "chrome/CLumetraBottomTabBar.h"
+#include "chrome/CLumetraWorkingAnimation.h"
+#include "common/RegisteredMessages.h"
+#include "dialogs/CQuestionDialogOKCancel.h"
+#include "dialogs/CSelectServiceDlg.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "frame/FrameCommands.h"
+#include "frame/WindowPlacementQt.h"
+#include "money/FormatMoney.h"
+#include "resources/ProgramStrings.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "settings/ConfirmationReset.h"
+#include "settings/ConfirmationStore.h"
+#include "settings/WindowPlacement.h"
+#include "workspace/ItemQuantityList.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <lumetra/net/LumetraNet.h>
+#include <lumetra/net/LumetraOrder.h>
+
+namespace orbisend {
+
+namespace {
+
+constexpr int kPaneMargin = 6;
+constexpr int kToolbarIconSize = 24;
+
+// The tool bar's pictures, in the order of bitmap 144.
+constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRemoveSelected,
+                                  cmd::kRemoveAll, cmd::kViewDropDown,  cmd::kPreferences,
+                                  cmd::kHelpFaq,   cmd::kAbout};
+
+// Commands whose windows come with later parts of the program.
+bool IsPlaceholder(int id) {
+    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste ||
+           id == cmd::kHelpFaq;
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
+                       AppSettings* appSettings, std::string languageCode, IWorkspaceItems* items)
+    : module_(module), location_(std::move(location)), appSettings_(appSettings),
+      languageCode_(std::move(languageCode)) {
+    if (!items) {
+        ownItems_ = std::make_unique<ItemQuantityList>();
+        items = ownItems_.get();
+    }
+    items_ = items;
+    setObjectName(QStringLiteral("Lumetra_MainFrame"));
+    setWindowTitle(module.Text(ids::kStrAppCaption));
+    setWindowIcon(module.Icon(ids::kIconFrame));
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    LoadFrameSettings();
+
+    BuildCommands();
+    BuildMenus();
+    BuildToolBar();
+    BuildCentre();
+    BuildStatusBar();
+
+    recalculationTimer_.setInterval(kRecalculationDelayMs);
+    connect(&recalculationTimer_, &QTimer::timeout, this, &CMainFrame::OnRecalculationTimer);
+    connect(&estimator_, &CPriceEstimator::Finished, this, &CMainFrame::OnEstimateFinished);
+    UpdateCommandStates();
+}
+
+CMainFrame::~CMainFrame() {
+    SaveFrameSettings();
+}
+
+void CMainFrame::LoadFrameSettings() {
+    settings_.Table().Load(location_.KeyFolder());
+}
+
+void CMainFrame::SaveFrameSettings() {
+    settings_.Table().Save(location_.KeyFolder());
+}
+
+QAction* CMainFrame::AddCommand(int id, const QKeySequence& shortcut) {
+    // String `id` is the command's text, a line break and its tool tip.
+    const QString text = module_.Text(id);
+    const qsizetype newline = text.indexOf(QLatin1Char('\n'));
+    auto* action = new QAction(newline >= 0 ? text.left(newline) : text, this);
+    const QString tip = newline >= 0 ? text.mid(newline + 1).left(79) : action->text();
+    action->setToolTip(tip);
+    action->setStatusTip(tip);
+    action->setData(id);
+    action->setObjectName(QStringLiteral("Command%1").arg(id));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+    addAction(action);
+    commands_[id] = action;
+    return action;
+}
+
+QAction* CMainFrame::Command(int id) const {
+    auto it = commands_.find(id);
+    return it == commands_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildCommands() {
+    AddCommand(cmd::kCheckout, QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddCommand(cmd::kSelectService);
+    AddCommand(cmd::kPreferences, QKeySequence::Preferences);
+    AddCommand(cmd::kResetConfirmations);
+    AddCommand(cmd::kExit, QKeySequence::Quit);
+    AddCommand(cmd::kPaste, QKeySequence::Paste);
+    AddCommand(cmd::kSelectAll, QKeySequence::SelectAll);
+    AddCommand(cmd::kDeselectAll, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    AddCommand(cmd::kInvertSelection, QKeySequence(Qt::CTRL | Qt::Key_I));
+    AddCommand(cmd::kDuplicate, QKeySequence(Qt::CTRL | Qt::Key_D));
+    AddCommand(cmd::kRemoveSelected, QKeySequence::Delete);
+    AddCommand(cmd::kRemoveAll, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    AddCommand(cmd::kThumbnailMode)->setCheckable(true);
+    AddCommand(cmd::kDetailsMode)->setCheckable(true);
+    AddCommand(cmd::kTrimMargins)->setCheckable(true);
+    AddCommand(cmd::kCropOutZone)->setCheckable(true);
+    AddCommand(cmd::kToolBar)->setCheckable(true);
+    AddCommand(cmd::kStatusBar)->setCheckable(true);
+    AddCommand(cmd::kFolderTab, QKeySequence(Qt::Key_F6))->setCheckable(true);
+    AddCommand(cmd::kWebPageTab, QKeySequence(Qt::Key_F7))->setCheckable(true);
+    AddCommand(cmd::kHelpFaq, QKeySequence::HelpContents);
+    AddCommand(cmd::kAbout);
+    AddCommand(cmd::kViewDropDown);
+}
+
+void CMainFrame::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(module_.Text(ids::kStrMenuFile));
+    file->addAction(Command(cmd::kCheckout));
+    file->addAction(Command(cmd::kSelectService));
+    file->addSeparator();
+    file->addAction(Command(cmd::kPreferences));
+    file->addAction(Command(cmd::kResetConfirmations));
+    file->addSeparator();
+    file->addAction(Command(cmd::kExit));
+
+    QMenu* edit = menuBar()->addMenu(module_.Text(ids::kStrMenuEdit));
+    edit->addAction(Command(cmd::kPaste));
+    edit->addSeparator();
+    for (int id : {cmd::kSelectAll, cmd::kDeselectAll, cmd::kInvertSelection})
+        edit->addAction(Command(id));
+    edit->addSeparator();
+    for (int id : {cmd::kDuplicate, cmd::kRemoveSelected, cmd::kRemoveAll})
+        edit->addAction(Command(id));
+
+    // Menu 123: the tool bar's view drop-down, also the View menu's head.
+    viewDropDown_ = new QMenu(this);
+    for (int id : {cmd::kThumbnailMode, cmd::kDetailsMode})
+        viewDropDown_->addAction(Command(id));
+    viewDropDown_->addSeparator();
+    for (int id : {cmd::kTrimMargins, cmd::kCropOutZone})
+        viewDropDown_->addAction(Command(id));
+
+    QMenu* view = menuBar()->addMenu(module_.Text(ids::kStrMenuView));
+    view->addActions(viewDropDown_->actions());
+    view->addSeparator();
+    for (int id : {cmd::kToolBar, cmd::kStatusBar, cmd::kFolderTab, cmd::kWebPageTab})
+        view->addAction(Command(id));
+
+    QMenu* help = menuBar()->addMenu(module_.Text(ids::kStrMenuHelp));
+    help->addAction(Command(cmd::kHelpFaq));
+    help->addSeparator();
+    help->addAction(Command(cmd::kAbout));
+    for (QMenu* menu : {file, edit, view, help}) {
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        menu->setAccessibleName(menu->title().remove(QLatin1Char('&')));
+    }
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = addToolBar(module_.Text(ids::kStrMainToolbar));
+    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar_->setAccessibleName(toolBar_->windowTitle());
+    toolBar_->setMovable(false);
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolBar_->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
+    const QPixmap strip = module_.Bitmap(ids::kBitmapToolbar);
+    const int side = strip.height();
+    for (std::size_t i = 0; i < std::size(kToolbarImages); ++i) {
+        if (side > 0 && static_cast<int>(i + 1) * side <= strip.width())
+            Command(kToolbarImages[i])->setIcon(QIcon(strip.copy(int(i) * side, 0, side, side)));
+    }
+    for (int id : {cmd::kCheckout, cmd::kSelectService})
+        toolBar_->addAction(Command(id));
+    toolBar_->addSeparator();
+    for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll})
+        toolBar_->addAction(Command(id));
+    toolBar_->addSeparator();
+    toolBar_->addAction(Command(cmd::kViewDropDown));
+    if (auto* button =
+            qobject_cast<QToolButton*>(toolBar_->widgetForAction(Command(cmd::kViewDropDown)))) {
+        button->setMenu(viewDropDown_);
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+    toolBar_->addAction(Command(cmd::kPreferences));
+    toolBar_->addAction(Command(cmd::kHelpFaq));
+
+    // The working animation sits at the bar's right end.
+    auto* spacer = new QWidget(toolBar_);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolBar_->addWidget(spacer);
+    animation_ = new CLumetraWorkingAnimation(module_, toolBar_);
+    toolBar_->addWidget(animation_);
+    for (QAction* action : toolBar_->actions()) {
+        if (QWidget* w = toolBar_->widgetForAction(action)) {
+            if (w->accessibleName().isEmpty() && !action->text().isEmpty())
+                w->setAccessibleName(action->text());
+        }
+    }
+}
+
+void CMainFrame::BuildCentre() {
+    workArea_ = new QLabel(module_.Text(ids::kStrEmptyWorkArea), this);
+    auto* area = static_cast<QLabel*>(workArea_);
+    area->setObjectName(QStringLiteral("WorkArea"));
+    area->setAlignment(Qt::AlignCenter);
+    area->setWordWrap(true);
+    area->setMargin(40);
+    area->setAutoFillBackground(true);
+    area->setBackgroundRole(QPalette::Base);
+    area->setAccessibleName(module_.Text(ids::kStrWorkArea));
+    area->setFocusPolicy(Qt::StrongFocus);
+    area->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(area, &QWidget::customContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
+
+    tabBar_ = new CLumetraBottomTabBar(module_, workArea_, this);
+    auto* folders = new QLabel(module_.Text(ids::kStrFolderPane));
+    folders->setObjectName(QStringLiteral("FolderPane"));
+    folders->setWordWrap(true);
+    folders->setMargin(kPaneMargin * 2);
+    folders->setMinimumHeight(120);
+    folders->setAccessibleName(module_.Text(ids::kStrFoldersTab));
+    tabBar_->AddTab(cmd::kFolderTab, module_.Text(ids::kStrFoldersTab), folders);
+    webPage_ = new QLabel;
+    webPage_->setObjectName(QStringLiteral("WebPagePane"));
+    webPage_->setWordWrap(true);
+    webPage_->setMargin(kPaneMargin * 2);
+    webPage_->setMinimumHeight(120);
+    webPage_->setOpenExternalLinks(true);
+    webPage_->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    webPage_->setAccessibleName(Command(cmd::kWebPageTab)->text());
+    tabBar_->AddTab(cmd::kWebPageTab, Command(cmd::kWebPageTab)->text(), webPage_);
+    connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
+    setCentralWidget(tabBar_);
+    tabBar_->ZoomSlider()->setValue(settings_.mainViewZoomFactor / 10);
+}
+
+void CMainFrame::BuildStatusBar() {
+    itemPane_ = new QLabel(this);
+    itemPane_->setObjectName(QStringLiteral("Pane450"));
+    estimatePane_ = new QLabel(this);
+    estimatePane_->setObjectName(QStringLiteral("Pane451"));
+    const QFontMetrics metrics(statusBar()->font());
+    const int borders = statusBar()->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) * 2;
+    itemPane_->setMinimumWidth(metrics.horizontalAdvance(Format(ids::kStrItemCount, "999999")) +
+                               borders + kPaneMargin);
+    estimatePane_->setMinimumWidth(
+        metrics.horizontalAdvance(Format(ids::kStrPriceEstimate, "999999",
+                                         FormatMoney(lumetra::Money{}, session_.currency))) +
+        borders + kPaneMargin);
+    itemPane_->setText(Format(ids::kStrItemCount, QString::number(items_->Count())));
+    itemPane_->setAccessibleName(itemPane_->text());
+    estimatePane_->setAccessibleName(estimatePane_->text());
+    statusBar()->addWidget(new QWidget(this), 1);
+    statusBar()->addPermanentWidget(itemPane_);
+    statusBar()->addPermanentWidget(estimatePane_);
+}
+
+QString CMainFrame::Format(int id, const QString& a, const QString& b) const {
+    QString text = module_.Text(id);
+    text.replace(QStringLiteral("%1"), a);
+    return text.replace(QStringLiteral("%2"), b);
+}
+
+QString CMainFrame::ItemPaneText() const {
+    return itemPane_->text();
+}
+
+QString CMainFrame::EstimatePaneText() const {
+    return estimatePane_->text();
+}
+
+void CMainFrame::SetSession(Session session) {
+    estimator_.Cancel();
+    session_ = std::move(session);
+    const QString page = QString::fromStdString(session_.webPage).toHtmlEscaped();
+    webPage_->setText(Format(ids::kStrWebPane, QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
+    UpdateCommandStates();
+    ScheduleRecalculation();
+}
+
+void CMainFrame::ClearSession() {
+    estimator_.Cancel();
+    session_ = Session();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ScheduleRecalculation() {
+    ItemsChanged();
+    if (recalculationEnabled_)
+        recalculationTimer_.start();
+}
+
+void CMainFrame::ItemsChanged() {
+    itemPane_->setText(Format(ids::kStrItemCount, QString::number(items_->Count())));
+    itemPane_->setAccessibleName(itemPane_->text());
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnRecalculationTimer() {
+    itemPane_->setText(Format(ids::kStrItemCount, QString::number(items_->Count())));
+    estimatePane_->setText(module_.Text(ids::kStrCalculatingPrice));
+    estimatePane_->setAccessibleName(estimatePane_->text());
+    if (estimator_.Running()) {
+        // The timer fires again and starts the estimate once this one ended.
+        estimator_.Cancel();
+        return;
+    }
+    estimator_.Start(items_->Quantities(), session_.connection.Get());
+    recalculationTimer_.stop();
+}
+
+void CMainFrame::OnEstimateFinished(const PriceEstimate& estimate) {
+    const MoneyValue total = session_.connection ? estimate.total : MoneyValue::None();
+    estimatePane_->setText(Format(ids::kStrPriceEstimate, QString::number(estimate.prints),
+                                  FormatMoney(total, session_.currency)));
+    estimatePane_->setAccessibleName(estimatePane_->text());
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const bool hasItems = items_->Count() > 0;
+    const std::size_t selected = items_->SelectedCount();
+    const bool thumbnails = settings_.mainViewMode != 0;
+    auto enable = [this](int id, bool on) {
+        if (QAction* a = Command(id))
+            a->setEnabled(on);
+    };
+    auto check = [this](int id, bool on) {
+        if (QAction* a = Command(id))
+            a->setChecked(on);
+    };
+    enable(cmd::kResetConfirmations, ConfirmationStore(location_.ConfirmationFolder()).HasAny());
+    enable(cmd::kRemoveSelected, selected > 0);
+    enable(cmd::kDeselectAll, selected > 0);
+    enable(cmd::kInvertSelection, selected > 0);
+    enable(cmd::kDuplicate, selected > 0);
+    enable(cmd::kRemoveAll, hasItems);
+    enable(cmd::kSelectAll, hasItems && selected < items_->Count());
+    enable(cmd::kSelectService, !hasItems);
+    enable(cmd::kTrimMargins, thumbnails && hasItems);
+    enable(cmd::kCropOutZone, thumbnails && hasItems);
+    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste, cmd::kHelpFaq})
+        enable(id, false);
+    check(cmd::kThumbnailMode, thumbnails);
+    check(cmd::kDetailsMode, !thumbnails);
+    check(cmd::kTrimMargins, settings_.displayTrimMargins != 0);
+    check(cmd::kCropOutZone, settings_.displayCropOutZone != 0);
+    check(cmd::kToolBar, toolBar_ && !toolBar_->isHidden());
+    check(cmd::kStatusBar, !statusBar()->isHidden());
+    if (tabBar_) {
+        check(cmd::kFolderTab, tabBar_->IsOpen(cmd::kFolderTab));
+        check(cmd::kWebPageTab, tabBar_->IsOpen(cmd::kWebPageTab));
+    }
+}
+
+void CMainFrame::Execute(int id) {
+    if (IsPlaceholder(id)) {
+        ShowPlaceholder();
+        return;
+    }
+    switch (id) {
+    case cmd::kFolderTab:
+    case cmd::kWebPageTab:
+        tabBar_->ToggleTab(id);
+        break;
+    case cmd::kResetConfirmations: {
+        std::int32_t ignoreFolderDrop = 0;
+        ResetConfirmations(location_, &ignoreFolderDrop);
+        MessageBoxRequest box;
+        box.text = module_.Text(ids::kStrConfirmationsReset);
+        box.caption = module_.Text(ids::kStrAppCaption);
+        box.icon = MessageBoxRequest::Icon::Information;
+        box.owner = this;
+        MessageBoxPresenter::Show(box);
+        break;
+    }
+    case cmd::kThumbnailMode:
+        settings_.mainViewMode = 1;
+        break;
+    case cmd::kDetailsMode:
+        settings_.mainViewMode = 0;
+        break;
+    case cmd::kTrimMargins:
+        settings_.displayTrimMargins = settings_.displayTrimMargins ? 0 : 1;
+        break;
+    case cmd::kCropOutZone:
+        settings_.displayCropOutZone = settings_.displayCropOutZone ? 0 : 1;
+        break;
+    case cmd::kRemoveSelected:
+        items_->RemoveSelected();
+        ScheduleRecalculation();
+        break;
+    case cmd::kRemoveAll:
+        items_->RemoveAll();
+        ScheduleRecalculation();
+        break;
+    case cmd::kDuplicate:
+        items_->DuplicateSelected();
+        ScheduleRecalculation();
+        break;
+    case cmd::kSelectAll:
+        items_->SelectAll();
+        break;
+    case cmd::kDeselectAll:
+        items_->DeselectAll();
+        break;
+    case cmd::kInvertSelection:
+        items_->InvertSelection();
+        break;
+    case cmd::kSelectService:
+        OnSelectService();
+        break;
+    case cmd::kToolBar:
+        toolBar_->setVisible(toolBar_->isHidden());
+        break;
+    case cmd::kStatusBar:
+        statusBar()->setVisible(statusBar()->isHidden());
+        break;
+    case cmd::kViewDropDown:
+        viewDropDown_->popup(QCursor::pos());
+        break;
+    case cmd::kAbout: {
+        MessageBoxRequest box;
+        box.text = ProgramStrings::Text(ids::kStrCredits);
+        box.caption = Command(cmd::kAbout)->text();
+        box.icon = MessageBoxRequest::Icon::Information;
+        box.owner = this;
+        MessageBoxPresenter::Show(box);
+        break;
+    }
+    case cmd::kExit:
+        close();
+        break;
+    default:
+        break;
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::ShowPlaceholder() {
+    MessageBoxRequest box;
+    box.text = module_.Text(ids::kStrNotYetAvailable);
+    box.caption = module_.Text(ids::kStrAppCaption);
+    box.icon = MessageBoxRequest::Icon::Information;
+    box.owner = this;
+    MessageBoxPresenter::Show(box);
+}
+
+void CMainFrame::ShowWorkAreaMenu(const QPoint& at) {
+    QMenu menu(this);
+    for (int id : {cmd::kPaste, 0, cmd::kSelectAll, cmd::kDeselectAll, cmd::kInvertSelection, 0,
+                   cmd::kDuplicate, cmd::kRemoveSelected, cmd::kRemoveAll}) {
+        if (id == 0)
+            menu.addSeparator();
+        else
+            menu.addAction(Command(id));
+    }
+    UpdateCommandStates();
+    menu.exec(workArea_->mapToGlobal(at));
+}
+
+void CMainFrame::OnSelectService() {
+    if (items_->Count() > 0)
+        return;
+    SaveFrameSettings();
+    lumetra::VARIANT_BOOL open = lumetra::VARIANT_FALSE;
+    if (!session_.connection || lumetra::Failed(session_.connection->get_IsOpen(&open)) ||
+        open == lumetra::VARIANT_FALSE) {
+        // Nothing to choose from yet: a new session start opens the
+        // connection and asks then.
+        emit SessionRestartRequested();
+        return;
+    }
+    CSelectServiceDlg dialog(session_.connection.Get(), false, module_, location_.KeyFolder(),
+                             appSettings_, languageCode_, this);
+    if (dialog.Run() != QDialog::Accepted)
+        return;
+    LoadFrameSettings();
+    emit SessionRestartRequested();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const auto type = event->type();
+    if (type == RegisteredMessages::Type(Message::Busy)) {
+        const auto* message = static_cast<MessageEvent*>(event);
+        if (message->WParam() != 0) {
+            if (++busyCount_ == 1)
+                animation_->Start();
+        } else if (busyCount_ > 0) {
+            if (--busyCount_ == 0)
+                animation_->Stop();
+        }
+        return true;
+    }
+    if (type == RegisteredMessages::Type(Message::PriceRecalculation)) {
+        const auto* message = static_cast<MessageEvent*>(event);
+        if (message->WParam() == 1)
+            recalculationEnabled_ = message->LParam() != 0;
+        else
+            ScheduleRecalculation();
+        return true;
+    }
+    if (type == RegisteredMessages::Type(Message::ZoomSliderStopped)) {
+        settings_.mainViewZoomFactor =
+            static_cast<std::int32_t>(static_cast<MessageEvent*>(event)->LParam());
+        return true;
+    }
+    if (type == RegisteredMessages::Type(Message::DeactivateBottomTab)) {
+        tabBar_->CloseOpenTab();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::CloseWithoutQuestion() {
+    askOnClose_ = false;
+    close();
+    askOnClose_ = true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (items_->Count() > 0 && askOnClose_) {
+        CQuestionDialogOKCancel question(ids::kStrCloseCaption, ids::kStrCloseQuestion,
+                                         location_.ConfirmationFolder(), module_, this);
+        if (question.Run() != 1) {
+            event->ignore();
+            return;
+        }
+    }
+    items_->RemoveAll();
+    estimator_.Cancel();
+    SaveWindowPlacement(location_.KeyFolder(), CurrentPlacement(this));
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed();
+}
+
+} // namespace orbisend

@@ -1,0 +1,136 @@
+// The main window of one session ("Lumetra_MainFrame"): menus, tool bar with
+// the working animation, the work area with the bottom tab bar, the status
+// bar with the running price estimate, and every command with its enabling
+// rule. It holds the session's connection and order once the session start
+// hands them over, and its frame settings group from creation to
+// destruction.
+#pragma once
+
+#include "frame/CPriceEstimator.h"
+#include "settings/FrameSettings.h"
+#include "settings/SettingsLocation.h"
+#include "workspace/IWorkspaceItems.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <lumetra/ComPtr.h>
+#include <lumetra/net/LumetraNet.h>
+#include <lumetra/net/LumetraOrder.h>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace orbisend {
+
+class CLumetraBottomTabBar;
+class CLumetraWorkingAnimation;
+class ResourceModule;
+struct AppSettings;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 578;
+    static constexpr int kRecalculationDelayMs = 750;
+
+    // `items` may be null: the frame then keeps a plain list of its own.
+    CMainFrame(const ResourceModule& module, SettingsLocation location, AppSettings* appSettings,
+               std::string languageCode, IWorkspaceItems* items = nullptr);
+    ~CMainFrame() override;
+
+    // The session the session start made; an empty connection clears it.
+    struct Session {
+        lumetra::ComPtr<lumetra::net::ILumetraConnection> connection;
+        lumetra::ComPtr<lumetra::net::ILumetraOrder> order;
+        std::string currency;
+        std::string webPage;
+        bool upgradeAnnounced = false;
+        bool upgradeForced = false;
+    };
+    void SetSession(Session session);
+    void ClearSession();
+    lumetra::net::ILumetraConnection* Connection() const { return session_.connection.Get(); }
+    lumetra::net::ILumetraOrder* Order() const { return session_.order.Get(); }
+    const std::string& Currency() const { return session_.currency; }
+
+    FrameSettings& Settings() { return settings_; }
+    void LoadFrameSettings();
+    void SaveFrameSettings();
+
+    IWorkspaceItems& Items() { return *items_; }
+    // Closes at once: the items go without the question.
+    void CloseWithoutQuestion();
+
+    // What item editors do after a change: restart the 750 ms wait.
+    void ScheduleRecalculation();
+
+    int BusyCount() const { return busyCount_; }
+    QAction* Command(int id) const;
+    // Refreshes every command's enabled and checked state.
+    void UpdateCommandStates();
+    QString ItemPaneText() const;
+    QString EstimatePaneText() const;
+    const CPriceEstimator& Estimator() const { return estimator_; }
+    CLumetraBottomTabBar* BottomTabBar() const { return tabBar_; }
+    CLumetraWorkingAnimation* WorkingAnimation() const { return animation_; }
+    QWidget* WorkArea() const { return workArea_; }
+
+signals:
+    // The service selection was confirmed (or there is no connection to
+    // choose from): the session must start again.
+    void SessionRestartRequested();
+    void Closed();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildCommands();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildCentre();
+    void BuildStatusBar();
+    QAction* AddCommand(int id, const QKeySequence& shortcut = {});
+    void Execute(int id);
+    void OnRecalculationTimer();
+    void OnEstimateFinished(const PriceEstimate& estimate);
+    void OnSelectService();
+    void ShowPlaceholder();
+    void ShowWorkAreaMenu(const QPoint& at);
+    void ItemsChanged();
+    QString Format(int id, const QString& a, const QString& b = {}) const;
+
+    const ResourceModule& module_;
+    SettingsLocation location_;
+    AppSettings* appSettings_;
+    std::string languageCode_;
+    FrameSettings settings_;
+    std::unique_ptr<IWorkspaceItems> ownItems_;
+    IWorkspaceItems* items_;
+    Session session_;
+
+    std::map<int, QAction*> commands_;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* viewDropDown_ = nullptr;
+    QWidget* workArea_ = nullptr;
+    QLabel* webPage_ = nullptr;
+    CLumetraBottomTabBar* tabBar_ = nullptr;
+    CLumetraWorkingAnimation* animation_ = nullptr;
+    QLabel* itemPane_ = nullptr;
+    QLabel* estimatePane_ = nullptr;
+
+    bool recalculationEnabled_ = true;
+    QTimer recalculationTimer_;
+    CPriceEstimator estimator_;
+    int busyCount_ = 0;
+    bool askOnClose_ = true;
+};
+
+} // namespace orbisend

@@ -1,0 +1,340 @@
+// The main window against the demo lab on 127.0.0.1: the first start with
+// the service dialog, the login, the running price estimate, the question on
+// closing, and the failures of the session start.
+#include "TestFolders.h"
+#include "app/CLumetraAppModule.h"
+#include "app/MainWindowRunner.h"
+#include "app/ProcessStart.h"
+#include "app/SessionStart.h"
+#include "chrome/CLumetraWorkingAnimation.h"
+#include "dialogs/CSelectServiceDlg.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameCommands.h"
+#include "money/FormatMoney.h"
+#include "resources/ResourceIds.h"
+#include "settings/FrameSettings.h"
+#include "workspace/ItemQuantityList.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <functional>
+#include <lumetra/Platform.h>
+#include <lumetra/lab/DemoLab.h>
+
+using namespace orbisend;
+using lumetra::lab::Fault;
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
+
+// Clicks a dialog's button the way a person would.
+void ClickButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    QVERIFY(box);
+    QPushButton* button = box->button(which);
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+std::string Param(const lumetra::lab::LabRequest& request, const std::string& name) {
+    for (const auto& [key, value] : request.params)
+        if (key == name)
+            return value;
+    return {};
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFolders> folders_;
+    std::unique_ptr<lumetra::lab::DemoLab> lab_;
+    std::unique_ptr<MainWindowRunner> runner_;
+    QList<MessageBoxRequest> boxes_;
+    // Each modal window that shows is handed here (a dialog's own loop runs
+    // meanwhile); it must close it.
+    std::function<void(QWidget*)> onModal_;
+    QTimer modalWatch_;
+    QPointer<QWidget> lastModal_;
+
+    CLumetraAppModule& App() { return CLumetraAppModule::Instance(); }
+
+    void Prepare(const std::string& rootServer) {
+        auto& app = App();
+        ProcessStart::Environment env;
+        env.programFile = kProgram.toStdString();
+        env.lockFolder = folders_->Runtime();
+        env.userLanguage = "ENU";
+        env.systemLanguage = "ENU";
+        ProcessStart start(app, env);
+        auto tokens = TokenList::FromArguments({"-L", "ENU", "-uid", "demo", "-pw", "demo"});
+        QCOMPARE(start.ChooseLanguage(tokens), 0);
+        start.OpenSettings();
+        start.LoadStartValues(tokens);
+        app.start.rootServer = rootServer;
+    }
+
+    // Starts the window; true once its session start has ended as `loggedIn`.
+    bool StartWindow(bool loggedIn, int timeoutMs = 20000) {
+        runner_ = std::make_unique<MainWindowRunner>(0, kShowNormal, App());
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        if (!runner_->Start())
+            return false;
+        if (ended.isEmpty() && !ended.wait(timeoutMs))
+            return false;
+        return ended.size() == 1 && ended[0][0].toBool() == loggedIn;
+    }
+
+    // Chooses `language` in the service dialog and confirms it.
+    void ChooseOnFirstStart(const QString& language) {
+        onModal_ = [language](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            const int index = dialog->Languages()->findText(language);
+            QVERIFY(index >= 0);
+            dialog->Languages()->setCurrentIndex(index);
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+    }
+
+    void LoginAsFirstStart() {
+        ChooseOnFirstStart(QStringLiteral("English"));
+        QVERIFY(StartWindow(true));
+        QVERIFY(runner_->Window()->Connection());
+    }
+
+    ItemQuantityList& Items() {
+        return dynamic_cast<ItemQuantityList&>(runner_->Window()->Items());
+    }
+
+    // Waits for the next estimate to show.
+    bool WaitForEstimate() {
+        QSignalSpy done(&runner_->Window()->Estimator(), &CPriceEstimator::Finished);
+        return done.wait(5000) && (QCoreApplication::processEvents(), true);
+    }
+
+private slots:
+    void initTestCase() {
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
+            boxes_ << r;
+            return int(kBoxOK);
+        });
+        connect(&modalWatch_, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == lastModal_ || !modal->isVisible())
+                return;
+            lastModal_ = modal;
+            if (onModal_)
+                onModal_(modal);
+            // A handler that failed must not leave the test waiting on the window.
+            if (QTest::currentTestFailed())
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+        });
+        modalWatch_.start(20);
+    }
+
+    void init() {
+        folders_ = std::make_unique<test::TestFolders>();
+        lumetra::lab::DemoLabOptions options;
+        options.dataFolder = (folders_->Root() / "lab").string();
+        options.fastPasswordHashing = true;
+        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
+        lumetra::SetExtraCaFile(lab_->caFile());
+        boxes_.clear();
+        onModal_ = nullptr;
+        App().Reset();
+        Prepare(lab_->rootUrl());
+    }
+
+    void cleanup() {
+        if (runner_ && runner_->Window())
+            runner_->Window()->CloseWithoutQuestion();
+        QCoreApplication::processEvents();
+        runner_.reset();
+        // Starts that were cancelled still wait for the lab.
+        QVERIFY(SessionStart::WaitForWorkers(15000));
+        lab_.reset();
+        App().Reset();
+    }
+
+    void firstStartChoosesServiceAndLogsIn() {
+        QStringList countries, services, languages;
+        onModal_ = [&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            for (int i = 0; i < dialog->Countries()->count(); ++i)
+                countries << dialog->Countries()->itemText(i);
+            for (int i = 0; i < dialog->Services()->count(); ++i)
+                services << dialog->Services()->item(i)->text();
+            for (int i = 0; i < dialog->Languages()->count(); ++i)
+                languages << dialog->Languages()->itemText(i);
+            dialog->Languages()->setCurrentIndex(dialog->Languages()->findText("English"));
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        QVERIFY(StartWindow(true));
+        QVERIFY2(countries.contains("Switzerland"), qPrintable(countries.join(',')));
+        QVERIFY(countries.contains("Germany"));
+        QVERIFY2(services.join('\n').contains("Lumetra Prints Switzerland"),
+                 qPrintable(services.join(',')));
+        for (const char* name : {"German", "French", "Italian", "English"})
+            QVERIFY2(languages.contains(name), qPrintable(languages.join(',')));
+
+        // The choice is stored, and the lab saw the login with it.
+        FrameSettings stored;
+        stored.Table().Load(App().Location().KeyFolder());
+        QCOMPARE(stored.userServiceID, 1);
+        QCOMPARE(stored.userLanguageCode, std::string("ENU"));
+        auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(1));
+        QCOMPARE(Param(logins[0], "seid"), std::string("1"));
+        QCOMPARE(Param(logins[0], "langid"), std::string("ENU"));
+        QCOMPARE(Param(logins[0], "login"), std::string("demo"));
+        QCOMPARE(runner_->Window()->Currency(), std::string("CHF"));
+        QVERIFY(boxes_.isEmpty());
+        // The pictures of the resource module reach the window.
+        CMainFrame* frame = runner_->Window();
+        for (int id : {cmd::kCheckout, cmd::kSelectService, cmd::kRemoveAll, cmd::kHelpFaq})
+            QVERIFY2(!frame->Command(id)->icon().isNull(), qPrintable(QString::number(id)));
+        QVERIFY(frame->WorkingAnimation()->FrameCount() > 1);
+    }
+
+    void estimateUsesTheQuantityOfTheProduct() {
+        LoginAsFirstStart();
+        CMainFrame* frame = runner_->Window();
+        // The 50 x 75 poster costs 24.90, and 21.90 each from five prints on.
+        for (std::uint32_t quantity : {1u, 2u, 3u})
+            Items().Add({202, quantity});
+        frame->ScheduleRecalculation();
+        QVERIFY(WaitForEstimate());
+        const QString pane = frame->EstimatePaneText();
+        const QString total = FormatMoney(lumetra::Money{6 * 2190 * 100}, "CHF");
+        QVERIFY2(pane.contains(total), qPrintable(pane + " / " + total));
+        QVERIFY2(pane.contains(QLatin1String("6")), qPrintable(pane));
+    }
+
+    void rapidChangesRunOneEstimate() {
+        LoginAsFirstStart();
+        CMainFrame* frame = runner_->Window();
+        const int before = frame->Estimator().StartedCount();
+        for (int i = 0; i < 8; ++i) {
+            Items().Add({101, 1});
+            frame->ScheduleRecalculation();
+            QTest::qWait(60);
+        }
+        QVERIFY(WaitForEstimate());
+        QTest::qWait(CMainFrame::kRecalculationDelayMs + 200);
+        QCOMPARE(frame->Estimator().StartedCount() - before, 1);
+        QVERIFY(frame->EstimatePaneText().contains(FormatMoney(lumetra::Money{8 * 4500}, "CHF")));
+    }
+
+    void exitWithItemsAndCancelKeepsEverything() {
+        LoginAsFirstStart();
+        CMainFrame* frame = runner_->Window();
+        Items().Add({101, 2});
+        Items().Add({102, 1});
+        const auto folder = runner_->WorkingFolderPath();
+        QVERIFY(std::filesystem::is_directory(folder));
+        bool asked = false;
+        onModal_ = [&](QWidget* modal) {
+            asked = true;
+            // The question's buttons are named by their answers: 2 is Cancel.
+            auto* cancel = modal->findChild<QPushButton*>(QStringLiteral("2"));
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        };
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        frame->Command(cmd::kExit)->trigger();
+        QTest::qWait(200);
+        QVERIFY(asked);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(runner_->Window());
+        QVERIFY(frame->isVisible());
+        QCOMPARE(frame->Items().Count(), std::size_t(2));
+        QVERIFY(frame->Connection());
+        QVERIFY(std::filesystem::is_directory(folder));
+    }
+
+    void failedStartsShowTheBoxAndKeepTheWindow_data() {
+        QTest::addColumn<bool>("unreachable");
+        QTest::addColumn<int>("messageId");
+        QTest::newRow("unreachable root server") << true << ids::kStrCannotOpen;
+        QTest::newRow("HTTP 500 to the login") << false << ids::kStrLoginFailed;
+    }
+
+    void failedStartsShowTheBoxAndKeepTheWindow() {
+        QFETCH(bool, unreachable);
+        QFETCH(int, messageId);
+        if (unreachable) {
+            // The discard port: nothing listens there on a test machine.
+            App().start.rootServer = "http://127.0.0.1:9/";
+        } else {
+            lab_->faults().inject("SessionLogin", Fault::httpStatus(500));
+        }
+        ChooseOnFirstStart(QStringLiteral("English"));
+        QVERIFY(StartWindow(false));
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text.left(20), App().Module().Text(messageId).left(20));
+        CMainFrame* frame = runner_->Window();
+        QVERIFY(frame && frame->isVisible());
+        QVERIFY(!frame->Connection());
+        QCOMPARE(frame->BusyCount(), 0);
+        // Still usable: the service command answers and the window closes.
+        QVERIFY(frame->Command(cmd::kSelectService)->isEnabled());
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        frame->close();
+        QVERIFY(finished.wait(2000));
+    }
+
+    void closingDuringSlowLoginReturnsAtOnce() {
+        lab_->faults().inject("SessionLogin", Fault::wait(std::chrono::seconds(4)));
+        ChooseOnFirstStart(QStringLiteral("English"));
+        runner_ = std::make_unique<MainWindowRunner>(0, kShowNormal, App());
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        QVERIFY(runner_->Start());
+        // The dialog is answered; the login now waits for the lab.
+        QTRY_VERIFY_WITH_TIMEOUT(lastModal_.isNull() && SessionStart::WorkersRunning() == 1 &&
+                                     runner_->Window()->BusyCount() > 0,
+                                 10000);
+        QTest::qWait(300);
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        QElapsedTimer clock;
+        clock.start();
+        runner_->Window()->close();
+        QVERIFY(finished.wait(1000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!runner_->Window());
+        QVERIFY(ended.isEmpty());
+        QVERIFY(boxes_.isEmpty());
+    }
+
+    void closingWithTheServiceDialogUpEndsCleanly() {
+        // Nobody answers the dialog; the window is closed meanwhile (as on
+        // SIGTERM). The dialog belongs to the window, which must outlive it.
+        // The dialog's own loop runs on top of this test: the close comes
+        // from the handler, as a signal's would come from the event loop.
+        QPointer<QWidget> shown;
+        onModal_ = [&](QWidget* modal) {
+            shown = modal;
+            QTimer::singleShot(0, runner_->Window(), [this] { runner_->Window()->close(); });
+        };
+        runner_ = std::make_unique<MainWindowRunner>(0, kShowNormal, App());
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        QVERIFY(runner_->Start());
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!runner_->Window());
+        QVERIFY(shown.isNull());
+        QVERIFY(lab_->requests("SessionLogin").empty());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

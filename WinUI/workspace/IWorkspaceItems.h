@@ -1,0 +1,36 @@
+// What the main frame needs of a window's items: how many there are and
+// which are selected, each item's product and quantity for the price
+// estimate, and the selection commands. The workspace implements it; until
+// then ItemQuantityList does, and tests fill one by hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace orbisend {
+
+struct ItemQuantity {
+    std::int32_t productId = 0;
+    std::uint32_t quantity = 0;
+};
+
+class IWorkspaceItems {
+public:
+    virtual ~IWorkspaceItems() = default;
+
+    virtual std::size_t Count() const = 0;
+    virtual std::size_t SelectedCount() const = 0;
+    // Every item's product and quantity in list order, each read under its
+    // item's lock; safe to call from the GUI thread while loaders run.
+    virtual std::vector<ItemQuantity> Quantities() const = 0;
+
+    virtual void SelectAll() = 0;
+    virtual void DeselectAll() = 0;
+    virtual void InvertSelection() = 0;
+    virtual void DuplicateSelected() = 0;
+    virtual void RemoveSelected() = 0;
+    virtual void RemoveAll() = 0;
+};
+
+} // namespace orbisend
