@@ -47,6 +47,26 @@ HRESULT SetXYWH(RECT* r, LONG left, LONG top, LONG width, LONG height) {
     return S_OK;
 }
 
+// Whether the order's list holds the item. An item taken off the list (by
+// Clear) still knows its order, but the order no longer counts it.
+HRESULT IsListed(ILumetraOrder* order, ILumetraItem* item, bool* listed) {
+    *listed = false;
+    ComPtr<ILumetraItemsCollection> items;
+    HRESULT hr = order->get_Items(items.GetAddressOf());
+    if (Failed(hr))
+        return hr;
+    LONG count = 0;
+    if (Failed(hr = items->get_Count(&count)))
+        return hr;
+    for (LONG i = 0; i < count && !*listed; ++i) {
+        ComPtr<ILumetraItem> listedItem;
+        if (Failed(hr = items->get_Item(i, listedItem.GetAddressOf())))
+            return hr;
+        *listed = listedItem.Get() == item;
+    }
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT CLumetraItem::get_Product(ILumetraProduct** product) {
@@ -192,6 +212,12 @@ HRESULT CLumetraItem::PriceSources(ComPtr<ILumetraProductInternal>* product,
         return ItemError(MSG_ITEM_WITHOUT_PRODUCT);
     *order = Order();
     if (!*order)
+        return ItemError(MSG_ITEM_NOT_IN_ORDER);
+    bool listed = false;
+    HRESULT hr = IsListed(order->Get(), this, &listed);
+    if (Failed(hr))
+        return hr;
+    if (!listed)
         return ItemError(MSG_ITEM_NOT_IN_ORDER);
     if (Failed(product_.As(product)))
         return E_UNEXPECTED;
