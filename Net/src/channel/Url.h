@@ -2,10 +2,10 @@
 // escaping of unsafe characters, and the length limits of the protocol.
 #pragma once
 
+#include "lumetra/Status.h"
+
 #include <string>
 #include <string_view>
-
-#include "lumetra/Status.h"
 
 namespace lumetra::net {
 
