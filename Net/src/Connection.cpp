@@ -101,11 +101,7 @@ HRESULT CLumetraConnection::GetServices(LONG oemId) {
 }
 
 HRESULT CLumetraConnection::GetAllOptions() {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "GetAllOptions", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("GetAllOptions", [&] {
         Request request("GetAllOptions", "GetAllOptions", "?sid=" + sessionId_, kShortQueryLength);
         XmlDocument answer;
         HRESULT hr = RunRequest(request, &answer);

@@ -13,6 +13,7 @@
 #include "xml/XmlDocument.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -128,6 +129,13 @@ private:
         std::string userAgent;
     };
 
+    // The frame of every operation that sends a request in a session: the
+    // status of an earlier request is forgotten first, a missing session is
+    // reported (16388) under `method`, and no exception leaves.
+    HRESULT LoggedInRequest(const char* method, const std::function<HRESULT()>& body);
+    // LoggedInRequest for an operation on an order, which must be given.
+    HRESULT OrderRequest(const char* method, ILumetraOrder* order,
+                         const std::function<HRESULT()>& body);
     // `transportFailed` (optional) tells whether the request failed in
     // sending, before any answer: the one failure an upload tries again.
     HRESULT RunRequest(const Request& request, XmlDocument* answer,

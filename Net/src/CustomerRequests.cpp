@@ -11,7 +11,6 @@
 namespace lumetra::net {
 
 namespace {
-enum Site { kSiteState = 1 };
 
 struct CustomerValues {
     std::string title, userName, password, firstName, lastName, address1, address2, city, zip,
@@ -75,11 +74,7 @@ HRESULT CLumetraConnection::FindCustomer(const std::string& userName, const std:
     if (!customer)
         return E_INVALIDARG;
     *customer = nullptr;
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "FindCustomer", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("FindCustomer", [&] {
         Request request("FindCustomer", "GetCustomer",
                         "?sid=" + sessionId_ + "&username=" + E(Trimmed(userName)) +
                             "&userpw=" + E(Trimmed(password)) + "&no-cache=" + MakeNoCacheToken());
@@ -118,11 +113,7 @@ HRESULT CLumetraConnection::UpdateCustomer(ILumetraCustomer* customer) {
 }
 
 HRESULT CLumetraConnection::InternalUpdateCustomer(ILumetraCustomer* customer, bool create) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "InternalUpdateCustomer", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("InternalUpdateCustomer", [&] {
         if (!customer)
             return E_INVALIDARG;
         CustomerValues v;
@@ -165,14 +156,9 @@ HRESULT CLumetraConnection::InternalUpdateCustomer(ILumetraCustomer* customer, b
 HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer* customer, std::string* description) {
     if (!description)
         return E_INVALIDARG;
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "CheckPromoCode", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("CheckPromoCode", [&] {
         if (!customer || !description)
             return E_INVALIDARG;
-        lastZorvStatus_ = 0;
         description->clear();
         std::string userName, promo;
         HRESULT hr = customer->get_UserName(&userName);

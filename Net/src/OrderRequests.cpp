@@ -15,7 +15,7 @@ namespace lumetra::net {
 
 namespace {
 
-enum Site { kSiteState = 1, kSiteEncoder = 2, kSiteNoItems = 3, kSiteMethod = 4, kSiteCard = 5 };
+enum Site { kSiteEncoder = 2, kSiteNoItems = 3, kSiteMethod = 4, kSiteCard = 5 };
 
 std::string E(const std::string& value) {
     return EncodeQueryValue(value);
@@ -108,13 +108,9 @@ HRESULT CLumetraConnection::HandOverPromoDescription(ILumetraCustomer* customer,
 }
 
 HRESULT CLumetraConnection::CalculateOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "CalculateOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return OrderRequest("CalculateOrder", order, [&] {
         ComPtr<ILumetraOrderInternal> internal;
-        if (!order || Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
             return E_INVALIDARG;
         ComPtr<ILumetraFormDataEncoder> body;
         HRESULT hr = NewEncoder("CalculateOrder", &body);
@@ -181,13 +177,9 @@ HRESULT CLumetraConnection::CalculateOrder(ILumetraOrder* order) {
 }
 
 HRESULT CLumetraConnection::StartOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "StartOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return OrderRequest("StartOrder", order, [&] {
         ComPtr<ILumetraOrderInternal> internal;
-        if (!order || Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
             return E_INVALIDARG;
         OrderMethods methods;
         HRESULT hr = ReadOrderMethods(order, &methods);
@@ -222,13 +214,9 @@ HRESULT CLumetraConnection::StartOrder(ILumetraOrder* order) {
 }
 
 HRESULT CLumetraConnection::AddOrderItems(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "AddOrderItems", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return OrderRequest("AddOrderItems", order, [&] {
         ComPtr<ILumetraOrderInternal> internal;
-        if (!order || Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
             return E_INVALIDARG;
         ComPtr<ILumetraFormDataEncoder> body;
         HRESULT hr = NewEncoder("AddOrderItems", &body);
@@ -355,15 +343,9 @@ HRESULT CLumetraConnection::RunOrderRequest(ILumetraOrder* order, const char* me
 
 template <class Method>
 HRESULT CLumetraConnection::SendOrderMethod(ILumetraOrder* order, const char* name,
-                                            HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
-                                            const char* key) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, name, kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+                                            HRESULT (ILumetraOrder::*get)(Method**),
+                                            int unavailableMessage, const char* key) {
+    return OrderRequest(name, order, [&] {
         std::string orderId;
         HRESULT hr = order->get_ID(&orderId);
         if (Failed(hr))
@@ -395,13 +377,7 @@ HRESULT CLumetraConnection::SetPaymentMethod(ILumetraOrder* order) {
 // The card travels in the query of an HTTPS request. Reports never quote a
 // query, so the number reaches no error box, log line or error information.
 HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "VerifyCC", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("VerifyCC", order, [&] {
         ComPtr<ILumetraPaymentMethod> payment;
         if (Failed(order->get_PaymentMethod(payment.GetAddressOf())) || !payment) {
             ReportMessage(MSG_PAYMENT_METHOD_UNAVAILABLE, "VerifyCC", kSiteMethod);
@@ -415,7 +391,6 @@ HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
             ReportMessage(MSG_NOT_PAID_BY_CARD, "VerifyCC", kSiteMethod);
             return E_UNEXPECTED;
         }
-        lastZorvStatus_ = 0;
 
         std::string orderId;
         if (Failed(hr = order->get_ID(&orderId)))
@@ -449,37 +424,19 @@ HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
 }
 
 HRESULT CLumetraConnection::ClearOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "ClearOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("ClearOrder", order, [&] {
         return RunOrderRequest(order, "ClearOrder", "ClearOrder", {}, kShortQueryLength);
     });
 }
 
 HRESULT CLumetraConnection::CancelOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "CancelOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("CancelOrder", order, [&] {
         return RunOrderRequest(order, "CancelOrder", "CancelOrder", {}, kShortQueryLength);
     });
 }
 
 HRESULT CLumetraConnection::ConfirmOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "ConfirmOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("ConfirmOrder", order, [&] {
         std::uint64_t original = statistics_.originalBytes();
         std::uint64_t uploaded = statistics_.uploadedBytes();
         std::uint64_t milliseconds = statistics_.duration() / 10000;

@@ -3,6 +3,7 @@
 // caller (status, error box, log line, error information).
 #include "Connection.h"
 #include "Messages.h"
+#include "catalogue/CatalogueCollection.h"
 #include "channel/NodeReaders.h"
 #include "channel/Url.h"
 #include "channel/UserAgent.h"
@@ -39,6 +40,23 @@ const std::string& CLumetraConnection::UserAgent() {
     if (!userAgent_)
         userAgent_ = ComposeUserAgent(CurrentUserAgentFacts(userAgentSuffix_));
     return *userAgent_;
+}
+
+HRESULT CLumetraConnection::LoggedInRequest(const char* method,
+                                            const std::function<HRESULT()>& body) {
+    return Guarded([&] {
+        lastZorvStatus_ = 0;
+        if (!isLoggedIn_) {
+            ReportMessage(MSG_NOT_LOGGED_IN, method, kSiteState);
+            return E_UNEXPECTED;
+        }
+        return body();
+    });
+}
+
+HRESULT CLumetraConnection::OrderRequest(const char* method, ILumetraOrder* order,
+                                         const std::function<HRESULT()>& body) {
+    return LoggedInRequest(method, [&] { return order ? body() : E_INVALIDARG; });
 }
 
 HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer,

@@ -17,6 +17,7 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
                                   ILumetraService* service, LONG softwareId, const std::string& clientVersion,
                                   ILumetraServiceLanguage* language) {
     return Guarded([&] {
+        lastZorvStatus_ = 0;
         if (!isOpen_) {
             ReportMessage(MSG_NOT_OPEN, "Login", kSiteState);
             return E_UNEXPECTED;
@@ -77,13 +78,8 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
 }
 
 HRESULT CLumetraConnection::Logout() {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "Logout", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("Logout", [&] {
         isLoggedIn_ = false;
-        lastZorvStatus_ = 0;
         StopKeepAlive();
         {
             std::lock_guard lock(uploadTargetMutex_);

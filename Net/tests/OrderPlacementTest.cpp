@@ -3,6 +3,8 @@
 #include "OrderFixture.h"
 #include "upload/UploadStatistics.h"
 
+#include <functional>
+
 using namespace lumetra;
 using namespace lumetra::net;
 using lumetra::lab::Response;
@@ -299,6 +301,44 @@ TEST_F(OrderTest, ConfirmAfterAnUploadWithoutStartMarkSendsNoDuration) {
     ASSERT_EQ(order_->Confirm(), S_OK);
     std::string query = requestsOf("ConfirmOrder.cpl").at(0).query();
     EXPECT_TRUE(query.ends_with("&ut=0")) << query;
+}
+
+// Every request operation forgets the status of the one before, also when
+// it stops before its own request: a caller reads LastZORVStatus to learn
+// what the service said to this operation, not to an earlier one.
+TEST_F(OrderTest, EveryRequestOperationStartsWithoutTheLastStatus) {
+    auto noCountry = customer();
+    auto withItem = lumetra::MakeObject<CLumetraOrder>();
+    withItem->put_Connection(connection_.Get());
+    withItem->put_PaymentMethod(payment(1).Get());
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"Create", [&] { return noCountry->Create(); }},
+        {"Update", [&] { return noCountry->Update(); }},
+        {"Calculate", [&] { return order_->Calculate(); }},
+        {"Start", [&] { return order_->Start(); }},
+        {"VerifyCC", [&] { return withItem->VerifyCC(); }},
+        {"Confirm", [&] { return order_->Confirm(); }},
+        {"Clear", [&] { return order_->Clear(); }},
+        {"Cancel", [&] { return order_->Cancel(); }},
+    };
+    service_.answer("GetCustomer.cpl",
+                    Response::xml("<GetCustomer><Status>3</Status></GetCustomer>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ILumetraCustomer> found;
+        ASSERT_EQ(connection_->FindCustomer("anna", "x", found.GetAddressOf()), E_FAIL);
+        LONG status = 0;
+        connection_->get_LastZORVStatus(&status);
+        ASSERT_EQ(status, 3);
+        std::size_t before = service_.server().requestCount();
+        EXPECT_LT(c.call(), 0);
+        EXPECT_EQ(service_.server().requestCount(), before) << "fails before its request";
+        connection_->get_LastZORVStatus(&status);
+        EXPECT_EQ(status, 0);
+    }
 }
 
 TEST(UploadStatisticsTest, DurationBetweenTheMarks) {
