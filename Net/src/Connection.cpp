@@ -13,7 +13,8 @@
 namespace lumetra::net {
 
 namespace {
-enum Site { kSiteState = 1, kSiteNotFound = 2, kSiteCreate = 3 };
+// Open reports the request cycle's sites (1 to 5) as well.
+enum Site { kSiteState = 1, kSiteNotFound = 2, kSiteCreate = 3, kSiteInsecureBase = 6 };
 } // namespace
 
 CLumetraConnection::CLumetraConnection() : link_(std::make_shared<ConnectionLink>(this)) {
@@ -59,6 +60,12 @@ HRESULT CLumetraConnection::Open(const std::string& bstrRootServer, LONG lOemID,
         hr = ResolveUrl("https://" + server, path, &httpsBase);
         if (Failed(hr))
             return hr;
+        // A path that carries a scheme of its own replaces the base's: an
+        // "http://" path would send the login and the card numbers in clear.
+        if (!EqualsIgnoreCaseAscii(std::string_view(httpsBase).substr(0, 8), "https://")) {
+            ReportMessage(MSG_INSECURE_SECURE_BASE, "Open", kSiteInsecureBase);
+            return E_FAIL;
+        }
         httpBase_ = std::move(httpBase);
         httpsBase_ = std::move(httpsBase);
         isOpen_ = true;

@@ -122,6 +122,31 @@ TEST_F(ConnectionTest, HttpPathWithoutFinalSlashLosesItsLastSegment) {
     EXPECT_EQ(service_.server().requests()[1].target, "/zorv/GetCountries.cpl");
 }
 
+// The secure base never turns plain, whatever path the service names; a path
+// that only moves the scripts to another server keeps each base's scheme.
+TEST_F(ConnectionTest, AnAnswerThatWouldMakeTheSecureBasePlainIsRefused) {
+    const std::string host = service_.server().hostPort();
+    for (const std::string& path : {"http://" + host + "/zorv/", "HTTP://" + host + "/zorv/"}) {
+        SCOPED_TRACE(path);
+        testsvc::TestService service;
+        service.answer("GetServer.cpl", Response::xml(testsvc::GetServerXml(host, path)));
+        auto connection = MakeObject<CLumetraConnection>();
+        EXPECT_EQ(connection->Open(service.root(), 5, VARIANT_FALSE, ""), E_FAIL);
+        VARIANT_BOOL isOpen = VARIANT_TRUE;
+        connection->get_IsOpen(&isOpen);
+        EXPECT_EQ(isOpen, VARIANT_FALSE);
+        EXPECT_EQ(service.server().requestCount(), 1u) << "nothing after the refused answer";
+        EXPECT_NE(errorDescription().find("plain http address for its secure requests"),
+                  std::string::npos)
+            << errorDescription();
+    }
+
+    service_.answer("GetServer.cpl",
+                    Response::xml(testsvc::GetServerXml(host, "//" + host + "/zorv/")));
+    ASSERT_EQ(open(), S_OK);
+    EXPECT_EQ(service_.server().requests()[1].target, "/zorv/GetCountries.cpl");
+}
+
 TEST_F(ConnectionTest, DiscoveryOverHttpsOnTheSamePort) {
     ASSERT_EQ(connection_->Open(service_.httpsRoot(), 5, VARIANT_FALSE, ""), S_OK);
     auto requests = service_.server().requests();
