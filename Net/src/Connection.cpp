@@ -13,8 +13,8 @@
 namespace lumetra::net {
 
 namespace {
-// Open reports the request cycle's sites (1 to 5) as well.
-enum Site { kSiteState = 1, kSiteNotFound = 2, kSiteCreate = 3, kSiteInsecureBase = 6 };
+// Open reports the request cycle's sites (1 to 6) as well.
+enum Site { kSiteState = 1, kSiteNotFound = 2, kSiteCreate = 3, kSiteInsecureBase = 7 };
 } // namespace
 
 CLumetraConnection::CLumetraConnection() : link_(std::make_shared<ConnectionLink>(this)) {

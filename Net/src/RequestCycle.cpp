@@ -21,7 +21,14 @@ namespace lumetra::net {
 namespace {
 
 // Site numbers tell the reporting places of one operation apart.
-enum Site { kSiteState = 1, kSiteHttp = 2, kSiteParse = 3, kSiteServerStatus = 4, kSiteCreate = 5 };
+enum Site {
+    kSiteState = 1,
+    kSiteHttp = 2,
+    kSiteParse = 3,
+    kSiteServerStatus = 4,
+    kSiteCreate = 5,
+    kSiteTooLong = 6
+};
 
 // User-Agent first; a GET then asks every cache on the way for a fresh
 // answer, a POST announces its body instead.
@@ -77,6 +84,10 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
                                                             : request.explicitBase;
     std::string url;
     HRESULT hr = ComposeScriptUrl(base, request.script, request.query, request.queryLimit, &url);
+    if (hr == kUrlTooLong) {
+        ReportMessage(MSG_REQUEST_TOO_LONG, request.method, kSiteTooLong);
+        return E_INVALIDARG;
+    }
     if (Failed(hr))
         return hr;
 

@@ -69,9 +69,13 @@ TEST(ResolveUrlTest, QueriesAreAppendedAsTheyStandAndCut) {
     ASSERT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", longQuery, kShortQueryLength, &url), S_OK);
     EXPECT_EQ(url, "http://h/z/X.cpl" + longQuery.substr(0, 127));
 
-    std::string hugeQuery = "?q=" + std::string(3000, 'q');
-    ASSERT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", hugeQuery, kMaxUrlLength, &url), S_OK);
+    // A whole address over the limit is refused, never cut.
+    std::string fitting = "?q=" + std::string(kMaxUrlLength - 19, 'q');
+    ASSERT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", fitting, kMaxUrlLength, &url), S_OK);
     EXPECT_EQ(url.size(), kMaxUrlLength);
+    EXPECT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", fitting + "q", kMaxUrlLength, &url),
+              kUrlTooLong);
+    EXPECT_EQ(url, "");
 }
 
 TEST(NoCacheTokenTest, IsAFreshLowerCaseIdentifier) {

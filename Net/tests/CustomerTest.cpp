@@ -205,6 +205,37 @@ TEST_F(CustomerTest, UpdateAndCreateWithAccountSendTheLongQuery) {
     EXPECT_NE(queryOf("NewCustomer.cpl").find("&username=anna&userpw=a%26b&"), std::string::npos);
 }
 
+// Four long fields within their limits make an address longer than a URL
+// may be; cut, the service would never see the e-mail, telephone and flags
+// while the client reports success.
+TEST_F(CustomerTest, ARequestTooLongForItsAddressIsRefusedBeforeSending) {
+    fillAddress();
+    const std::string longText(128, 'x');
+    const std::string accented = std::string(60, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9";
+    ASSERT_EQ(customer_->put_FirstName(longText), S_OK);
+    ASSERT_EQ(customer_->put_LastName(longText), S_OK);
+    ASSERT_EQ(customer_->put_Address1(longText), S_OK);
+    ASSERT_EQ(customer_->put_Address2(longText), S_OK);
+    ASSERT_EQ(customer_->put_City(accented), S_OK);
+    ASSERT_EQ(customer_->Update(), S_OK) << "long, but within the limit";
+
+    std::string accentedName;
+    for (int i = 0; i < 128; ++i)
+        accentedName += "\xC3\xA9"; // 768 characters once encoded
+    for (auto put : {&ILumetraCustomer::put_FirstName, &ILumetraCustomer::put_LastName,
+                     &ILumetraCustomer::put_Address1})
+        ASSERT_EQ((customer_.Get()->*put)(accentedName), S_OK);
+    std::size_t before = service_.server().requestCount();
+    EXPECT_EQ(customer_->Update(), E_INVALIDARG);
+    EXPECT_EQ(customer_->Create(), E_INVALIDARG);
+    EXPECT_EQ(service_.server().requestCount(), before) << "nothing is sent cut";
+    EXPECT_EQ(errorText(),
+              "CLumetraConnection::InternalUpdateCustomer(6) : The request is too long "
+              "to be sent: its address would exceed 2083 characters. Shorten the "
+              "longest of the texts it carries.");
+    EXPECT_EQ(service_.boxes().size(), 2u);
+}
+
 TEST_F(CustomerTest, NoCountryFailsBeforeAnyRequest) {
     customer_->put_FirstName("Anna");
     std::size_t before = service_.server().requestCount();

@@ -148,8 +148,10 @@ HRESULT ComposeScriptUrl(std::string_view base, std::string_view script, std::st
     if (Failed(hr))
         return hr;
     *url += query.substr(0, queryLimit);
-    if (url->size() > kMaxUrlLength)
-        url->resize(kMaxUrlLength);
+    if (url->size() > kMaxUrlLength) {
+        url->clear();
+        return kUrlTooLong;
+    }
     return S_OK;
 }
 
