@@ -1,7 +1,8 @@
 #include "lumetra/Text.h"
 
+#include <charconv>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace lumetra {
@@ -10,6 +11,18 @@ namespace {
 
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A number as the C library's readers take it: leading white space skipped,
+// and a plus sign, which from_chars does not accept, dropped.
+std::string_view NumberStart(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsCSpace(text[start]))
+        ++start;
+    text.remove_prefix(start);
+    if (text.starts_with('+') && !text.substr(1).starts_with('-'))
+        text.remove_prefix(1);
+    return text;
 }
 
 // Decodes one UTF-8 sequence at `p`; returns its length in bytes (0 at end)
@@ -193,15 +206,24 @@ long ParseLong(std::string_view text) {
     return static_cast<long>(ParseInt64(text));
 }
 
+// The C library's readers follow the process locale, which the Qt program
+// sets to the user's: in a German one strtod stops at the full stop of
+// "1.2". from_chars always reads the C locale's form, as the service writes.
 long long ParseInt64(std::string_view text) {
-    // strtoll needs a terminated string; it also saturates on overflow, as atoll does here.
-    std::string s(text);
-    return std::strtoll(s.c_str(), nullptr, 10);
+    std::string_view number = NumberStart(text);
+    long long value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    // Saturates on overflow, as atoll does.
+    if (error == std::errc::result_out_of_range)
+        return number.starts_with('-') ? LLONG_MIN : LLONG_MAX;
+    return error == std::errc() ? value : 0;
 }
 
 double ParseDouble(std::string_view text) {
-    std::string s(text);
-    return std::strtod(s.c_str(), nullptr);
+    std::string_view number = NumberStart(text);
+    double value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() ? value : 0;
 }
 
 } // namespace lumetra
