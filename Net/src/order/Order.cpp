@@ -5,6 +5,7 @@
 #include "channel/NodeReaders.h"
 #include "order/ItemsCollection.h"
 #include "order/OrderBreakdownCollection.h"
+#include "order/OrderError.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,11 +14,6 @@
 namespace lumetra::net {
 
 namespace {
-
-HRESULT OrderError(int messageId, HRESULT hr = E_UNEXPECTED) {
-    SetErrorInfoFromResource(messageId, kOrderProgId);
-    return hr;
-}
 
 template <class I> HRESULT GetField(const ComPtr<I>& field, int missingMessage, I** out) {
     if (!out)
@@ -290,9 +286,7 @@ HRESULT CLumetraOrder::get_Items(ILumetraItemsCollection** items) {
     *items = nullptr;
     return Guarded([&] {
         HRESULT hr = CreateObject<CLumetraItemsCollection>(items, ComPtr<CLumetraOrder>(this));
-        if (hr == E_OUTOFMEMORY)
-            SetErrorInfoFromResource(MSG_OUT_OF_MEMORY, kOrderProgId);
-        return hr;
+        return hr == E_OUTOFMEMORY ? OrderError(MSG_OUT_OF_MEMORY, hr) : hr;
     });
 }
 
@@ -342,9 +336,7 @@ HRESULT CLumetraOrder::get_Breakdown(ILumetraOrderBreakdownCollection** breakdow
             breakdown,
             CatalogueSource{calculation_.selectNodes("/*/Row"), calculation_.root(), nullptr},
             connection_);
-        if (hr == E_OUTOFMEMORY)
-            SetErrorInfoFromResource(MSG_OUT_OF_MEMORY, kOrderProgId);
-        return hr;
+        return hr == E_OUTOFMEMORY ? OrderError(MSG_OUT_OF_MEMORY, hr) : hr;
     });
 }
 
