@@ -6,6 +6,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 
 namespace lumetra::net {
@@ -24,6 +25,14 @@ struct XPathObjectFree {
 struct ParserContextFree {
     void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
+struct NodeFree {
+    void operator()(xmlNode* n) const { xmlFreeNode(n); }
+};
+// Text that libxml2 allocates for its caller.
+struct XmlCharFree {
+    void operator()(xmlChar* p) const { xmlFree(p); }
+};
+using XmlText = std::unique_ptr<xmlChar, XmlCharFree>;
 
 const xmlChar* X(const std::string& s) {
     return reinterpret_cast<const xmlChar*>(s.c_str());
@@ -85,19 +94,18 @@ XmlDocument XmlDocument::Parse(std::string_view body, const std::string& url) {
     // No network, no external entities, no entity substitution, the default
     // depth and size limits: an answer is data, never instructions.
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    xmlDoc* doc = xmlCtxtReadMemory(ctxt.get(), body.data(), static_cast<int>(body.size()),
-                                    url.empty() ? nullptr : url.c_str(), nullptr, options);
+    std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlCtxtReadMemory(ctxt.get(), body.data(), static_cast<int>(body.size()),
+                          url.empty() ? nullptr : url.c_str(), nullptr, options));
     xmlError* last = xmlCtxtGetLastError(ctxt.get());
     if (!doc || (last && last->code != XML_ERR_OK && last->level >= XML_ERR_ERROR)) {
-        if (doc)
-            xmlFreeDoc(doc);
         error.errorCode = last && last->code != XML_ERR_OK ? last->code : XML_ERR_INTERNAL_ERROR;
         error.reason = last && last->message ? last->message : "The document could not be parsed";
         error.line = last && last->line > 0 ? last->line : 1;
         error.linepos = last && last->int2 > 0 ? last->int2 : 1;
         return result;
     }
-    result.state_->doc.reset(doc);
+    result.state_->doc = std::move(doc);
     return result;
 }
 
@@ -142,21 +150,20 @@ XmlNode XmlDocument::createRoot(const std::string& name) {
     xmlNode* node = xmlNewDocNode(state_->doc.get(), nullptr, X(name), nullptr);
     if (!node)
         throw std::bad_alloc();
-    xmlNode* old = xmlDocSetRootElement(state_->doc.get(), node);
-    if (old)
-        xmlFreeNode(old);
+    std::unique_ptr<xmlNode, NodeFree> old(xmlDocSetRootElement(state_->doc.get(), node));
     return XmlNode(state_, node);
 }
 
 std::string XmlDocument::serialize() const {
     if (!state_ || !state_->doc)
         return {};
-    xmlChar* mem = nullptr;
+    xmlChar* dumped = nullptr;
     int size = 0;
-    xmlDocDumpMemoryEnc(state_->doc.get(), &mem, &size, "UTF-8");
-    std::string out(reinterpret_cast<const char*>(mem), static_cast<std::size_t>(size));
-    xmlFree(mem);
-    return out;
+    xmlDocDumpMemoryEnc(state_->doc.get(), &dumped, &size, "UTF-8");
+    XmlText text(dumped);
+    if (!text)
+        throw std::bad_alloc();
+    return std::string(reinterpret_cast<const char*>(text.get()), static_cast<std::size_t>(size));
 }
 
 std::optional<XmlNode> XmlNode::selectSingleNode(const std::string& xpath) const {
@@ -185,12 +192,10 @@ std::string XmlNode::name() const {
 std::string XmlNode::text() const {
     if (!node_)
         return {};
-    xmlChar* content = xmlNodeGetContent(node_);
+    XmlText content(xmlNodeGetContent(node_));
     if (!content)
         return {};
-    std::string s = reinterpret_cast<const char*>(content);
-    xmlFree(content);
-    return s;
+    return reinterpret_cast<const char*>(content.get());
 }
 
 XmlNode XmlNode::appendElement(const std::string& name, const std::string& text) {
