@@ -10,6 +10,7 @@
 #include "form/FormDataEncoder.h"
 #include "lumetra/Text.h"
 #include "order/OrderInternal.h"
+#include "order/OrderItems.h"
 
 namespace lumetra::net {
 
@@ -58,24 +59,6 @@ HRESULT ReadOrderCustomer(ILumetraOrder* order, ComPtr<ILumetraCustomer>* custom
     if (userName && Failed(hr = (*customer)->get_UserName(userName)))
         return hr;
     return (*customer)->get_PromoCode(promoCode);
-}
-
-// The order's items in list order, through a view of their own.
-HRESULT ReadOrderItems(ILumetraOrder* order, std::vector<ComPtr<ILumetraItem>>* items) {
-    ComPtr<ILumetraItemsCollection> list;
-    HRESULT hr = order->get_Items(list.GetAddressOf());
-    if (Failed(hr))
-        return hr;
-    LONG count = 0;
-    if (Failed(hr = list->get_Count(&count)))
-        return hr;
-    for (LONG i = 0; i < count; ++i) {
-        ComPtr<ILumetraItem> item;
-        if (list->get_Next(item.GetAddressOf()) != S_OK || !item)
-            return E_UNEXPECTED;
-        items->push_back(std::move(item));
-    }
-    return S_OK;
 }
 
 HRESULT ProductIdOf(ILumetraItem* item, LONG* id) {

@@ -6,7 +6,10 @@
 #include "lumetra/Guid.h"
 #include "lumetra/Text.h"
 #include "order/FileFacts.h"
+#include "order/OrderItems.h"
 #include "order/PriceRounding.h"
+
+#include <algorithm>
 
 namespace lumetra::net {
 
@@ -50,21 +53,13 @@ HRESULT SetXYWH(RECT* r, LONG left, LONG top, LONG width, LONG height) {
 // Whether the order's list holds the item. An item taken off the list (by
 // Clear) still knows its order, but the order no longer counts it.
 HRESULT IsListed(ILumetraOrder* order, ILumetraItem* item, bool* listed) {
-    *listed = false;
-    ComPtr<ILumetraItemsCollection> items;
-    HRESULT hr = order->get_Items(items.GetAddressOf());
-    if (Failed(hr))
-        return hr;
-    LONG count = 0;
-    if (Failed(hr = items->get_Count(&count)))
-        return hr;
-    for (LONG i = 0; i < count && !*listed; ++i) {
-        ComPtr<ILumetraItem> listedItem;
-        if (Failed(hr = items->get_Item(i, listedItem.GetAddressOf())))
-            return hr;
-        *listed = listedItem.Get() == item;
-    }
-    return S_OK;
+    std::vector<ComPtr<ILumetraItem>> items;
+    HRESULT hr = ReadOrderItems(order, &items);
+    *listed =
+        std::any_of(items.begin(), items.end(), [item](const ComPtr<ILumetraItem>& listedItem) {
+            return listedItem.Get() == item;
+        });
+    return hr;
 }
 
 } // namespace
