@@ -3,20 +3,21 @@
 // request of the protocol through one request cycle.
 #pragma once
 
+#include "ConnectionInternal.h"
+#include "channel/Url.h"
+#include "http/HttpRequest.h"
+#include "lumetra/Object.h"
+#include "lumetra/net/LumetraFormData.h"
+#include "session/KeepAliveWorker.h"
+#include "upload/UploadStatistics.h"
+#include "xml/XmlDocument.h"
+
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include "ConnectionInternal.h"
-#include "channel/Url.h"
-#include "http/HttpRequest.h"
-#include "session/KeepAliveWorker.h"
-#include "lumetra/Object.h"
-#include "lumetra/net/LumetraFormData.h"
-#include "upload/UploadStatistics.h"
-#include "xml/XmlDocument.h"
 
 namespace lumetra::net {
 
@@ -31,8 +32,9 @@ public:
     // ILumetraConnection
     HRESULT Open(const std::string& bstrRootServer, LONG lOemID, VARIANT_BOOL fUseTestServer,
                  const std::string& bstrUserAgentSuffix) override;
-    HRESULT Login(const std::string& accountName, const std::string& password, ILumetraService* service,
-                  LONG softwareId, const std::string& clientVersion, ILumetraServiceLanguage* language) override;
+    HRESULT Login(const std::string& accountName, const std::string& password,
+                  ILumetraService* service, LONG softwareId, const std::string& clientVersion,
+                  ILumetraServiceLanguage* language) override;
     HRESULT Logout() override;
     HRESULT FindCustomer(const std::string& userName, const std::string& password,
                          ILumetraCustomer** customer) override;
@@ -77,7 +79,8 @@ public:
     HRESULT VerifyCC(ILumetraOrder* order) override;
     HRESULT AddOrderItems(ILumetraOrder* order) override;
     HRESULT UploadItemImage(ILumetraItem* item) override;
-    HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries) override;
+    HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries,
+                              LONG secondsBetweenRetries) override;
     HRESULT ResolveCountryName(const std::string& code, const std::string& language,
                                std::string* name) override;
     HRESULT FindCountry(const std::string& code, ILumetraCountry** country) override;
@@ -97,18 +100,18 @@ private:
     struct Request {
         Request(const char* method, const char* name, std::string query = {},
                 std::size_t queryLimit = kMaxUrlLength)
-            : method(method), name(name), script(std::string(name) + ".cpl"), query(std::move(query)),
-              queryLimit(queryLimit) {}
+            : method(method), name(name), script(std::string(name) + ".cpl"),
+              query(std::move(query)), queryLimit(queryLimit) {}
 
-        const char* method;        // reporting operation, "Open" or "GetCountries"
-        const char* name;          // request name: root element of the answer
-        std::string script;        // "GetCountries.cpl"
-        std::string query;         // "?oemid=5", inserted as it stands
+        const char* method; // reporting operation, "Open" or "GetCountries"
+        const char* name;   // request name: root element of the answer
+        std::string script; // "GetCountries.cpl"
+        std::string query;  // "?oemid=5", inserted as it stands
         std::size_t queryLimit;
         Base base = Base::Http;
-        std::string explicitBase;  // for Base::Explicit
+        std::string explicitBase; // for Base::Explicit
         bool reportCreationFailure = false;
-        bool accept100 = false;    // status 100 passes as well as 0
+        bool accept100 = false; // status 100 passes as well as 0
         bool repaintAfterSend = false;
         // A POST carries the encoder's body; a GET has none.
         ILumetraFormDataEncoder* body = nullptr;
@@ -126,22 +129,32 @@ private:
         std::string userAgent;
     };
 
+    // The frame of every operation that sends a request in a session: the
+    // status of an earlier request is forgotten first, a missing session is
+    // reported (16388) under `method`, and no exception leaves.
+    HRESULT LoggedInRequest(const char* method, const std::function<HRESULT()>& body);
+    // LoggedInRequest for an operation on an order, which must be given.
+    HRESULT OrderRequest(const char* method, ILumetraOrder* order,
+                         const std::function<HRESULT()>& body);
     // `transportFailed` (optional) tells whether the request failed in
     // sending, before any answer: the one failure an upload tries again.
-    HRESULT RunRequest(const Request& request, XmlDocument* answer, bool* transportFailed = nullptr);
+    HRESULT RunRequest(const Request& request, XmlDocument* answer,
+                       bool* transportFailed = nullptr);
     // The encoder of a POST body, or 16392 reported.
     HRESULT NewEncoder(const char* method, ComPtr<ILumetraFormDataEncoder>* encoder);
     // Stores a promotion description from an order answer in the customer.
     HRESULT HandOverPromoDescription(ILumetraCustomer* customer, const std::string& description);
     // A GET on the HTTP base with `?sid=..&orderid=..` and `extra` after it.
-    HRESULT RunOrderRequest(ILumetraOrder* order, const char* method, const char* name, const std::string& extra,
-                            std::size_t queryLimit);
+    HRESULT RunOrderRequest(ILumetraOrder* order, const char* method, const char* name,
+                            const std::string& extra, std::size_t queryLimit);
     // SetDeliveryMethod and SetPaymentMethod: the order's chosen method, by
     // its id under `key`.
     template <class Method>
-    HRESULT SendOrderMethod(ILumetraOrder* order, const char* name, HRESULT (ILumetraOrder::*get)(Method**),
-                            int unavailableMessage, const char* key);
-    HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item, bool* transportFailed);
+    HRESULT SendOrderMethod(ILumetraOrder* order, const char* name,
+                            HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
+                            const char* key);
+    HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
+                                bool* transportFailed);
     std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);
@@ -155,7 +168,8 @@ private:
     void ReportError(const char* method, int site, const std::string& message);
     void ReportHttpError(long status, const std::string& reason, const std::string& url,
                          const char* method, int site);
-    void ReportServerStatus(LONG status, const std::string& requestName, const char* method, int site);
+    void ReportServerStatus(LONG status, const std::string& requestName, const char* method,
+                            int site);
     void ReportMessage(int messageId, const char* method, int site);
 
     // Getters over the cached documents.

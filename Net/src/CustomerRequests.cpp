@@ -11,11 +11,10 @@
 namespace lumetra::net {
 
 namespace {
-enum Site { kSiteState = 1 };
 
 struct CustomerValues {
-    std::string title, userName, password, firstName, lastName, address1, address2, city, zip, countryCode,
-        state, phone, fax, email;
+    std::string title, userName, password, firstName, lastName, address1, address2, city, zip,
+        countryCode, state, phone, fax, email;
     VARIANT_BOOL rememberMe = VARIANT_TRUE, noEmail = VARIANT_FALSE;
     LONG gender = 0;
 };
@@ -23,59 +22,83 @@ struct CustomerValues {
 // Reads the customer in the order the service's query lists the values.
 HRESULT ReadCustomer(ILumetraCustomer* c, CustomerValues* v) {
     HRESULT hr;
-    if (Failed(hr = c->get_Title(&v->title))) return hr;
-    if (Failed(hr = c->get_UserName(&v->userName))) return hr;
-    if (Failed(hr = c->get_Password(&v->password))) return hr;
-    if (Failed(hr = c->get_FirstName(&v->firstName))) return hr;
-    if (Failed(hr = c->get_LastName(&v->lastName))) return hr;
-    if (Failed(hr = c->get_Address1(&v->address1))) return hr;
-    if (Failed(hr = c->get_Address2(&v->address2))) return hr;
-    if (Failed(hr = c->get_City(&v->city))) return hr;
-    if (Failed(hr = c->get_ZIP(&v->zip))) return hr;
+    if (Failed(hr = c->get_Title(&v->title)))
+        return hr;
+    if (Failed(hr = c->get_UserName(&v->userName)))
+        return hr;
+    if (Failed(hr = c->get_Password(&v->password)))
+        return hr;
+    if (Failed(hr = c->get_FirstName(&v->firstName)))
+        return hr;
+    if (Failed(hr = c->get_LastName(&v->lastName)))
+        return hr;
+    if (Failed(hr = c->get_Address1(&v->address1)))
+        return hr;
+    if (Failed(hr = c->get_Address2(&v->address2)))
+        return hr;
+    if (Failed(hr = c->get_City(&v->city)))
+        return hr;
+    if (Failed(hr = c->get_ZIP(&v->zip)))
+        return hr;
     ComPtr<ILumetraCountry> country;
-    if (Failed(hr = c->get_Country(country.GetAddressOf()))) return hr;
-    if (Failed(hr = country->get_Code(&v->countryCode))) return hr;
-    if (Failed(hr = c->get_State(&v->state))) return hr;
-    if (Failed(hr = c->get_PhoneNumber(&v->phone))) return hr;
-    if (Failed(hr = c->get_FaxNumber(&v->fax))) return hr;
-    if (Failed(hr = c->get_EmailAddress(&v->email))) return hr;
-    if (Failed(hr = c->get_RememberMe(&v->rememberMe))) return hr;
-    if (Failed(hr = c->get_NoEmail(&v->noEmail))) return hr;
+    if (Failed(hr = c->get_Country(country.GetAddressOf())))
+        return hr;
+    if (Failed(hr = country->get_Code(&v->countryCode)))
+        return hr;
+    if (Failed(hr = c->get_State(&v->state)))
+        return hr;
+    if (Failed(hr = c->get_PhoneNumber(&v->phone)))
+        return hr;
+    if (Failed(hr = c->get_FaxNumber(&v->fax)))
+        return hr;
+    if (Failed(hr = c->get_EmailAddress(&v->email)))
+        return hr;
+    if (Failed(hr = c->get_RememberMe(&v->rememberMe)))
+        return hr;
+    if (Failed(hr = c->get_NoEmail(&v->noEmail)))
+        return hr;
     return c->get_Gender(&v->gender);
 }
 
-std::string E(const std::string& value) { return EncodeQueryValue(value); }
-const char* YesNo(VARIANT_BOOL b) { return b ? "Y" : "N"; }
+std::string E(const std::string& value) {
+    return EncodeQueryValue(value);
+}
+const char* YesNo(VARIANT_BOOL b) {
+    return b ? "Y" : "N";
+}
 
 } // namespace
 
 HRESULT CLumetraConnection::FindCustomer(const std::string& userName, const std::string& password,
                                          ILumetraCustomer** customer) {
-    if (!customer) return E_INVALIDARG;
+    if (!customer)
+        return E_INVALIDARG;
     *customer = nullptr;
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "FindCustomer", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("FindCustomer", [&] {
         Request request("FindCustomer", "GetCustomer",
-                        "?sid=" + sessionId_ + "&username=" + E(Trimmed(userName)) + "&userpw=" +
-                            E(Trimmed(password)) + "&no-cache=" + MakeNoCacheToken());
+                        "?sid=" + sessionId_ + "&username=" + E(Trimmed(userName)) +
+                            "&userpw=" + E(Trimmed(password)) + "&no-cache=" + MakeNoCacheToken());
         request.base = Base::Https;
         XmlDocument answer;
         HRESULT hr = RunRequest(request, &answer);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
 
         ComPtr<ILumetraCustomer> found;
-        hr = CreateCustomerObject(ILumetraCustomer::kIID, reinterpret_cast<void**>(found.GetAddressOf()));
-        if (Failed(hr)) return hr;
+        hr = CreateCustomerObject(ILumetraCustomer::kIID,
+                                  reinterpret_cast<void**>(found.GetAddressOf()));
+        if (Failed(hr))
+            return hr;
         hr = found->put_Connection(this);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         ComPtr<ILumetraCustomerInternal> internal;
         hr = found.As(&internal);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         hr = internal->Load(answer);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         *customer = found.Detach();
         return S_OK;
     });
@@ -90,39 +113,40 @@ HRESULT CLumetraConnection::UpdateCustomer(ILumetraCustomer* customer) {
 }
 
 HRESULT CLumetraConnection::InternalUpdateCustomer(ILumetraCustomer* customer, bool create) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "InternalUpdateCustomer", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!customer) return E_INVALIDARG;
+    return LoggedInRequest("InternalUpdateCustomer", [&] {
+        if (!customer)
+            return E_INVALIDARG;
         CustomerValues v;
         HRESULT hr = ReadCustomer(customer, &v);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
 
         std::string query = "?sid=" + sessionId_;
         // A new customer without an account of their own gets one from the service.
         if (!create || !v.userName.empty() || !v.password.empty())
             query += "&username=" + E(v.userName) + "&userpw=" + E(v.password);
-        query += "&title=" + E(v.title) + Format("&gender=%d", v.gender) + "&first=" + E(v.firstName) +
-                 "&last=" + E(v.lastName) + "&addr1=" + E(v.address1) + "&addr2=" + E(v.address2) +
-                 "&city=" + E(v.city) + "&zip=" + E(v.zip) + "&cntry=" + E(v.countryCode) +
-                 "&state=" + E(v.state) + "&phone=" + E(v.phone) + "&fax=" + E(v.fax) + "&email=" +
-                 E(v.email) + "&remember=" + YesNo(v.rememberMe) + "&noemail=" + YesNo(v.noEmail) +
-                 "&no-cache=" + MakeNoCacheToken();
+        query += "&title=" + E(v.title) + Format("&gender=%d", v.gender) +
+                 "&first=" + E(v.firstName) + "&last=" + E(v.lastName) + "&addr1=" + E(v.address1) +
+                 "&addr2=" + E(v.address2) + "&city=" + E(v.city) + "&zip=" + E(v.zip) +
+                 "&cntry=" + E(v.countryCode) + "&state=" + E(v.state) + "&phone=" + E(v.phone) +
+                 "&fax=" + E(v.fax) + "&email=" + E(v.email) + "&remember=" + YesNo(v.rememberMe) +
+                 "&noemail=" + YesNo(v.noEmail) + "&no-cache=" + MakeNoCacheToken();
 
         Request request("InternalUpdateCustomer", create ? "NewCustomer" : "UpdateCustomer", query);
         request.base = Base::Https;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         if (create) {
             std::string userName, password;
             hr = ReadNodeText(answer.asNode(), "/NewCustomer/Username", true, &userName);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             customer->put_UserName(userName);
             hr = ReadNodeText(answer.asNode(), "/NewCustomer/Userpw", true, &password);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             customer->put_Password(password);
         }
         return S_OK;
@@ -130,25 +154,25 @@ HRESULT CLumetraConnection::InternalUpdateCustomer(ILumetraCustomer* customer, b
 }
 
 HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer* customer, std::string* description) {
-    if (!description) return E_INVALIDARG;
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "CheckPromoCode", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!customer || !description) return E_INVALIDARG;
-        lastZorvStatus_ = 0;
+    if (!description)
+        return E_INVALIDARG;
+    return LoggedInRequest("CheckPromoCode", [&] {
+        if (!customer || !description)
+            return E_INVALIDARG;
         description->clear();
         std::string userName, promo;
         HRESULT hr = customer->get_UserName(&userName);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         hr = customer->get_PromoCode(&promo);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         Request request("CheckPromoCode", "CheckPromoCode",
                         "?sid=" + sessionId_ + "&username=" + E(userName) + "&promo=" + E(promo));
         XmlDocument answer;
         hr = RunRequest(request, &answer);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         return ReadNodeText(answer.asNode(), "/CheckPromoCode/PromoDescription", true, description);
     });
 }

@@ -23,7 +23,8 @@ constexpr Message kMessages[] = {
     {16388, "Session not open. You must call Login() before attempting this operation."},
     {16389, "Session already open. You must call Logout() before attempting this operation."},
     {16390, "Session open. You must perform this operation before calling Login()."},
-    {16391, "The FormData Encoder is missing the ISequentialStream interface. This is very unexpected."},
+    {16391,
+     "The FormData Encoder is missing the ISequentialStream interface. This is very unexpected."},
     {16392, "Error creating an instance og the FormData encoder. Check then installation."},
     {16393, "Invalid argument."},
     {16394, "Streaming was started, you must call Reset() before attempting this operation."},
@@ -41,6 +42,10 @@ constexpr Message kMessages[] = {
             "given time."},
     {16406, "The image file is too large to be sent to the Image Server: a file of 2 GB or more "
             "cannot be uploaded."},
+    {16420, "The service names a plain http address for its secure requests. The answer is "
+            "refused: passwords and card numbers would travel unencrypted."},
+    {16421, "The request is too long to be sent: its address would exceed 2083 characters. "
+            "Shorten the longest of the texts it carries."},
     {16769, "You must set a Customer before attempting this operation."},
     {16770, "You must set a Delivery Method before attempting this operation."},
     {16771, "You must set a Payment Method before attempting this operation."},

@@ -10,12 +10,13 @@
 #include "form/FormDataEncoder.h"
 #include "lumetra/Text.h"
 #include "order/OrderInternal.h"
+#include "order/OrderItems.h"
 
 namespace lumetra::net {
 
 namespace {
 
-enum Site { kSiteState = 1, kSiteEncoder = 2, kSiteNoItems = 3, kSiteMethod = 4, kSiteCard = 5 };
+enum Site { kSiteEncoder = 2, kSiteNoItems = 3, kSiteMethod = 4, kSiteCard = 5 };
 
 std::string E(const std::string& value) {
     return EncodeQueryValue(value);
@@ -60,24 +61,6 @@ HRESULT ReadOrderCustomer(ILumetraOrder* order, ComPtr<ILumetraCustomer>* custom
     return (*customer)->get_PromoCode(promoCode);
 }
 
-// The order's items in list order, through a view of their own.
-HRESULT ReadOrderItems(ILumetraOrder* order, std::vector<ComPtr<ILumetraItem>>* items) {
-    ComPtr<ILumetraItemsCollection> list;
-    HRESULT hr = order->get_Items(list.GetAddressOf());
-    if (Failed(hr))
-        return hr;
-    LONG count = 0;
-    if (Failed(hr = list->get_Count(&count)))
-        return hr;
-    for (LONG i = 0; i < count; ++i) {
-        ComPtr<ILumetraItem> item;
-        if (list->get_Next(item.GetAddressOf()) != S_OK || !item)
-            return E_UNEXPECTED;
-        items->push_back(std::move(item));
-    }
-    return S_OK;
-}
-
 HRESULT ProductIdOf(ILumetraItem* item, LONG* id) {
     ComPtr<ILumetraProduct> product;
     HRESULT hr = item->get_Product(product.GetAddressOf());
@@ -108,13 +91,9 @@ HRESULT CLumetraConnection::HandOverPromoDescription(ILumetraCustomer* customer,
 }
 
 HRESULT CLumetraConnection::CalculateOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "CalculateOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return OrderRequest("CalculateOrder", order, [&] {
         ComPtr<ILumetraOrderInternal> internal;
-        if (!order || Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
             return E_INVALIDARG;
         ComPtr<ILumetraFormDataEncoder> body;
         HRESULT hr = NewEncoder("CalculateOrder", &body);
@@ -181,13 +160,9 @@ HRESULT CLumetraConnection::CalculateOrder(ILumetraOrder* order) {
 }
 
 HRESULT CLumetraConnection::StartOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "StartOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return OrderRequest("StartOrder", order, [&] {
         ComPtr<ILumetraOrderInternal> internal;
-        if (!order || Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
             return E_INVALIDARG;
         OrderMethods methods;
         HRESULT hr = ReadOrderMethods(order, &methods);
@@ -222,13 +197,9 @@ HRESULT CLumetraConnection::StartOrder(ILumetraOrder* order) {
 }
 
 HRESULT CLumetraConnection::AddOrderItems(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "AddOrderItems", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return OrderRequest("AddOrderItems", order, [&] {
         ComPtr<ILumetraOrderInternal> internal;
-        if (!order || Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
             return E_INVALIDARG;
         ComPtr<ILumetraFormDataEncoder> body;
         HRESULT hr = NewEncoder("AddOrderItems", &body);
@@ -355,15 +326,9 @@ HRESULT CLumetraConnection::RunOrderRequest(ILumetraOrder* order, const char* me
 
 template <class Method>
 HRESULT CLumetraConnection::SendOrderMethod(ILumetraOrder* order, const char* name,
-                                            HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
-                                            const char* key) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, name, kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+                                            HRESULT (ILumetraOrder::*get)(Method**),
+                                            int unavailableMessage, const char* key) {
+    return OrderRequest(name, order, [&] {
         std::string orderId;
         HRESULT hr = order->get_ID(&orderId);
         if (Failed(hr))
@@ -395,13 +360,7 @@ HRESULT CLumetraConnection::SetPaymentMethod(ILumetraOrder* order) {
 // The card travels in the query of an HTTPS request. Reports never quote a
 // query, so the number reaches no error box, log line or error information.
 HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "VerifyCC", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("VerifyCC", order, [&] {
         ComPtr<ILumetraPaymentMethod> payment;
         if (Failed(order->get_PaymentMethod(payment.GetAddressOf())) || !payment) {
             ReportMessage(MSG_PAYMENT_METHOD_UNAVAILABLE, "VerifyCC", kSiteMethod);
@@ -415,7 +374,6 @@ HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
             ReportMessage(MSG_NOT_PAID_BY_CARD, "VerifyCC", kSiteMethod);
             return E_UNEXPECTED;
         }
-        lastZorvStatus_ = 0;
 
         std::string orderId;
         if (Failed(hr = order->get_ID(&orderId)))
@@ -449,37 +407,19 @@ HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
 }
 
 HRESULT CLumetraConnection::ClearOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "ClearOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("ClearOrder", order, [&] {
         return RunOrderRequest(order, "ClearOrder", "ClearOrder", {}, kShortQueryLength);
     });
 }
 
 HRESULT CLumetraConnection::CancelOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "CancelOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("CancelOrder", order, [&] {
         return RunOrderRequest(order, "CancelOrder", "CancelOrder", {}, kShortQueryLength);
     });
 }
 
 HRESULT CLumetraConnection::ConfirmOrder(ILumetraOrder* order) {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "ConfirmOrder", kSiteState);
-            return E_UNEXPECTED;
-        }
-        if (!order)
-            return E_INVALIDARG;
+    return OrderRequest("ConfirmOrder", order, [&] {
         std::uint64_t original = statistics_.originalBytes();
         std::uint64_t uploaded = statistics_.uploadedBytes();
         std::uint64_t milliseconds = statistics_.duration() / 10000;

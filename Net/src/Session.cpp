@@ -14,9 +14,11 @@ constexpr ULONG kMaxKeepAliveMinutes = 256;
 } // namespace
 
 HRESULT CLumetraConnection::Login(const std::string& accountName, const std::string& password,
-                                  ILumetraService* service, LONG softwareId, const std::string& clientVersion,
+                                  ILumetraService* service, LONG softwareId,
+                                  const std::string& clientVersion,
                                   ILumetraServiceLanguage* language) {
     return Guarded([&] {
+        lastZorvStatus_ = 0;
         if (!isOpen_) {
             ReportMessage(MSG_NOT_OPEN, "Login", kSiteState);
             return E_UNEXPECTED;
@@ -25,32 +27,38 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
             ReportMessage(MSG_ALREADY_LOGGED_IN, "Login", kSiteAlreadyLoggedIn);
             return E_FAIL;
         }
-        if (!service || !language) return E_INVALIDARG;
+        if (!service || !language)
+            return E_INVALIDARG;
 
         currentService_ = service;
         LONG serviceId = 0;
         HRESULT hr = service->get_ID(&serviceId);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         currentLanguage_ = language;
         std::string languageCode;
         hr = language->get_Code(&languageCode);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
 
-        Request request("Login", "SessionLogin",
-                        Format("?login=%s&pw=%s&seid=%d&swid=%d&swversion=%s&langid=%s&oemid=%d&no-cache=%s",
-                               EncodeQueryValue(Trimmed(accountName)).c_str(),
-                               EncodeQueryValue(Trimmed(password)).c_str(), serviceId, softwareId,
-                               EncodeQueryValue(Trimmed(clientVersion)).c_str(), languageCode.c_str(), oemId_,
-                               MakeNoCacheToken().c_str()));
+        Request request(
+            "Login", "SessionLogin",
+            Format("?login=%s&pw=%s&seid=%d&swid=%d&swversion=%s&langid=%s&oemid=%d&no-cache=%s",
+                   EncodeQueryValue(Trimmed(accountName)).c_str(),
+                   EncodeQueryValue(Trimmed(password)).c_str(), serviceId, softwareId,
+                   EncodeQueryValue(Trimmed(clientVersion)).c_str(), languageCode.c_str(), oemId_,
+                   MakeNoCacheToken().c_str()));
         request.base = Base::Https;
         request.repaintAfterSend = true;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
 
         XmlNode root = answer.asNode();
         hr = ReadNodeText(root, "/SessionLogin/Id", true, &sessionId_);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         std::string text;
         ReadNodeText(root, "/SessionLogin/CurrSwVersion", false, &clientSoftwareVersion_);
         ReadNodeLong(root, "/SessionLogin/SwVersionAction", false, &softwareVersionAction_);
@@ -58,7 +66,8 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
         ReadNodeText(root, "/SessionLogin/WhatsNewURL", false, &whatsNewUrl_);
         ReadNodeText(root, "/SessionLogin/ClientUpgradeURL", false, &clientUpgradeUrl_);
         ReadNodeText(root, "/SessionLogin/NewClientSetupURL", false, &newClientSetupUrl_);
-        ReadNodeLong(root, "/SessionLogin/NewClientPackageSizeBytes", false, &newClientPackageSizeBytes_);
+        ReadNodeLong(root, "/SessionLogin/NewClientPackageSizeBytes", false,
+                     &newClientPackageSizeBytes_);
         ReadNodeText(root, "/SessionLogin/ForceUpdate", false, &text);
         forceUpdate_ = IsYes(text);
         ReadNodeText(root, "/SessionLogin/ImageServer", false, &text);
@@ -66,24 +75,21 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
         isLoggedIn_ = true;
         {
             std::lock_guard lock(uploadTargetMutex_);
-            uploadTarget_ = std::make_shared<const UploadTarget>(UploadTarget{imageServer_, sessionId_, UserAgent()});
+            uploadTarget_ = std::make_shared<const UploadTarget>(
+                UploadTarget{imageServer_, sessionId_, UserAgent()});
         }
 
         if (keepAliveInterval_->load() > 0)
-            keepAlive_ = KeepAliveWorker::Start({httpBase_, sessionId_, UserAgent()}, keepAliveInterval_);
+            keepAlive_ =
+                KeepAliveWorker::Start({httpBase_, sessionId_, UserAgent()}, keepAliveInterval_);
 
         return GetAllOptions();
     });
 }
 
 HRESULT CLumetraConnection::Logout() {
-    return Guarded([&] {
-        if (!isLoggedIn_) {
-            ReportMessage(MSG_NOT_LOGGED_IN, "Logout", kSiteState);
-            return E_UNEXPECTED;
-        }
+    return LoggedInRequest("Logout", [&] {
         isLoggedIn_ = false;
-        lastZorvStatus_ = 0;
         StopKeepAlive();
         {
             std::lock_guard lock(uploadTargetMutex_);
@@ -94,7 +100,8 @@ HRESULT CLumetraConnection::Logout() {
         request.accept100 = true;
         XmlDocument answer;
         HRESULT hr = RunRequest(request, &answer);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
 
         sessionId_.clear();
         clientSoftwareVersion_.clear();
@@ -114,19 +121,23 @@ void CLumetraConnection::StopKeepAlive() {
 }
 
 HRESULT CLumetraConnection::put_KeepAliveIntervalMinutes(LONG minutes) {
-    if (static_cast<ULONG>(minutes) > kMaxKeepAliveMinutes) return E_INVALIDARG;
+    if (static_cast<ULONG>(minutes) > kMaxKeepAliveMinutes)
+        return E_INVALIDARG;
     keepAliveInterval_->store(minutes);
     return S_OK;
 }
 
 HRESULT CLumetraConnection::get_KeepAliveIntervalMinutes(LONG* minutes) {
-    if (!minutes) return E_INVALIDARG;
+    if (!minutes)
+        return E_INVALIDARG;
     *minutes = keepAliveInterval_->load();
     return S_OK;
 }
 
-template <class T> HRESULT CLumetraConnection::SessionField(const T& field, const char* method, T* out) {
-    if (!out) return E_INVALIDARG;
+template <class T>
+HRESULT CLumetraConnection::SessionField(const T& field, const char* method, T* out) {
+    if (!out)
+        return E_INVALIDARG;
     *out = T{};
     return Guarded([&] {
         if (!isLoggedIn_) {
@@ -138,7 +149,9 @@ template <class T> HRESULT CLumetraConnection::SessionField(const T& field, cons
     });
 }
 
-HRESULT CLumetraConnection::get_SessionID(std::string* id) { return SessionField(sessionId_, "get_SessionID", id); }
+HRESULT CLumetraConnection::get_SessionID(std::string* id) {
+    return SessionField(sessionId_, "get_SessionID", id);
+}
 HRESULT CLumetraConnection::get_ClientSoftwareVersion(std::string* version) {
     return SessionField(clientSoftwareVersion_, "get_ClientSoftwareVersion", version);
 }
@@ -168,16 +181,20 @@ HRESULT CLumetraConnection::get_ForceUpdate(VARIANT_BOOL* force) {
 }
 
 HRESULT CLumetraConnection::get_CurrentService(ILumetraService** service) {
-    if (!service) return E_INVALIDARG;
+    if (!service)
+        return E_INVALIDARG;
     *service = nullptr;
-    if (!currentService_) return E_POINTER;
+    if (!currentService_)
+        return E_POINTER;
     return currentService_.CopyTo(service);
 }
 
 HRESULT CLumetraConnection::get_CurrentServiceLanguage(ILumetraServiceLanguage** language) {
-    if (!language) return E_INVALIDARG;
+    if (!language)
+        return E_INVALIDARG;
     *language = nullptr;
-    if (!currentLanguage_) return E_POINTER;
+    if (!currentLanguage_)
+        return E_POINTER;
     return currentLanguage_.CopyTo(language);
 }
 

@@ -1,11 +1,13 @@
 // The collection protocol and the catalogue objects over the reference
 // documents.
-#include <gtest/gtest.h>
-
 #include "Connection.h"
 #include "TestService.h"
-#include "catalogue/Methods.h"
+#include "catalogue/DeliveryMethodsCollection.h"
+#include "catalogue/PaymentMethodsCollection.h"
+#include "catalogue/ProductGroupsCollection.h"
 #include "lumetra/ErrorInfo.h"
+
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -21,15 +23,17 @@ template <class Collection, class Interface>
 ComPtr<Interface> OptionsCollection(const char* elements, const char* container) {
     XmlDocument doc = XmlDocument::Parse(testsvc::kOptionsXml);
     ComPtr<Interface> collection;
-    EXPECT_EQ(CreateObject<Collection>(collection.GetAddressOf(),
-                                       CatalogueSource{doc.selectNodes(elements), *doc.selectSingleNode(container), {}}),
+    EXPECT_EQ(CreateObject<Collection>(
+                  collection.GetAddressOf(),
+                  CatalogueSource{doc.selectNodes(elements), *doc.selectSingleNode(container), {}}),
               S_OK);
     return collection;
 }
 
 template <class Element> std::string NameOf(Element* e) {
     std::string name;
-    if (!e) return "<null>";
+    if (!e)
+        return "<null>";
     e->get_Name(&name);
     return name;
 }
@@ -121,7 +125,8 @@ TEST_F(CatalogueTest, LookupsByKey) {
     EXPECT_EQ(countries->Find("", country.GetAddressOf()), E_INVALIDARG);
     EXPECT_EQ(countries->Find("ZZ", country.GetAddressOf()), E_FAIL);
     EXPECT_EQ(ErrorText(), "The specified Country Code was not found.");
-    EXPECT_EQ(countries->Find("\"] | /GetCountries/Country[Code=\"CH", country.GetAddressOf()), E_FAIL);
+    EXPECT_EQ(countries->Find("\"] | /GetCountries/Country[Code=\"CH", country.GetAddressOf()),
+              E_FAIL);
 
     ComPtr<ILumetraService> s;
     // -1 is looked up as 4294967295, which the second service carries.
@@ -189,8 +194,9 @@ TEST_F(CatalogueTest, ServiceLanguages) {
 }
 
 TEST(CatalogueOptionsTest, DeliveryMethods) {
-    auto methods = OptionsCollection<CLumetraDeliveryMethodsCollection, ILumetraDeliveryMethodsCollection>(
-        "/GetAllOptions/DeliveryMethods/Delivery", "/GetAllOptions/DeliveryMethods");
+    auto methods =
+        OptionsCollection<CLumetraDeliveryMethodsCollection, ILumetraDeliveryMethodsCollection>(
+            "/GetAllOptions/DeliveryMethods/Delivery", "/GetAllOptions/DeliveryMethods");
     ComPtr<ILumetraDeliveryMethod> method;
     ASSERT_EQ(methods->get_Default(method.GetAddressOf()), S_OK); // carries "y"
     EXPECT_EQ(NameOf(method.Get()), "Express");
@@ -204,21 +210,25 @@ TEST(CatalogueOptionsTest, DeliveryMethods) {
     EXPECT_EQ(methods->Find(9, method.GetAddressOf()), E_FAIL);
     EXPECT_EQ(ErrorText(), "The specified Delivery Method was not found.");
 
-    XmlDocument noDefault = XmlDocument::Parse(
-        "<GetAllOptions><DeliveryMethods><Delivery><Dname>Post</Dname><Did>7</Did><Dprice>1</Dprice>"
-        "<Default>N</Default></Delivery></DeliveryMethods></GetAllOptions>");
+    XmlDocument noDefault =
+        XmlDocument::Parse("<GetAllOptions><DeliveryMethods><Delivery><Dname>Post</Dname><Did>7</"
+                           "Did><Dprice>1</Dprice>"
+                           "<Default>N</Default></Delivery></DeliveryMethods></GetAllOptions>");
     ComPtr<ILumetraDeliveryMethodsCollection> none;
     ASSERT_EQ(CreateObject<CLumetraDeliveryMethodsCollection>(
-                  none.GetAddressOf(), CatalogueSource{noDefault.selectNodes("/GetAllOptions/DeliveryMethods/Delivery"),
-                                                       *noDefault.selectSingleNode("/GetAllOptions/DeliveryMethods"), {}}),
+                  none.GetAddressOf(),
+                  CatalogueSource{noDefault.selectNodes("/GetAllOptions/DeliveryMethods/Delivery"),
+                                  *noDefault.selectSingleNode("/GetAllOptions/DeliveryMethods"),
+                                  {}}),
               S_OK);
     EXPECT_EQ(none->get_Default(method.GetAddressOf()), E_FAIL);
     EXPECT_EQ(ErrorText(), "There is no default Delivery Method for this Service.");
 }
 
 TEST(CatalogueOptionsTest, PaymentMethodsAndProductGroups) {
-    auto payments = OptionsCollection<CLumetraPaymentMethodsCollection, ILumetraPaymentMethodsCollection>(
-        "/GetAllOptions/PaymentMethods/Payment", "/GetAllOptions/PaymentMethods");
+    auto payments =
+        OptionsCollection<CLumetraPaymentMethodsCollection, ILumetraPaymentMethodsCollection>(
+            "/GetAllOptions/PaymentMethods/Payment", "/GetAllOptions/PaymentMethods");
     ComPtr<ILumetraPaymentMethod> payment;
     ASSERT_EQ(payments->Find(2, payment.GetAddressOf()), S_OK);
     LONG type = -1;
@@ -227,8 +237,9 @@ TEST(CatalogueOptionsTest, PaymentMethodsAndProductGroups) {
     EXPECT_EQ(payments->Find(3, payment.GetAddressOf()), E_FAIL);
     EXPECT_EQ(ErrorText(), "The specified Payment Method was not found.");
 
-    auto groups = OptionsCollection<CLumetraProductGroupsCollection, ILumetraProductGroupsCollection>(
-        "/GetAllOptions/ProductGroups/Group", "/GetAllOptions/ProductGroups");
+    auto groups =
+        OptionsCollection<CLumetraProductGroupsCollection, ILumetraProductGroupsCollection>(
+            "/GetAllOptions/ProductGroups/Group", "/GetAllOptions/ProductGroups");
     ComPtr<ILumetraProductGroup> group;
     ASSERT_EQ(groups->Find(2, group.GetAddressOf()), S_OK);
     std::string text;
@@ -239,17 +250,20 @@ TEST(CatalogueOptionsTest, PaymentMethodsAndProductGroups) {
 }
 
 TEST(CatalogueOptionsTest, MissingRequiredChildFailsTheProperty) {
-    XmlDocument doc = XmlDocument::Parse(
-        "<GetAllOptions><PaymentMethods><Payment><Payid>1</Payid></Payment></PaymentMethods></GetAllOptions>");
+    XmlDocument doc = XmlDocument::Parse("<GetAllOptions><PaymentMethods><Payment><Payid>1</"
+                                         "Payid></Payment></PaymentMethods></GetAllOptions>");
     ComPtr<ILumetraPaymentMethodsCollection> payments;
     ASSERT_EQ(CreateObject<CLumetraPaymentMethodsCollection>(
-                  payments.GetAddressOf(), CatalogueSource{doc.selectNodes("/GetAllOptions/PaymentMethods/Payment"),
-                                                           *doc.selectSingleNode("/GetAllOptions/PaymentMethods"), {}}),
+                  payments.GetAddressOf(),
+                  CatalogueSource{doc.selectNodes("/GetAllOptions/PaymentMethods/Payment"),
+                                  *doc.selectSingleNode("/GetAllOptions/PaymentMethods"),
+                                  {}}),
               S_OK);
     ComPtr<ILumetraPaymentMethod> payment;
     ASSERT_EQ(payments->get_First(payment.GetAddressOf()), S_OK);
     std::string name;
     EXPECT_EQ(payment->get_Name(&name), E_FAIL);
-    EXPECT_EQ(ErrorText(), "Unexpected data format. The node \"Payname\" was not found in XML document.");
+    EXPECT_EQ(ErrorText(),
+              "Unexpected data format. The node \"Payname\" was not found in XML document.");
     EXPECT_EQ(payment->get_Name(nullptr), E_INVALIDARG);
 }

@@ -1,13 +1,12 @@
 // The pieces of the request channel that need no peer: query encoding,
 // address composition, tokens, the User-Agent text and the node readers.
-#include <gtest/gtest.h>
-
-#include <regex>
-
 #include "channel/NodeReaders.h"
 #include "channel/Url.h"
 #include "channel/UserAgent.h"
 #include "lumetra/ErrorInfo.h"
+
+#include <gtest/gtest.h>
+#include <regex>
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -28,7 +27,8 @@ TEST(EncodeQueryValueTest, KeepsTheSafeMarksAndEscapesEverythingElse) {
         {"\x01\x7F", "%01%7F"},
         {"pass#word", "pass%23word"}, // a fragment mark would cut the query short
     };
-    for (const Case& c : cases) EXPECT_EQ(EncodeQueryValue(c.in), c.out) << c.in;
+    for (const Case& c : cases)
+        EXPECT_EQ(EncodeQueryValue(c.in), c.out) << c.in;
 }
 
 TEST(ResolveUrlTest, ResolvesScriptsAgainstBases) {
@@ -60,16 +60,22 @@ TEST(ResolveUrlTest, ResolvesScriptsAgainstBases) {
 
 TEST(ResolveUrlTest, QueriesAreAppendedAsTheyStandAndCut) {
     std::string url;
-    ASSERT_EQ(ComposeScriptUrl("http://h/z/", "GetServices.cpl", "?oemid=5", kShortQueryLength, &url), S_OK);
+    ASSERT_EQ(
+        ComposeScriptUrl("http://h/z/", "GetServices.cpl", "?oemid=5", kShortQueryLength, &url),
+        S_OK);
     EXPECT_EQ(url, "http://h/z/GetServices.cpl?oemid=5");
 
     std::string longQuery = "?sid=" + std::string(200, 's');
     ASSERT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", longQuery, kShortQueryLength, &url), S_OK);
     EXPECT_EQ(url, "http://h/z/X.cpl" + longQuery.substr(0, 127));
 
-    std::string hugeQuery = "?q=" + std::string(3000, 'q');
-    ASSERT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", hugeQuery, kMaxUrlLength, &url), S_OK);
+    // A whole address over the limit is refused, never cut.
+    std::string fitting = "?q=" + std::string(kMaxUrlLength - 19, 'q');
+    ASSERT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", fitting, kMaxUrlLength, &url), S_OK);
     EXPECT_EQ(url.size(), kMaxUrlLength);
+    EXPECT_EQ(ComposeScriptUrl("http://h/z/", "X.cpl", fitting + "q", kMaxUrlLength, &url),
+              kUrlTooLong);
+    EXPECT_EQ(url, "");
 }
 
 TEST(NoCacheTokenTest, IsAFreshLowerCaseIdentifier) {
@@ -92,14 +98,15 @@ TEST(UserAgentTest, LayoutOfTheFields) {
     facts.screenWidth = 1920;
     facts.screenHeight = 1080;
     facts.suffix = "Orbisend 2.1";
-    EXPECT_EQ(ComposeUserAgent(facts),
-              "Lumetra.Net/1.00.400 Unicode (WinINET; ; ; Linux 6.1.0000 (18-amd64); 1920x1080; Orbisend 2.1)");
+    EXPECT_EQ(ComposeUserAgent(facts), "Lumetra.Net/1.00.400 Unicode (WinINET; ; ; Linux 6.1.0000 "
+                                       "(18-amd64); 1920x1080; Orbisend 2.1)");
 
     facts.systemRelease = "5.10.12";
     facts.screenWidth = facts.screenHeight = 0;
     facts.suffix = "";
     facts.serverStack = true;
-    EXPECT_EQ(ComposeUserAgent(facts), "Lumetra.Net/1.00.400 Unicode (WinHTTP; ; ; Linux 5.10.0012; 0x0; )");
+    EXPECT_EQ(ComposeUserAgent(facts),
+              "Lumetra.Net/1.00.400 Unicode (WinHTTP; ; ; Linux 5.10.0012; 0x0; )");
 
     // A line break in the caller's suffix never reaches the wire as one.
     facts.suffix = "a\r\nX-Injected: 1";
@@ -112,7 +119,8 @@ TEST(UserAgentTest, LayoutOfTheFields) {
 TEST(NodeReaderTest, TextAndNumbersFollowTheirRules) {
     XmlDocument doc = XmlDocument::Parse(
         "<R><Status>7abc</Status><Letters>abc</Letters><Neg> -12</Neg><Big>3000000000</Big>"
-        "<Price>1250</Price><Huge>99999999999999999999</Huge><D>2.5</D><Nest>a<b>b</b>c</Nest></R>");
+        "<Price>1250</Price><Huge>99999999999999999999</Huge><D>2.5</D><Nest>a<b>b</b>c</Nest></"
+        "R>");
     XmlNode root = doc.asNode();
     LONG value = -1;
     EXPECT_EQ(ReadNodeLong(root, "/R/Status", true, &value), S_OK);
@@ -151,7 +159,8 @@ TEST(NodeReaderTest, AbsentNodes) {
     EXPECT_EQ(ReadNodeLong(doc.asNode(), "/R/Missing", true, &value), E_FAIL);
     EXPECT_EQ(value, 0);
     ASSERT_EQ(GetErrorInfo(&info), S_OK);
-    EXPECT_EQ(info.description, "Unexpected data format. The node \"/R/Missing\" was not found in XML document.");
+    EXPECT_EQ(info.description,
+              "Unexpected data format. The node \"/R/Missing\" was not found in XML document.");
     EXPECT_EQ(info.source, "");
 }
 
@@ -159,9 +168,10 @@ TEST(NodeReaderTest, IsYes) {
     struct Case {
         const char* text;
         bool yes;
-    } cases[] = {{"Y", true}, {"y", true}, {"1", true}, {"Yes", true}, {"no", false}, {"N", false},
-                 {"", false}, {"10", true}, {"true", false}};
-    for (const Case& c : cases) EXPECT_EQ(IsYes(c.text), c.yes) << c.text;
+    } cases[] = {{"Y", true},  {"y", true}, {"1", true},  {"Yes", true},  {"no", false},
+                 {"N", false}, {"", false}, {"10", true}, {"true", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsYes(c.text), c.yes) << c.text;
 }
 
 TEST(XmlTest, ParseErrorsCarryCodeLinePositionAndUrl) {

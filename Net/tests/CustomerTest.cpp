@@ -1,9 +1,9 @@
 // Customers: their field rules, and finding, creating and updating them on
 // the service; promotion codes.
-#include <regex>
-
 #include "CustomerInternal.h"
 #include "SessionFixture.h"
+
+#include <regex>
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -14,7 +14,9 @@ namespace {
 
 ComPtr<ILumetraCustomer> NewCustomer() {
     ComPtr<ILumetraCustomer> customer;
-    EXPECT_EQ(CreateCustomerObject(ILumetraCustomer::kIID, reinterpret_cast<void**>(customer.GetAddressOf())), S_OK);
+    EXPECT_EQ(CreateCustomerObject(ILumetraCustomer::kIID,
+                                   reinterpret_cast<void**>(customer.GetAddressOf())),
+              S_OK);
     return customer;
 }
 
@@ -74,23 +76,30 @@ TEST(CustomerFieldsTest, TextLimitsCountUtf16UnitsAfterTrimming) {
         HRESULT expected;
         std::string stored;
     } cases[] = {
-        {&ILumetraCustomer::put_Title, &ILumetraCustomer::get_Title, "   " + std::string(20, 't') + " ", S_OK,
-         std::string(20, 't')},
-        {&ILumetraCustomer::put_Title, &ILumetraCustomer::get_Title, std::string(21, 'x'), E_INVALIDARG,
-         std::string(20, 't')},
-        {&ILumetraCustomer::put_ZIP, &ILumetraCustomer::get_ZIP, std::string(35, '9'), S_OK, std::string(35, '9')},
-        {&ILumetraCustomer::put_ZIP, &ILumetraCustomer::get_ZIP, std::string(36, '9'), E_INVALIDARG, std::string(35, '9')},
+        {&ILumetraCustomer::put_Title, &ILumetraCustomer::get_Title,
+         "   " + std::string(20, 't') + " ", S_OK, std::string(20, 't')},
+        {&ILumetraCustomer::put_Title, &ILumetraCustomer::get_Title, std::string(21, 'x'),
+         E_INVALIDARG, std::string(20, 't')},
+        {&ILumetraCustomer::put_ZIP, &ILumetraCustomer::get_ZIP, std::string(35, '9'), S_OK,
+         std::string(35, '9')},
+        {&ILumetraCustomer::put_ZIP, &ILumetraCustomer::get_ZIP, std::string(36, '9'), E_INVALIDARG,
+         std::string(35, '9')},
         // 32 characters of two bytes each: the limit counts characters, not bytes.
-        {&ILumetraCustomer::put_Password, &ILumetraCustomer::get_Password, [] {
+        {&ILumetraCustomer::put_Password, &ILumetraCustomer::get_Password,
+         [] {
              std::string s;
-             for (int i = 0; i < 32; ++i) s += "\xC3\xA9";
+             for (int i = 0; i < 32; ++i)
+                 s += "\xC3\xA9";
              return s;
-         }(), S_OK, ""},
-        {&ILumetraCustomer::put_State, &ILumetraCustomer::get_State, std::string(51, 's'), E_INVALIDARG, ""},
+         }(),
+         S_OK, ""},
+        {&ILumetraCustomer::put_State, &ILumetraCustomer::get_State, std::string(51, 's'),
+         E_INVALIDARG, ""},
     };
     for (Case& c : cases) {
         EXPECT_EQ((customer.Get()->*c.put)(c.value), c.expected) << c.value;
-        if (c.stored.empty() && c.expected == S_OK) c.stored = c.value;
+        if (c.stored.empty() && c.expected == S_OK)
+            c.stored = c.value;
         std::string stored;
         (customer.Get()->*c.get)(&stored);
         EXPECT_EQ(stored, c.stored);
@@ -110,10 +119,12 @@ TEST(CustomerFieldsTest, PreconditionsSetTheCustomersErrorInformation) {
     EXPECT_EQ(SessionTest::errorText(), "You must set a Country before attempting this operation.");
     EXPECT_EQ(CustomerErrorSource(), "Lumetra.Net.Customer.1");
     EXPECT_EQ(customer->Create(), E_UNEXPECTED);
-    EXPECT_EQ(SessionTest::errorText(), "You must set a Connection before attempting this operation.");
+    EXPECT_EQ(SessionTest::errorText(),
+              "You must set a Connection before attempting this operation.");
     std::string text;
     EXPECT_EQ(customer->get_PromoCodeDescription(&text), E_UNEXPECTED);
-    EXPECT_EQ(SessionTest::errorText(), "You must set a Promotion Code before attempting this operation.");
+    EXPECT_EQ(SessionTest::errorText(),
+              "You must set a Promotion Code before attempting this operation.");
     EXPECT_EQ(customer->put_Connection(nullptr), E_INVALIDARG);
 }
 
@@ -122,8 +133,9 @@ TEST_F(CustomerTest, FindCustomerSendsTheAccountOverHttpsAndLoads) {
     ASSERT_EQ(connection_->FindCustomer(" anna ", "s&cret", found.GetAddressOf()), S_OK);
     auto request = service_.requestsFor("/zorv/GetCustomer.cpl").at(0);
     EXPECT_TRUE(request.tls);
-    EXPECT_TRUE(std::regex_match(request.query(),
-                                 std::regex("sid=S3SS10N&username=anna&userpw=s%26cret&no-cache=[0-9a-f-]{36}")))
+    EXPECT_TRUE(std::regex_match(
+        request.query(),
+        std::regex("sid=S3SS10N&username=anna&userpw=s%26cret&no-cache=[0-9a-f-]{36}")))
         << request.query();
 
     std::string text;
@@ -154,16 +166,20 @@ TEST_F(CustomerTest, FindCustomerRefusesAnswersOutsideTheLimits) {
     xml.erase(xml.find("<Email>"), std::string("<Email>anna@example.invalid</Email>").size());
     service_.answer("GetCustomer.cpl", Response::xml(xml));
     EXPECT_EQ(connection_->FindCustomer("anna", "x", found.GetAddressOf()), E_FAIL);
-    EXPECT_EQ(errorText(), "Unexpected data format. The node \"/GetCustomer/Email\" was not found in XML document.");
+    EXPECT_EQ(
+        errorText(),
+        "Unexpected data format. The node \"/GetCustomer/Email\" was not found in XML document.");
 }
 
 TEST_F(CustomerTest, CreateWithoutAccountSendsTheShortQueryAndTakesTheAssignedOne) {
     fillAddress();
     ASSERT_EQ(customer_->Create(), S_OK);
     std::string query = queryOf("NewCustomer.cpl");
-    EXPECT_TRUE(std::regex_match(query, std::regex(
-        "sid=S3SS10N&title=&gender=1&first=Anna&last=B%C3%A9rg&addr1=Main%20St\\.%201&addr2=&city=Bern&zip=3000"
-        "&cntry=CH&state=&phone=&fax=&email=anna@example\\.invalid&remember=Y&noemail=N&no-cache=[0-9a-f-]{36}")))
+    EXPECT_TRUE(
+        std::regex_match(query, std::regex("sid=S3SS10N&title=&gender=1&first=Anna&last=B%C3%A9rg&"
+                                           "addr1=Main%20St\\.%201&addr2=&city=Bern&zip=3000"
+                                           "&cntry=CH&state=&phone=&fax=&email=anna@example\\."
+                                           "invalid&remember=Y&noemail=N&no-cache=[0-9a-f-]{36}")))
         << query;
     EXPECT_TRUE(service_.requestsFor("/zorv/NewCustomer.cpl").at(0).tls);
     std::string text;
@@ -180,12 +196,44 @@ TEST_F(CustomerTest, UpdateAndCreateWithAccountSendTheLongQuery) {
     customer_->put_NoEmail(VARIANT_TRUE);
     customer_->put_RememberMe(VARIANT_FALSE);
     ASSERT_EQ(customer_->Update(), S_OK);
-    EXPECT_TRUE(std::regex_match(queryOf("UpdateCustomer.cpl"),
-                                 std::regex("sid=S3SS10N&username=anna&userpw=a%26b&title=&gender=1&.*"
-                                            "&remember=N&noemail=Y&no-cache=[0-9a-f-]{36}")))
+    EXPECT_TRUE(
+        std::regex_match(queryOf("UpdateCustomer.cpl"),
+                         std::regex("sid=S3SS10N&username=anna&userpw=a%26b&title=&gender=1&.*"
+                                    "&remember=N&noemail=Y&no-cache=[0-9a-f-]{36}")))
         << queryOf("UpdateCustomer.cpl");
     ASSERT_EQ(customer_->Create(), S_OK);
     EXPECT_NE(queryOf("NewCustomer.cpl").find("&username=anna&userpw=a%26b&"), std::string::npos);
+}
+
+// Four long fields within their limits make an address longer than a URL
+// may be; cut, the service would never see the e-mail, telephone and flags
+// while the client reports success.
+TEST_F(CustomerTest, ARequestTooLongForItsAddressIsRefusedBeforeSending) {
+    fillAddress();
+    const std::string longText(128, 'x');
+    const std::string accented = std::string(60, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9";
+    ASSERT_EQ(customer_->put_FirstName(longText), S_OK);
+    ASSERT_EQ(customer_->put_LastName(longText), S_OK);
+    ASSERT_EQ(customer_->put_Address1(longText), S_OK);
+    ASSERT_EQ(customer_->put_Address2(longText), S_OK);
+    ASSERT_EQ(customer_->put_City(accented), S_OK);
+    ASSERT_EQ(customer_->Update(), S_OK) << "long, but within the limit";
+
+    std::string accentedName;
+    for (int i = 0; i < 128; ++i)
+        accentedName += "\xC3\xA9"; // 768 characters once encoded
+    for (auto put : {&ILumetraCustomer::put_FirstName, &ILumetraCustomer::put_LastName,
+                     &ILumetraCustomer::put_Address1})
+        ASSERT_EQ((customer_.Get()->*put)(accentedName), S_OK);
+    std::size_t before = service_.server().requestCount();
+    EXPECT_EQ(customer_->Update(), E_INVALIDARG);
+    EXPECT_EQ(customer_->Create(), E_INVALIDARG);
+    EXPECT_EQ(service_.server().requestCount(), before) << "nothing is sent cut";
+    EXPECT_EQ(errorText(),
+              "CLumetraConnection::InternalUpdateCustomer(6) : The request is too long "
+              "to be sent: its address would exceed 2083 characters. Shorten the "
+              "longest of the texts it carries.");
+    EXPECT_EQ(service_.boxes().size(), 2u);
 }
 
 TEST_F(CustomerTest, NoCountryFailsBeforeAnyRequest) {

@@ -4,6 +4,7 @@
 #include "order/Luhn.h"
 #include "order/PriceRounding.h"
 
+#include <functional>
 #include <regex>
 
 using namespace lumetra;
@@ -395,11 +396,6 @@ TEST_F(OrderTest, ItemsArePricedAtTheQuantityOfTheirProductOverTheOrder) {
     order_->GetProductQuantity(11, &total);
     EXPECT_EQ(total, 6);
 
-    ASSERT_EQ(order_->AddProductQuantity(10, 50), S_OK);
-    a->get_QuantityPrice(&price);
-    EXPECT_EQ(price, Units(0.30)) << "counted on top of the items";
-    order_->AddProductQuantity(10, -50);
-
     // After the list is emptied nothing counts any more, not even an item
     // that still thinks it belongs to the order.
     ComPtr<ILumetraItemsCollection> items;
@@ -410,6 +406,38 @@ TEST_F(OrderTest, ItemsArePricedAtTheQuantityOfTheirProductOverTheOrder) {
     EXPECT_EQ(total, 0);
     order_->get_IsMixed(&mixed);
     EXPECT_EQ(mixed, VARIANT_FALSE);
+}
+
+// An item taken off its order's list has no price in that order: pricing it
+// as the order's only print of its product would quote a price the order
+// never charges.
+TEST_F(OrderTest, AnItemNoLongerInItsOrderHasNoOrderPrice) {
+    auto a = addItem(10, 6);
+    ComPtr<ILumetraItemsCollection> items;
+    order_->get_Items(items.GetAddressOf());
+    items->Clear();
+    struct Case {
+        const char* name;
+        std::function<HRESULT(Money*)> get;
+    } cases[] = {
+        {"QuantityPrice", [&](Money* m) { return a->get_QuantityPrice(m); }},
+        {"TotalPrice", [&](Money* m) { return a->get_TotalPrice(m); }},
+        {"RoundedTotalPrice", [&](Money* m) { return a->get_RoundedTotalPrice(50, m); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrorInfo();
+        Money price{-1};
+        EXPECT_EQ(c.get(&price), E_UNEXPECTED);
+        EXPECT_EQ(price, Money{});
+        EXPECT_EQ(LastError().description,
+                  "You must add this Item to an Order before attempting this operation.");
+    }
+    // Added again, it is priced again.
+    ASSERT_EQ(items->Add(a.Get()), S_OK);
+    Money price;
+    EXPECT_EQ(a->get_QuantityPrice(&price), S_OK);
+    EXPECT_EQ(price, Units(0.40));
 }
 
 TEST_F(OrderTest, AnItemOutsideAnOrderHasNoOrderPrice) {

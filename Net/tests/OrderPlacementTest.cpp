@@ -3,6 +3,8 @@
 #include "OrderFixture.h"
 #include "upload/UploadStatistics.h"
 
+#include <functional>
+
 using namespace lumetra;
 using namespace lumetra::net;
 using lumetra::lab::Response;
@@ -124,6 +126,25 @@ TEST_F(OrderTest, AStartWhoseItemsFailKeepsTheIdButIsNotStarted) {
     service_.answer("AddOrderItems.cpl", Response::xml(testsvc::kAddOrderItemsXml));
     ASSERT_EQ(order_->Start(), S_OK);
     EXPECT_EQ(requestsOf("StartOrder.cpl").size(), 2u) << "starting again creates another order";
+}
+
+// A second Start puts a new, empty order on the service; whichever of its
+// steps fails, the order is not started, so no choice goes to an order
+// that has no items.
+TEST_F(OrderTest, AFailedSecondStartLeavesTheOrderNotStarted) {
+    addItem(10, 1);
+    for (const char* failing : {"AddOrderItems.cpl", "StartOrder.cpl"}) {
+        SCOPED_TRACE(failing);
+        service_.answer("StartOrder.cpl", Response::xml(testsvc::kStartOrderXml));
+        service_.answer("AddOrderItems.cpl", Response::xml(testsvc::kAddOrderItemsXml));
+        startOrder();
+        hasCustomer_ = true;
+        service_.answer(failing, Response::text(500, "Internal Server Error"));
+        EXPECT_EQ(order_->Start(), E_FAIL);
+        auto before = requestsOf("SetDeliveryMethod.cpl").size();
+        ASSERT_EQ(order_->put_DeliveryMethod(delivery(7).Get()), S_OK);
+        EXPECT_EQ(requestsOf("SetDeliveryMethod.cpl").size(), before);
+    }
 }
 
 TEST_F(OrderTest, AStartedOrderSendsNewChoicesAtOnce) {
@@ -269,6 +290,57 @@ TEST_F(OrderTest, ConfirmOrderReportsTheBytesOfTheLastUpload) {
     EXPECT_LT(milliseconds, 60000);
 }
 
+// UploadImages sets no start mark: the duration it leaves is none, not the
+// time since 1601.
+TEST_F(OrderTest, ConfirmAfterAnUploadWithoutStartMarkSendsNoDuration) {
+    TempFile file(1000);
+    addItem(10, 1, file.path());
+    startOrder();
+    LONG count = 0;
+    ASSERT_EQ(order_->UploadImages(&count), S_OK);
+    ASSERT_EQ(order_->Confirm(), S_OK);
+    std::string query = requestsOf("ConfirmOrder.cpl").at(0).query();
+    EXPECT_TRUE(query.ends_with("&ut=0")) << query;
+}
+
+// Every request operation forgets the status of the one before, also when
+// it stops before its own request: a caller reads LastZORVStatus to learn
+// what the service said to this operation, not to an earlier one.
+TEST_F(OrderTest, EveryRequestOperationStartsWithoutTheLastStatus) {
+    auto noCountry = customer();
+    auto withItem = lumetra::MakeObject<CLumetraOrder>();
+    withItem->put_Connection(connection_.Get());
+    withItem->put_PaymentMethod(payment(1).Get());
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> call;
+    } cases[] = {
+        {"Create", [&] { return noCountry->Create(); }},
+        {"Update", [&] { return noCountry->Update(); }},
+        {"Calculate", [&] { return order_->Calculate(); }},
+        {"Start", [&] { return order_->Start(); }},
+        {"VerifyCC", [&] { return withItem->VerifyCC(); }},
+        {"Confirm", [&] { return order_->Confirm(); }},
+        {"Clear", [&] { return order_->Clear(); }},
+        {"Cancel", [&] { return order_->Cancel(); }},
+    };
+    service_.answer("GetCustomer.cpl",
+                    Response::xml("<GetCustomer><Status>3</Status></GetCustomer>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ILumetraCustomer> found;
+        ASSERT_EQ(connection_->FindCustomer("anna", "x", found.GetAddressOf()), E_FAIL);
+        LONG status = 0;
+        connection_->get_LastZORVStatus(&status);
+        ASSERT_EQ(status, 3);
+        std::size_t before = service_.server().requestCount();
+        EXPECT_LT(c.call(), 0);
+        EXPECT_EQ(service_.server().requestCount(), before) << "fails before its request";
+        connection_->get_LastZORVStatus(&status);
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST(UploadStatisticsTest, DurationBetweenTheMarks) {
     std::uint64_t now = 0;
     UploadStatistics statistics([&] { return now; });
@@ -292,6 +364,8 @@ TEST(UploadStatisticsTest, DurationBetweenTheMarks) {
     EXPECT_EQ(statistics.duration(), 10000u);
 
     UploadStatistics neverRun([&] { return now; });
-    EXPECT_EQ(neverRun.duration(), now) << "counted from 1601 when nothing ran";
+    EXPECT_EQ(neverRun.duration(), 0u) << "no start mark, no duration";
+    neverRun.End();
+    EXPECT_EQ(neverRun.duration(), 0u);
     EXPECT_GT(NowAsFileTime(), 133000000000000000ull); // after 2022
 }

@@ -1,6 +1,8 @@
 // Products of the catalogue and the quantity-pricing rule.
-#include "SessionFixture.h"
 #include "catalogue/Product.h"
+
+#include "CommaDecimalLocale.h"
+#include "SessionFixture.h"
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -42,7 +44,8 @@ protected:
 
 std::string Name(ILumetraProduct* p) {
     std::string name;
-    if (p) p->get_Name(&name);
+    if (p)
+        p->get_Name(&name);
     return name;
 }
 
@@ -72,10 +75,14 @@ TEST_F(ProductTest, PropertiesComeFromTheCrosswiseChildren) {
     struct Case {
         HRESULT (ILumetraProduct::*get)(LONG*);
         LONG expected;
-    } cases[] = {{&ILumetraProduct::get_ID, 10},         {&ILumetraProduct::get_Width, 152},
-                 {&ILumetraProduct::get_Height, 102},    {&ILumetraProduct::get_WidthHiRes, 15200},
-                 {&ILumetraProduct::get_HeightHiRes, 10200}, {&ILumetraProduct::get_OptimalDPI, 300},
-                 {&ILumetraProduct::get_MinXRes, 600},   {&ILumetraProduct::get_SortOrder, 1}};
+    } cases[] = {{&ILumetraProduct::get_ID, 10},
+                 {&ILumetraProduct::get_Width, 152},
+                 {&ILumetraProduct::get_Height, 102},
+                 {&ILumetraProduct::get_WidthHiRes, 15200},
+                 {&ILumetraProduct::get_HeightHiRes, 10200},
+                 {&ILumetraProduct::get_OptimalDPI, 300},
+                 {&ILumetraProduct::get_MinXRes, 600},
+                 {&ILumetraProduct::get_SortOrder, 1}};
     for (const Case& c : cases) {
         LONG value = -1;
         EXPECT_EQ((prints.Get()->*c.get)(&value), S_OK);
@@ -98,6 +105,30 @@ TEST_F(ProductTest, PropertiesComeFromTheCrosswiseChildren) {
     std::string name;
     owner->get_Name(&name);
     EXPECT_EQ(name, "Prints");
+}
+
+// The Qt program runs under the user's locale; in a German one the C
+// library reads "1.2" as 1, and every variable-width print would be planned
+// on the wrong aspect ratio.
+TEST_F(ProductTest, NumbersReadTheSameUnderACommaDecimalLocale) {
+    testsvc::CommaDecimalLocale german;
+    ASSERT_TRUE(german.active());
+    ASSERT_EQ(std::strtod("1.2", nullptr), 1.0) << "the locale reads a comma before decimals";
+    struct Case {
+        LONG product;
+        HRESULT (ILumetraProduct::*get)(double*);
+        double expected;
+    } cases[] = {{10, &ILumetraProduct::get_MinAspectRatio, 1.2},
+                 {10, &ILumetraProduct::get_MaxAspectRatio, 1.6},
+                 {20, &ILumetraProduct::get_MinAspectRatio, 1.5}};
+    for (const Case& c : cases) {
+        double ratio = 0;
+        EXPECT_EQ((product(c.product).Get()->*c.get)(&ratio), S_OK);
+        EXPECT_DOUBLE_EQ(ratio, c.expected) << c.product;
+    }
+    Money unit;
+    EXPECT_EQ(product(10)->get_UnitPrice(&unit), S_OK);
+    EXPECT_EQ(unit.int64, 4000);
 }
 
 TEST_F(ProductTest, GroupFilterDefaultAndFind) {
@@ -146,5 +177,7 @@ TEST_F(ProductTest, PriceBreaksWithTheirSyntheticFirstLevel) {
 
     // A product without levels has no breaks at all.
     EXPECT_EQ(product(20)->get_PriceQuantityBreaks(breaks.GetAddressOf()), E_UNEXPECTED);
-    EXPECT_EQ(errorText(), "Unexpected data format. The node \"QuantityDiscount\" was not found in XML document.");
+    EXPECT_EQ(
+        errorText(),
+        "Unexpected data format. The node \"QuantityDiscount\" was not found in XML document.");
 }

@@ -1,7 +1,8 @@
 #include "lumetra/Text.h"
 
+#include <charconv>
+#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace lumetra {
@@ -12,10 +13,23 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// A number as the C library's readers take it: leading white space skipped,
+// and a plus sign, which from_chars does not accept, dropped.
+std::string_view NumberStart(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsCSpace(text[start]))
+        ++start;
+    text.remove_prefix(start);
+    if (text.starts_with('+') && !text.substr(1).starts_with('-'))
+        text.remove_prefix(1);
+    return text;
+}
+
 // Decodes one UTF-8 sequence at `p`; returns its length in bytes (0 at end)
 // and the code point, or U+FFFD with length 1 for an invalid byte.
 std::size_t DecodeOne(std::string_view s, std::size_t p, char32_t* cp) {
-    if (p >= s.size()) return 0;
+    if (p >= s.size())
+        return 0;
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char c = b(p);
     if (c < 0x80) {
@@ -77,7 +91,8 @@ std::string_view Utf16Prefix(std::string_view utf8, std::size_t units) {
     char32_t cp;
     while ((n = DecodeOne(utf8, p, &cp)) != 0) {
         std::size_t w = cp >= 0x10000 ? 2 : 1;
-        if (used + w > units) break;
+        if (used + w > units)
+            break;
         used += w;
         p += n;
     }
@@ -87,7 +102,8 @@ std::string_view Utf16Prefix(std::string_view utf8, std::size_t units) {
 bool IsValidUtf8(std::string_view text) {
     char32_t cp;
     for (std::size_t p = 0, n; (n = DecodeOne(text, p, &cp)) != 0; p += n) {
-        if (cp == 0xFFFD && n == 1 && static_cast<unsigned char>(text[p]) >= 0x80) return false;
+        if (cp == 0xFFFD && n == 1 && static_cast<unsigned char>(text[p]) >= 0x80)
+            return false;
     }
     return true;
 }
@@ -127,9 +143,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 void TrimWhitespace(std::string& text) {
     std::size_t end = text.size();
-    while (end > 0 && IsCSpace(text[end - 1])) --end;
+    while (end > 0 && IsCSpace(text[end - 1]))
+        --end;
     std::size_t begin = 0;
-    while (begin < end && IsCSpace(text[begin])) ++begin;
+    while (begin < end && IsCSpace(text[begin]))
+        ++begin;
     text = text.substr(begin, end - begin);
 }
 
@@ -140,20 +158,23 @@ std::string Trimmed(std::string_view text) {
 }
 
 void TrimTrailingWhitespace(std::string& text) {
-    while (!text.empty() && IsCSpace(text.back())) text.pop_back();
+    while (!text.empty() && IsCSpace(text.back()))
+        text.pop_back();
 }
 
 std::string ToUpperAscii(std::string_view text) {
     std::string s(text);
     for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
 std::string ToLowerAscii(std::string_view text) {
     std::string s(text);
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -166,7 +187,8 @@ std::string FormatV(const char* format, va_list args) {
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::string out(static_cast<std::size_t>(n), '\0');
     std::vsnprintf(out.data(), out.size() + 1, format, args);
     return out;
@@ -180,17 +202,28 @@ std::string Format(const char* format, ...) {
     return out;
 }
 
-long ParseLong(std::string_view text) { return static_cast<long>(ParseInt64(text)); }
+long ParseLong(std::string_view text) {
+    return static_cast<long>(ParseInt64(text));
+}
 
+// The C library's readers follow the process locale, which the Qt program
+// sets to the user's: in a German one strtod stops at the full stop of
+// "1.2". from_chars always reads the C locale's form, as the service writes.
 long long ParseInt64(std::string_view text) {
-    // strtoll needs a terminated string; it also saturates on overflow, as atoll does here.
-    std::string s(text);
-    return std::strtoll(s.c_str(), nullptr, 10);
+    std::string_view number = NumberStart(text);
+    long long value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    // Saturates on overflow, as atoll does.
+    if (error == std::errc::result_out_of_range)
+        return number.starts_with('-') ? LLONG_MIN : LLONG_MAX;
+    return error == std::errc() ? value : 0;
 }
 
 double ParseDouble(std::string_view text) {
-    std::string s(text);
-    return std::strtod(s.c_str(), nullptr);
+    std::string_view number = NumberStart(text);
+    double value = 0;
+    auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() ? value : 0;
 }
 
 } // namespace lumetra

@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
-
 #include "lumetra/Text.h"
+
+#include <climits>
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 
@@ -11,12 +12,13 @@ TEST(TextTest, Utf16LengthCountsCodeUnits) {
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xC3\xA9", 1},          // é
-        {"\xE2\x82\xAC", 1},      // €
-        {"\xF0\x9F\x98\x80", 2},  // an emoji outside the basic plane
-        {"\xFF\xFE", 2},          // invalid bytes count one each
+        {"\xC3\xA9", 1},         // é
+        {"\xE2\x82\xAC", 1},     // €
+        {"\xF0\x9F\x98\x80", 2}, // an emoji outside the basic plane
+        {"\xFF\xFE", 2},         // invalid bytes count one each
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
 }
 
 TEST(TextTest, Utf16PrefixNeverSplitsACharacter) {
@@ -30,7 +32,7 @@ TEST(TextTest, Utf16RoundTripAndValidity) {
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
     EXPECT_TRUE(IsValidUtf8(text));
     EXPECT_FALSE(IsValidUtf8("a\xC3"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF")); // overlong slash
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong slash
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
 }
 
@@ -39,8 +41,8 @@ TEST(TextTest, TrimUsesTheCWhiteSpaceSet) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"  ch ", "ch"}, {"\t\r\n\v\fx y\f", "x y"}, {"   ", ""}, {"", ""},
-        {"\xC2\xA0x", "\xC2\xA0x"}, // a no-break space is not C white space
+        {"  ch ", "ch"}, {"\t\r\n\v\fx y\f", "x y"}, {"   ", ""},
+        {"", ""},        {"\xC2\xA0x", "\xC2\xA0x"}, // a no-break space is not C white space
     };
     for (const Case& c : cases) {
         std::string s = c.in;
@@ -54,6 +56,15 @@ TEST(TextTest, NumberParsingFollowsTheCLibrary) {
     EXPECT_EQ(ParseLong("abc"), 0);
     EXPECT_EQ(ParseLong("  -42"), -42);
     EXPECT_EQ(ParseInt64("3000000000"), 3000000000LL);
+    EXPECT_EQ(ParseInt64(" +12"), 12);
+    EXPECT_EQ(ParseInt64("+-12"), 0);
+    EXPECT_EQ(ParseInt64("99999999999999999999"), LLONG_MAX);
+    EXPECT_EQ(ParseInt64("-99999999999999999999"), LLONG_MIN);
     EXPECT_DOUBLE_EQ(ParseDouble(" 2.5x"), 2.5);
+    EXPECT_DOUBLE_EQ(ParseDouble("\t+1.25"), 1.25);
+    EXPECT_DOUBLE_EQ(ParseDouble("-.5"), -0.5);
+    EXPECT_DOUBLE_EQ(ParseDouble("1e3"), 1000.0);
+    EXPECT_DOUBLE_EQ(ParseDouble("1,5"), 1.0);
+    EXPECT_DOUBLE_EQ(ParseDouble("abc"), 0.0);
     EXPECT_EQ(Format("%s/%02d", "a", 5), "a/05");
 }

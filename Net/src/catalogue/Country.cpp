@@ -18,22 +18,29 @@ public:
     // The name in a language; the plain name (and S_FALSE) when the
     // connection cannot resolve one.
     HRESULT get_LocalizedName(const std::string& language, std::string* name) override {
-        if (!name) return E_INVALIDARG;
+        if (!name)
+            return E_INVALIDARG;
         name->clear();
-        if (element_.isNull()) return E_UNEXPECTED;
-        if (language.empty()) return E_INVALIDARG;
+        if (element_.isNull())
+            return E_UNEXPECTED;
+        if (language.empty())
+            return E_INVALIDARG;
         return Guarded([&] {
             std::string code;
             HRESULT hr = get_Code(&code);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             ComPtr<ILumetraConnectionInternal> connection = Lock(connection_);
-            if (connection && Succeeded(connection->ResolveCountryName(code, language, name))) return S_OK;
+            if (connection && Succeeded(connection->ResolveCountryName(code, language, name)))
+                return S_OK;
             hr = get_Name(name);
             return Failed(hr) ? hr : S_FALSE;
         });
     }
 
-    HRESULT get_Code(std::string* code) override { return TextProperty(element_, "Code", true, code); }
+    HRESULT get_Code(std::string* code) override {
+        return TextProperty(element_, "Code", true, code);
+    }
 
 private:
     XmlNode element_;
@@ -42,19 +49,8 @@ private:
 
 } // namespace
 
-HRESULT CreateCountry(const XmlNode& element, ConnectionRef connection,
-                      ILumetraCountry** country) {
+HRESULT CreateCountry(const XmlNode& element, ConnectionRef connection, ILumetraCountry** country) {
     return CreateObject<CLumetraCountry>(country, element, std::move(connection));
-}
-
-HRESULT CLumetraCountriesCollection::Find(const std::string& code, ILumetraCountry** item) {
-    if (!item) return E_INVALIDARG;
-    *item = nullptr;
-    return Guarded([&] {
-        std::string key = ToUpperAscii(Trimmed(code));
-        if (key.empty()) return E_INVALIDARG;
-        return findByPath("Country[Code=" + XPathLiteral(key) + "]", MSG_COUNTRY_NOT_FOUND, item);
-    });
 }
 
 } // namespace lumetra::net

@@ -1,31 +1,29 @@
 #include "catalogue/Product.h"
 
-#include <cstdlib>
-
 #include "catalogue/CatalogueProperty.h"
+#include "catalogue/PriceQuantityBreaksCollection.h"
 #include "catalogue/ProductInternal.h"
 #include "order/OrderInternal.h"
+
+#include <cstdlib>
 
 namespace lumetra::net {
 
 namespace {
 
-HRESULT ReadHundredths(const XmlNode& element, const char* path, Money* out) {
-    std::int64_t hundredths = 0;
-    HRESULT hr = ReadNodeInt64(element, path, true, &hundredths);
-    if (Failed(hr)) return hr;
-    return MoneyFromHundredths(hundredths, out);
-}
-
-class CLumetraProduct final : public Object<CLumetraProduct, ILumetraProduct, ILumetraProductInternal> {
+class CLumetraProduct final
+    : public Object<CLumetraProduct, ILumetraProduct, ILumetraProductInternal> {
 public:
     CLumetraProduct(XmlNode element, ConnectionRef connection)
         : element_(std::move(element)), connection_(std::move(connection)) {}
 
-    HRESULT get_Name(std::string* name) override { return TextProperty(element_, "Pname", true, name); }
+    HRESULT get_Name(std::string* name) override {
+        return TextProperty(element_, "Pname", true, name);
+    }
 
     HRESULT get_ID(LONG* id) override {
-        if (!id) return E_INVALIDARG;
+        if (!id)
+            return E_INVALIDARG;
         if (!idRead_) {
             HRESULT hr = LongProperty(element_, "Pid", &id_);
             if (Failed(hr)) {
@@ -39,16 +37,20 @@ public:
     }
 
     HRESULT get_UnitPrice(Money* price) override {
-        if (!price) return E_INVALIDARG;
+        if (!price)
+            return E_INVALIDARG;
         *price = Money{};
-        if (element_.isNull()) return E_UNEXPECTED;
+        if (element_.isNull())
+            return E_UNEXPECTED;
         return Guarded([&] { return ReadHundredths(element_, "Price", price); });
     }
 
     HRESULT get_PriceQuantityBreaks(ILumetraPriceQuantityBreaksCollection** breaks) override {
-        if (!breaks) return E_INVALIDARG;
+        if (!breaks)
+            return E_INVALIDARG;
         *breaks = nullptr;
-        if (element_.isNull()) return E_UNEXPECTED;
+        if (element_.isNull())
+            return E_UNEXPECTED;
         return Guarded([&] {
             std::optional<XmlNode> container = element_.selectSingleNode("QuantityDiscount");
             if (!container) {
@@ -56,8 +58,10 @@ public:
                 return E_UNEXPECTED;
             }
             HRESULT hr = CreateObject<CLumetraPriceQuantityBreaksCollection>(
-                breaks, CatalogueSource{element_.selectNodes("QuantityDiscount/Level"), *container, connection_});
-            if (hr == E_OUTOFMEMORY) SetErrorInfoFromResource(MSG_OUT_OF_MEMORY);
+                breaks, CatalogueSource{element_.selectNodes("QuantityDiscount/Level"), *container,
+                                        connection_});
+            if (hr == E_OUTOFMEMORY)
+                SetErrorInfoFromResource(MSG_OUT_OF_MEMORY);
             return hr;
         });
     }
@@ -72,11 +76,13 @@ public:
     HRESULT get_OptimalDPI(LONG* v) override { return LongProperty(element_, "OptimalDpi", v); }
 
     HRESULT get_HasVariableWidth(VARIANT_BOOL* value) override {
-        if (!value) return E_INVALIDARG;
+        if (!value)
+            return E_INVALIDARG;
         *value = VARIANT_FALSE;
         LONG n = 0;
         HRESULT hr = LongProperty(element_, "VariableLength", &n);
-        if (Succeeded(hr)) *value = ToVariantBool(n != 0);
+        if (Succeeded(hr))
+            *value = ToVariantBool(n != 0);
         return hr;
     }
 
@@ -86,73 +92,94 @@ public:
 
     // Looked up in the connection's product groups each time it is asked for.
     HRESULT get_ProductGroup(ILumetraProductGroup** group) override {
-        if (!group) return E_INVALIDARG;
+        if (!group)
+            return E_INVALIDARG;
         *group = nullptr;
-        if (element_.isNull()) return E_UNEXPECTED;
+        if (element_.isNull())
+            return E_UNEXPECTED;
         return Guarded([&] {
             LONG id = 0;
             HRESULT hr = ReadNodeLong(element_, "GroupId", true, &id);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             ComPtr<ILumetraConnection> connection;
             if (Failed(Lock(connection_).As(&connection)))
                 return E_UNEXPECTED;
             ComPtr<ILumetraProductGroupsCollection> groups;
             hr = connection->get_ProductGroups(groups.GetAddressOf());
-            if (Failed(hr)) return hr;
-            if (!groups) return E_UNEXPECTED;
+            if (Failed(hr))
+                return hr;
+            if (!groups)
+                return E_UNEXPECTED;
             hr = groups->Find(id, group);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             return *group ? S_OK : E_UNEXPECTED;
         });
     }
 
-    HRESULT get_IsDefault(VARIANT_BOOL* value) override { return YesProperty(element_, "Default", value); }
+    HRESULT get_IsDefault(VARIANT_BOOL* value) override {
+        return YesProperty(element_, "Default", value);
+    }
 
     HRESULT get_IndicativeQuantityPrice(LONG quantity, Money* price) override {
-        if (!price) return E_INVALIDARG;
+        if (!price)
+            return E_INVALIDARG;
         *price = Money{};
-        if (element_.isNull()) return E_UNEXPECTED;
+        if (element_.isNull())
+            return E_UNEXPECTED;
         return Guarded([&] { return UnitPriceForQuantity(element_, quantity, price); });
     }
 
     // ILumetraProductInternal
     HRESULT get_QuantityPrice(LONG itemQuantity, ILumetraOrder* order, Money* price) override {
-        if (!price) return E_INVALIDARG;
+        if (!price)
+            return E_INVALIDARG;
         *price = Money{};
-        if (!order) return E_INVALIDARG;
+        if (!order)
+            return E_INVALIDARG;
         return Guarded([&] {
             Money unit;
             HRESULT hr = UnitPriceInOrder(order, &unit);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             return MoneyMul(unit, itemQuantity, price);
         });
     }
 
     HRESULT get_UnitPriceInOrder(ILumetraOrder* order, Money* price) override {
-        if (!price) return E_INVALIDARG;
+        if (!price)
+            return E_INVALIDARG;
         *price = Money{};
-        if (!order) return E_INVALIDARG;
+        if (!order)
+            return E_INVALIDARG;
         return Guarded([&] { return UnitPriceInOrder(order, price); });
     }
 
 private:
     HRESULT UnitPriceInOrder(ILumetraOrder* order, Money* price) {
-        if (element_.isNull()) return E_UNEXPECTED;
+        if (element_.isNull())
+            return E_UNEXPECTED;
         ComPtr<ILumetraOrderInternal> internal;
-        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal))) return E_INVALIDARG;
+        if (Failed(ComPtr<ILumetraOrder>(order).As(&internal)))
+            return E_INVALIDARG;
         LONG id = 0;
         HRESULT hr = get_ID(&id);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         LONG total = 0;
         hr = internal->GetProductQuantity(id, &total);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         return UnitPriceForQuantity(element_, total, price);
     }
 
     HRESULT DoubleProperty(const char* path, double* value) {
-        if (!value) return E_INVALIDARG;
+        if (!value)
+            return E_INVALIDARG;
         *value = 0;
-        if (element_.isNull()) return E_UNEXPECTED;
+        if (element_.isNull())
+            return E_UNEXPECTED;
         return Guarded([&] { return ReadNodeDouble(element_, path, true, value); });
     }
 
@@ -162,139 +189,37 @@ private:
     bool idRead_ = false;
 };
 
-class CLumetraPriceQuantityBreak final : public Object<CLumetraPriceQuantityBreak, ILumetraPriceQuantityBreak> {
-public:
-    explicit CLumetraPriceQuantityBreak(XmlNode element) : element_(std::move(element)) {}
-
-    HRESULT get_Break(LONG* minimum) override { return LongProperty(element_, "MinQty", minimum); }
-    HRESULT get_Price(Money* price) override {
-        if (!price) return E_INVALIDARG;
-        *price = Money{};
-        if (element_.isNull()) return E_UNEXPECTED;
-        return Guarded([&] { return ReadHundredths(element_, "Price", price); });
-    }
-
-private:
-    XmlNode element_;
-};
-
 } // namespace
 
-HRESULT CreateProduct(const XmlNode& element, ConnectionRef connection,
-                      ILumetraProduct** product) {
+HRESULT CreateProduct(const XmlNode& element, ConnectionRef connection, ILumetraProduct** product) {
     return CreateObject<CLumetraProduct>(product, element, std::move(connection));
 }
 
 HRESULT UnitPriceForQuantity(const XmlNode& product, LONG quantity, Money* price) {
     *price = Money{};
-    if (quantity == 0) return S_OK;
+    if (quantity == 0)
+        return S_OK;
     // The absolute value in 64 bits: the most negative quantity has no 32-bit one.
     std::int64_t wanted = std::llabs(static_cast<std::int64_t>(quantity));
     Money unit;
     HRESULT hr = ReadHundredths(product, "Price", &unit);
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+        return hr;
     XmlNodeList levels = product.selectNodes("QuantityDiscount/Level");
     for (long i = levels.length() - 1; i >= 0; --i) {
         XmlNode level = *levels.item(i);
         LONG minimum = 0;
         hr = ReadNodeLong(level, "MinQty", true, &minimum);
-        if (Failed(hr)) return hr;
-        if (wanted < minimum) continue;
+        if (Failed(hr))
+            return hr;
+        if (wanted < minimum)
+            continue;
         hr = ReadHundredths(level, "Price", &unit);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         break;
     }
     *price = unit;
-    return S_OK;
-}
-
-HRESULT CLumetraProductsCollection::get_Default(ILumetraProduct** item) {
-    if (!item) return E_INVALIDARG;
-    *item = nullptr;
-    return Guarded([&] {
-        if (!filter_) {
-            SetErrorInfoFromResource(MSG_NO_PRODUCT_GROUP_FILTER);
-            return E_FAIL;
-        }
-        LONG id = 0;
-        HRESULT hr = filter_->get_ID(&id);
-        if (Failed(hr)) return hr;
-        std::string group = UnsignedId(id);
-        std::string upper = "Product[ProductGroup=" + group + " and Default=\"Y\"]";
-        if (source().container.selectSingleNode(upper))
-            return findByPath(upper, MSG_NO_DEFAULT_PRODUCT, item);
-        return findByPath("Product[ProductGroup=" + group + " and Default=\"y\"]", MSG_NO_DEFAULT_PRODUCT, item);
-    });
-}
-
-HRESULT CLumetraProductsCollection::put_GroupFilter(ILumetraProductGroup* group) {
-    return Guarded([&] {
-        if (!group) {
-            filter_ = nullptr;
-            setElements(all_);
-            return S_OK;
-        }
-        LONG id = 0;
-        HRESULT hr = group->get_ID(&id);
-        if (Failed(hr)) return hr;
-        std::string path = "Product[GroupId=\"" + UnsignedId(id) + "\"]";
-        setElements(source().container.selectNodes(path));
-        filter_ = group;
-        return S_OK;
-    });
-}
-
-HRESULT CLumetraProductsCollection::get_GroupFilter(ILumetraProductGroup** group) {
-    if (!group) return E_INVALIDARG;
-    *group = nullptr;
-    if (!filter_) return S_FALSE;
-    return filter_.CopyTo(group);
-}
-
-HRESULT CLumetraProductsCollection::Find(LONG id, ILumetraProduct** item) {
-    if (!item) return E_INVALIDARG;
-    return Guarded([&] {
-        return findByPath("Product[Pid=\"" + UnsignedId(id) + "\"]", MSG_PRODUCT_NOT_FOUND, item);
-    });
-}
-
-HRESULT CLumetraPriceQuantityBreaksCollection::MakeElement(const XmlNode& element,
-                                                           ILumetraPriceQuantityBreak** item) {
-    return CreateObject<CLumetraPriceQuantityBreak>(item, element);
-}
-
-HRESULT CLumetraPriceQuantityBreaksCollection::Find(LONG quantity, ILumetraPriceQuantityBreak** item) {
-    if (!item) return E_INVALIDARG;
-    *item = nullptr;
-    if (quantity < 0) return E_INVALIDARG;
-    return Guarded([&] {
-        const XmlNodeList& levels = source().elements;
-        for (long i = levels.length() - 1; i >= 0; --i) {
-            XmlNode level = *levels.item(i);
-            LONG minimum = 0;
-            HRESULT hr = ReadNodeLong(level, "MinQty", true, &minimum);
-            if (Failed(hr)) return hr;
-            if (minimum <= quantity) return MakeElement(level, item);
-        }
-        XmlNode level;
-        HRESULT hr = syntheticLevel(&level);
-        if (Failed(hr)) return hr;
-        return MakeElement(level, item);
-    });
-}
-
-HRESULT CLumetraPriceQuantityBreaksCollection::syntheticLevel(XmlNode* level) {
-    if (!synthetic_) {
-        LONG price = 0;
-        HRESULT hr = ReadNodeLong(source().container, "Price", true, &price);
-        if (Failed(hr)) return hr;
-        XmlDocument document = XmlDocument::CreateEmpty();
-        XmlNode root = document.createRoot("Level");
-        root.appendElement("MinQty", "1");
-        root.appendElement("Price", std::to_string(price));
-        synthetic_ = root;
-    }
-    *level = *synthetic_;
     return S_OK;
 }
 

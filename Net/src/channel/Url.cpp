@@ -1,9 +1,9 @@
 #include "channel/Url.h"
 
-#include <vector>
-
 #include "lumetra/Guid.h"
 #include "lumetra/Text.h"
+
+#include <vector>
 
 namespace lumetra::net {
 
@@ -12,9 +12,18 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool IsUnsafeUrlByte(unsigned char c) {
-    if (c <= 0x20 || c >= 0x7F) return true;
+    if (c <= 0x20 || c >= 0x7F)
+        return true;
     switch (c) {
-    case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
         return true;
     default:
         return false;
@@ -44,37 +53,44 @@ std::string RemoveDotSegments(std::string_view path) {
     std::size_t start = absolute ? 1 : 0;
     while (start <= path.size()) {
         std::size_t end = path.find('/', start);
-        std::string_view seg = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view seg = path.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
         bool last = end == std::string_view::npos;
         trailingSlash = false;
         if (seg == "..") {
-            if (!segments.empty()) segments.pop_back();
+            if (!segments.empty())
+                segments.pop_back();
             trailingSlash = true;
         } else if (seg == ".") {
             trailingSlash = true;
         } else {
             segments.push_back(seg);
         }
-        if (last) break;
+        if (last)
+            break;
         start = end + 1;
     }
     std::string out = absolute ? "/" : "";
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        if (i) out += '/';
+        if (i)
+            out += '/';
         out += segments[i];
     }
-    if (trailingSlash && !out.empty() && out.back() != '/') out += '/';
+    if (trailingSlash && !out.empty() && out.back() != '/')
+        out += '/';
     return out;
 }
 
 bool HasScheme(std::string_view s) {
     std::size_t colon = s.find(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
+    if (colon == std::string_view::npos || colon == 0)
+        return false;
     for (std::size_t i = 0; i < colon; ++i) {
         char c = s[i];
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                   (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -82,14 +98,16 @@ bool HasScheme(std::string_view s) {
 } // namespace
 
 HRESULT ResolveUrl(std::string_view base, std::string_view reference, std::string* result) {
-    if (!result) return E_INVALIDARG;
+    if (!result)
+        return E_INVALIDARG;
     result->clear();
     std::string resolved;
     if (HasScheme(reference)) {
         resolved = reference;
     } else {
         std::size_t schemeEnd = base.find("://");
-        if (!HasScheme(base) || schemeEnd == std::string_view::npos) return E_INVALIDARG;
+        if (!HasScheme(base) || schemeEnd == std::string_view::npos)
+            return E_INVALIDARG;
         std::size_t pathStart = base.find_first_of("/?#", schemeEnd + 3);
         std::string_view authority = base.substr(0, pathStart);
         std::string_view basePath =
@@ -109,24 +127,31 @@ HRESULT ResolveUrl(std::string_view base, std::string_view reference, std::strin
             } else if (basePath.empty()) {
                 merged = "/" + std::string(refPath);
             } else {
-                merged = std::string(basePath.substr(0, basePath.rfind('/') + 1)) + std::string(refPath);
+                merged =
+                    std::string(basePath.substr(0, basePath.rfind('/') + 1)) + std::string(refPath);
             }
             resolved = std::string(authority) + RemoveDotSegments(merged) + std::string(refTail);
         }
     }
     resolved = EscapeUnsafe(resolved);
-    if (resolved.size() > kMaxUrlLength) return E_INVALIDARG;
+    if (resolved.size() > kMaxUrlLength)
+        return E_INVALIDARG;
     *result = std::move(resolved);
     return S_OK;
 }
 
 HRESULT ComposeScriptUrl(std::string_view base, std::string_view script, std::string_view query,
                          std::size_t queryLimit, std::string* url) {
-    if (!url) return E_INVALIDARG;
+    if (!url)
+        return E_INVALIDARG;
     HRESULT hr = ResolveUrl(base, script, url);
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+        return hr;
     *url += query.substr(0, queryLimit);
-    if (url->size() > kMaxUrlLength) url->resize(kMaxUrlLength);
+    if (url->size() > kMaxUrlLength) {
+        url->clear();
+        return kUrlTooLong;
+    }
     return S_OK;
 }
 

@@ -2,15 +2,17 @@
 // escaping of unsafe characters, and the length limits of the protocol.
 #pragma once
 
+#include "lumetra/Status.h"
+
 #include <string>
 #include <string_view>
-
-#include "lumetra/Status.h"
 
 namespace lumetra::net {
 
 inline constexpr std::size_t kMaxUrlLength = 2083;
 inline constexpr std::size_t kShortQueryLength = 127;
+// An address longer than kMaxUrlLength (the platform's buffer-overflow code).
+inline constexpr HRESULT kUrlTooLong = static_cast<HRESULT>(0x8007006Fu);
 
 // Resolves `reference` against the absolute `base` (standard relative
 // resolution: a reference without a scheme replaces the last segment of the
@@ -21,7 +23,9 @@ inline constexpr std::size_t kShortQueryLength = 127;
 HRESULT ResolveUrl(std::string_view base, std::string_view reference, std::string* result);
 
 // Script address: `script` resolved against `base`, then the query appended
-// as it stands, cut at `queryLimit` characters, and the whole cut at 2083.
+// as it stands, cut at `queryLimit` characters. A whole address longer than
+// 2083 characters is refused with kUrlTooLong rather than cut: what a cut
+// drops would never reach the service, and the request would still succeed.
 HRESULT ComposeScriptUrl(std::string_view base, std::string_view script, std::string_view query,
                          std::size_t queryLimit, std::string* url);
 

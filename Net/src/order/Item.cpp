@@ -6,7 +6,10 @@
 #include "lumetra/Guid.h"
 #include "lumetra/Text.h"
 #include "order/FileFacts.h"
+#include "order/OrderItems.h"
 #include "order/PriceRounding.h"
+
+#include <algorithm>
 
 namespace lumetra::net {
 
@@ -45,6 +48,18 @@ HRESULT SetXYWH(RECT* r, LONG left, LONG top, LONG width, LONG height) {
         return E_INVALIDARG;
     *r = RECT{left, top, static_cast<LONG>(right), static_cast<LONG>(bottom)};
     return S_OK;
+}
+
+// Whether the order's list holds the item. An item taken off the list (by
+// Clear) still knows its order, but the order no longer counts it.
+HRESULT IsListed(ILumetraOrder* order, ILumetraItem* item, bool* listed) {
+    std::vector<ComPtr<ILumetraItem>> items;
+    HRESULT hr = ReadOrderItems(order, &items);
+    *listed =
+        std::any_of(items.begin(), items.end(), [item](const ComPtr<ILumetraItem>& listedItem) {
+            return listedItem.Get() == item;
+        });
+    return hr;
 }
 
 } // namespace
@@ -192,6 +207,12 @@ HRESULT CLumetraItem::PriceSources(ComPtr<ILumetraProductInternal>* product,
         return ItemError(MSG_ITEM_WITHOUT_PRODUCT);
     *order = Order();
     if (!*order)
+        return ItemError(MSG_ITEM_NOT_IN_ORDER);
+    bool listed = false;
+    HRESULT hr = IsListed(order->Get(), this, &listed);
+    if (Failed(hr))
+        return hr;
+    if (!listed)
         return ItemError(MSG_ITEM_NOT_IN_ORDER);
     if (Failed(product_.As(product)))
         return E_UNEXPECTED;

@@ -5,6 +5,7 @@
 #include "channel/NodeReaders.h"
 #include "order/ItemsCollection.h"
 #include "order/OrderBreakdownCollection.h"
+#include "order/OrderError.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,11 +14,6 @@
 namespace lumetra::net {
 
 namespace {
-
-HRESULT OrderError(int messageId, HRESULT hr = E_UNEXPECTED) {
-    SetErrorInfoFromResource(messageId, kOrderProgId);
-    return hr;
-}
 
 template <class I> HRESULT GetField(const ComPtr<I>& field, int missingMessage, I** out) {
     if (!out)
@@ -58,11 +54,15 @@ HRESULT CLumetraOrder::Calculate() {
     });
 }
 
+// Whatever a failed start leaves on the service (an order without items,
+// or no new order at all), this order is not started: choices made now
+// must not go to an order that holds nothing.
 HRESULT CLumetraOrder::Start() {
     return Guarded([&] {
         HRESULT hr = RequireConnection();
         if (Failed(hr))
             return hr;
+        started_ = false;
         hr = connectionInternal_->StartOrder(this);
         if (Failed(hr))
             return hr;
@@ -141,7 +141,8 @@ HRESULT CLumetraOrder::get_DeliveryMethod(ILumetraDeliveryMethod** method) {
 }
 
 HRESULT CLumetraOrder::put_DeliveryMethod(ILumetraDeliveryMethod* method) {
-    HRESULT hr = ChangeMethod(deliveryMethod_, method, &ILumetraConnectionInternal::SetDeliveryMethod);
+    HRESULT hr =
+        ChangeMethod(deliveryMethod_, method, &ILumetraConnectionInternal::SetDeliveryMethod);
     if (Succeeded(hr))
         needsCalculation_ = true;
     return hr;
@@ -285,9 +286,7 @@ HRESULT CLumetraOrder::get_Items(ILumetraItemsCollection** items) {
     *items = nullptr;
     return Guarded([&] {
         HRESULT hr = CreateObject<CLumetraItemsCollection>(items, ComPtr<CLumetraOrder>(this));
-        if (hr == E_OUTOFMEMORY)
-            SetErrorInfoFromResource(MSG_OUT_OF_MEMORY, kOrderProgId);
-        return hr;
+        return hr == E_OUTOFMEMORY ? OrderError(MSG_OUT_OF_MEMORY, hr) : hr;
     });
 }
 
@@ -320,8 +319,6 @@ HRESULT CLumetraOrder::get_IsMixed(VARIANT_BOOL* mixed) {
         std::set<LONG> products;
         for (const auto& [id, quantity] : listed)
             products.insert(id);
-        for (const auto& [id, quantity] : extraQuantities_)
-            products.insert(id);
         *mixed = ToVariantBool(products.size() > 1);
         return S_OK;
     });
@@ -339,9 +336,7 @@ HRESULT CLumetraOrder::get_Breakdown(ILumetraOrderBreakdownCollection** breakdow
             breakdown,
             CatalogueSource{calculation_.selectNodes("/*/Row"), calculation_.root(), nullptr},
             connection_);
-        if (hr == E_OUTOFMEMORY)
-            SetErrorInfoFromResource(MSG_OUT_OF_MEMORY, kOrderProgId);
-        return hr;
+        return hr == E_OUTOFMEMORY ? OrderError(MSG_OUT_OF_MEMORY, hr) : hr;
     });
 }
 
@@ -364,13 +359,6 @@ HRESULT CLumetraOrder::SetItemsDocument(const XmlDocument& document) {
     return SetCalculationDocument(document);
 }
 
-HRESULT CLumetraOrder::AddProductQuantity(LONG productId, LONG delta) {
-    return Guarded([&] {
-        extraQuantities_[productId] += delta;
-        return S_OK;
-    });
-}
-
 // Counted from the items each time, so the totals stay right whatever
 // changed: an item's quantity or product, or the list itself.
 HRESULT CLumetraOrder::GetProductQuantity(LONG productId, LONG* quantity) {
@@ -386,8 +374,6 @@ HRESULT CLumetraOrder::GetProductQuantity(LONG productId, LONG* quantity) {
         for (const auto& [id, count] : listed)
             if (id == productId)
                 total += count;
-        if (auto extra = extraQuantities_.find(productId); extra != extraQuantities_.end())
-            total += extra->second;
         // Beyond the 32-bit range every quantity break is reached anyway.
         *quantity = static_cast<LONG>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
         return S_OK;

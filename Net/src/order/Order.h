@@ -10,7 +10,6 @@
 #include "xml/XmlDocument.h"
 
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -72,7 +71,6 @@ public:
     HRESULT SetCalculationDocument(const XmlDocument& document) override;
     HRESULT SetStartDocument(const XmlDocument& document) override;
     HRESULT SetItemsDocument(const XmlDocument& document) override;
-    HRESULT AddProductQuantity(LONG productId, LONG delta) override;
     HRESULT GetProductQuantity(LONG productId, LONG* quantity) override;
     HRESULT GetLink(OrderRef* link) override;
 
@@ -126,7 +124,6 @@ private:
     XmlDocument calculation_;
     XmlDocument start_;
     std::vector<ComPtr<ILumetraItem>> items_;
-    std::map<LONG, LONG> extraQuantities_;
 
     std::shared_ptr<UploadState> upload_ = std::make_shared<UploadState>();
     std::thread uploadThread_;

@@ -25,10 +25,9 @@ public:
     virtual HRESULT SetStartDocument(const XmlDocument& document) = 0;
     // An AddOrderItems answer, which prices the order as CalcOrder does.
     virtual HRESULT SetItemsDocument(const XmlDocument& document) = 0;
-    // Adds prints of a product that the order counts on top of its items.
-    virtual HRESULT AddProductQuantity(LONG productId, LONG delta) = 0;
     // The prints of a product over the whole order: the quantities of the
-    // listed items of that product, plus what AddProductQuantity added.
+    // listed items of that product. Counted from the list, so no item change
+    // needs telling the order.
     virtual HRESULT GetProductQuantity(LONG productId, LONG* quantity) = 0;
     // The way back from an item to this order, which does not keep it alive.
     virtual HRESULT GetLink(OrderRef* link) = 0;

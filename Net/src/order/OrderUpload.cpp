@@ -4,17 +4,13 @@
 #include "channel/NodeReaders.h"
 #include "order/FileFacts.h"
 #include "order/Order.h"
+#include "order/OrderError.h"
 
 #include <system_error>
 
 namespace lumetra::net {
 
 namespace {
-
-HRESULT OrderError(int messageId) {
-    SetErrorInfoFromResource(messageId, kOrderProgId);
-    return E_UNEXPECTED;
-}
 
 // UploadImages sends each item this many more times after a transport failure.
 constexpr LONG kUploadImagesRetries = 3;

@@ -33,10 +33,13 @@ void UploadStatistics::AddItem(std::uint64_t originalBytes, std::uint64_t upload
 }
 
 // A run under way still carries the end mark of the one before; it must not
-// turn into a huge unsigned duration.
+// turn into a huge unsigned duration. Without a start mark (UploadImages sets
+// none) there is nothing to measure: counting from 1601 would send centuries.
 std::uint64_t UploadStatistics::duration() const {
-    std::uint64_t end = end_ != 0 ? end_.load() : clock_();
     std::uint64_t start = start_;
+    if (start == 0)
+        return 0;
+    std::uint64_t end = end_ != 0 ? end_.load() : clock_();
     return end > start ? end - start : 0;
 }
 

@@ -27,7 +27,8 @@ public:
     std::uint64_t originalBytes() const { return originalBytes_; }
     std::uint64_t uploadedBytes() const { return uploadedBytes_; }
     // From the start mark to the end mark (to now while there is none), in
-    // 100-nanosecond units; 0 when the end mark lies before the start.
+    // 100-nanosecond units; 0 without a start mark or when the end mark lies
+    // before the start.
     std::uint64_t duration() const;
 
 private:
