@@ -125,6 +125,9 @@ tcp::socket& Connection::tcpSocket() {
 void Connection::start() {
     counted_ = true;
     ++server_.openConnections;
+    ErrorCode error;
+    tcp::endpoint remote = socket_.remote_endpoint(error);
+    peer_ = error ? std::string() : remote.address().to_string();
     arm(server_.headTimeout);
     socket_.async_receive(asio::buffer(firstByte_), tcp::socket::message_peek,
                           [self = shared_from_this()](const ErrorCode& error, std::size_t size) {
@@ -244,6 +247,7 @@ void Connection::onHead(std::string_view head) {
     request_ = std::make_shared<RecordedRequest>();
     request_->tls = tls_.has_value();
     request_->connection = serial_;
+    request_->peer = peer_;
     ++served_;
     std::optional<HeadError> error = RequestHeadParser::Parse(head, request_.get(), &framing_);
     if (!error && server_.requireHost) {
@@ -451,6 +455,8 @@ void Connection::writeResponse() {
     block_ = perBlock > 1 ? std::string_view(blockCopies_) : body;
     blocksLeft_ = repeat / perBlock;
     tail_ = Repeat(body, repeat % perBlock);
+    file_ = head.hasBody ? response_.file : nullptr;
+    fileSent_ = 0;
     headSent_ = false;
     tailSent_ = false;
     sent_ = 0;
@@ -469,6 +475,16 @@ void Connection::writeNext() {
     } else if (!tailSent_ && !tail_.empty()) {
         piece = tail_;
         tailSent_ = true;
+    } else if (file_ && fileSent_ < file_->size()) {
+        filePiece_.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(kBlockSize, file_->size() - fileSent_)));
+        std::size_t got = file_->read(fileSent_, filePiece_.data(), filePiece_.size());
+        if (got == 0) {
+            // The file shrank: the announced length cannot be kept.
+            return close();
+        }
+        fileSent_ += got;
+        piece = std::string_view(filePiece_).substr(0, got);
     } else {
         return responseWritten();
     }
@@ -489,13 +505,27 @@ void Connection::writeNext() {
 }
 
 void Connection::responseWritten() {
-    if (response_.dropAfterBytes) {
+    bool drop = response_.dropAfterBytes.has_value();
+    bool keep = framing_.keepAlive && !AsksToClose(response_);
+    releaseResponse();
+    if (drop) {
         return close();
     }
-    if (!framing_.keepAlive || AsksToClose(response_)) {
+    if (!keep) {
         return closeGracefully();
     }
     nextRequest();
+}
+
+// What the answer held goes before the connection waits for the next request, the file first.
+void Connection::releaseResponse() {
+    response_ = Response();
+    file_.reset();
+    std::string().swap(filePiece_);
+    std::string().swap(head_);
+    std::string().swap(blockCopies_);
+    std::string().swap(tail_);
+    block_ = {};
 }
 
 // Answers a request the server cannot take, then closes the connection.

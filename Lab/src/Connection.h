@@ -58,6 +58,7 @@ private:
     void writeResponse();
     void writeNext();
     void responseWritten();
+    void releaseResponse();
     void reject(int status, std::string reason, std::string detail);
     void holdSilently();
     void closeGracefully();
@@ -79,6 +80,7 @@ private:
     std::optional<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> tls_;
     boost::asio::steady_timer timer_;
     boost::asio::steady_timer deadline_;
+    std::string peer_;
     bool counted_ = false;
     std::uint64_t served_ = 0; // requests whose head arrived
     bool headStarted_ = false;
@@ -104,6 +106,9 @@ private:
     std::string blockCopies_; // owns block_ when it holds copies
     std::uint64_t blocksLeft_ = 0;
     std::string tail_; // copies of a short body that make up the rest
+    std::shared_ptr<BodyFile> file_;
+    std::uint64_t fileSent_ = 0;
+    std::string filePiece_;
     bool headSent_ = false;
     bool tailSent_ = false;
     std::uint64_t sent_ = 0;

@@ -27,9 +27,11 @@ std::size_t ConnectionLimit(std::size_t wanted) {
 
 ServerState::ServerState(RawServer::Handler handler, const RawServerOptions& options)
     : maxHeaderBytes(options.maxHeaderBytes), maxBodyBytes(options.maxBodyBytes),
-      maxBodyInMemory(options.maxBodyInMemory), handshakeTimeout(options.handshakeTimeout),
-      headTimeout(options.headTimeout), idleTimeout(options.idleTimeout),
-      stallTimeout(options.stallTimeout), maxConnections(ConnectionLimit(options.maxConnections)),
+      maxBodyInMemory(options.maxBodyInMemory),
+      handshakeTimeout(options.connections.handshakeTimeout),
+      headTimeout(options.connections.headTimeout), idleTimeout(options.connections.idleTimeout),
+      stallTimeout(options.connections.stallTimeout),
+      maxConnections(ConnectionLimit(options.connections.maxConnections)),
       requireHost(options.requireHost), tls(boost::asio::ssl::context::tls_server),
       log(options.recordRequests), handler_(std::move(handler)), hook_(options.onHeaders) {
     SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);

@@ -40,10 +40,10 @@ void PrintTo(const StallCase& c, std::ostream* os) {
 
 RawServerOptions OptionsFor(Limit limit) {
     RawServerOptions options;
-    options.handshakeTimeout = limit == Limit::Handshake ? kShort : kLong;
-    options.headTimeout = limit == Limit::Head ? kShort : kLong;
-    options.idleTimeout = limit == Limit::Idle ? kShort : kLong;
-    options.stallTimeout = limit == Limit::Stall ? kShort : kLong;
+    options.connections.handshakeTimeout = limit == Limit::Handshake ? kShort : kLong;
+    options.connections.headTimeout = limit == Limit::Head ? kShort : kLong;
+    options.connections.idleTimeout = limit == Limit::Idle ? kShort : kLong;
+    options.connections.stallTimeout = limit == Limit::Stall ? kShort : kLong;
     return options;
 }
 
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 // and frees its places as connections end.
 TEST(RawServerLimit, RefusesConnectionsBeyondTheLimitWith503) {
     RawServerOptions options;
-    options.maxConnections = 3;
+    options.connections.maxConnections = 3;
     RawServer server([](const RecordedRequest&) { return Response::xml("<ok/>"); }, options);
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 3; ++i) {
@@ -120,8 +120,8 @@ TEST(RawServerLimit, RefusesConnectionsBeyondTheLimitWith503) {
 
 TEST(RawServerLimit, IdleConnectionsThatTimeOutMakeRoom) {
     RawServerOptions options;
-    options.maxConnections = 2;
-    options.headTimeout = kShort;
+    options.connections.maxConnections = 2;
+    options.connections.headTimeout = kShort;
     RawServer server([](const RecordedRequest&) { return Response::xml("<ok/>"); }, options);
     RawClient first(server.port());
     RawClient second(server.port());

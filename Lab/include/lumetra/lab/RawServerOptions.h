@@ -2,9 +2,9 @@
 #pragma once
 
 #include "lumetra/lab/BodyPlan.h"
+#include "lumetra/lab/ConnectionLimits.h"
 #include "lumetra/lab/RecordedRequest.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,23 +27,8 @@ struct RawServerOptions {
     std::uint64_t maxBodyBytes = std::uint64_t{1} << 30;
     // Body bytes beyond this are counted but not kept (RecordedRequest::bodyTruncated).
     std::uint64_t maxBodyInMemory = std::uint64_t{256} << 20;
-    // Time-outs that keep idle or stalled clients from holding connections for ever. The
-    // connection is closed, without an answer, when one passes. Long enough by default for a
-    // slow client on a loaded machine; tests set small ones.
-    // The TLS handshake, from its first byte to its end.
-    std::chrono::milliseconds handshakeTimeout = std::chrono::seconds(30);
-    // A request's head, from the connection's start (first request) or from the head's first
-    // byte (later requests) to its end: dribbling the head does not extend it.
-    std::chrono::milliseconds headTimeout = std::chrono::seconds(30);
-    // A kept-alive connection between an answer and the next request's first byte.
-    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
-    // A body that stops arriving, or an answer the client stops reading: this long without
-    // progress.
-    std::chrono::milliseconds stallTimeout = std::chrono::seconds(60);
-    // Connections served at once. Newer ones are answered 503 and closed right away, so that
-    // a flood of idle connections cannot starve the descriptor table. Never more than the
-    // process's descriptor limit allows, less a reserve for files and the database.
-    std::size_t maxConnections = 4096;
+    // Time-outs and the limit on connections.
+    ConnectionLimits connections;
     // A request without a Host header (HTTP/1.1), or with more than one, is answered 400.
     bool requireHost = true;
     // Keep the requests in the server's record (RawServer::requests()). A server whose handler
