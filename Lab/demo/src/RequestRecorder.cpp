@@ -15,8 +15,8 @@ void Shorten(std::string* text, std::size_t limit) {
     while (end > 0 && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) {
         --end;
     }
-    text->resize(end);
-    text->append(kCut);
+    // A fresh string: cutting in place would keep the whole capacity.
+    *text = text->substr(0, end) + std::string(kCut);
 }
 
 } // namespace
@@ -24,6 +24,7 @@ void Shorten(std::string* text, std::size_t limit) {
 void RequestRecorder::Summarize(LabRequest* request) {
     if (request->params.size() > kMaxParams) {
         request->params.resize(kMaxParams);
+        request->params.shrink_to_fit();
     }
     for (auto& [name, value] : request->params) {
         Shorten(&name, kMaxValueBytes);
@@ -31,6 +32,7 @@ void RequestRecorder::Summarize(LabRequest* request) {
     }
     if (request->files.size() > kMaxFiles) {
         request->files.resize(kMaxFiles);
+        request->files.shrink_to_fit();
     }
     for (LabRequest::FilePart& file : request->files) {
         Shorten(&file.name, kMaxValueBytes);
@@ -40,13 +42,16 @@ void RequestRecorder::Summarize(LabRequest* request) {
 }
 
 std::size_t RequestRecorder::Cost(const LabRequest& request) {
-    std::size_t cost = sizeof(LabRequest) + request.script.size() + request.method.size() +
-                       request.path.size() + request.fault.size();
+    // Capacities, not sizes: what the strings really hold on to.
+    std::size_t cost = sizeof(LabRequest) + request.script.capacity() + request.method.capacity() +
+                       request.path.capacity() + request.fault.capacity();
+    cost += request.params.capacity() * sizeof(request.params[0]);
     for (const auto& [name, value] : request.params) {
-        cost += sizeof(name) * 2 + name.size() + value.size();
+        cost += name.capacity() + value.capacity();
     }
+    cost += request.files.capacity() * sizeof(LabRequest::FilePart);
     for (const LabRequest::FilePart& file : request.files) {
-        cost += sizeof(file) + file.name.size();
+        cost += file.name.capacity();
     }
     return cost;
 }
