@@ -4,7 +4,8 @@
 // then the lab's peak memory under hostile clients: 100 large posts without a session, 40
 // parallel slow downloads of a 60 MB file, 500 parallel wrong password guesses.
 //
-//     build/bench/lab_load [seconds per run, default 5]
+//     build/bin/lab_load [seconds per run, default 5]
+//     LAB_LOAD_PROGRAM=/other/build/bin/lumetra-lab build/bin/lab_load   (compare builds)
 #include "LabClient.h"
 #include "XmlAnswer.h"
 
@@ -51,8 +52,15 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
-            execl(LUMETRA_LAB_PROGRAM, LUMETRA_LAB_PROGRAM, "--port", "0", "--data",
-                  (folder_ + "/data").c_str(), "--max-connections", "8000", nullptr);
+            // LAB_LOAD_PROGRAM: another build of the lab, e.g. one from before a change.
+            const char* other = std::getenv("LAB_LOAD_PROGRAM");
+            std::string data = folder_ + "/data";
+            if (other != nullptr) {
+                execl(other, other, "--port", "0", "--data", data.c_str(), nullptr);
+            } else {
+                execl(LUMETRA_LAB_PROGRAM, LUMETRA_LAB_PROGRAM, "--port", "0", "--data",
+                      data.c_str(), "--max-connections", "8000", nullptr);
+            }
             _exit(127);
         }
         close(out[1]);
@@ -297,7 +305,7 @@ int main(int argc, char** argv) {
     lab.resetPeak();
     Parallel(40, [&](int) { SlowDownload(lab.url("/lab/files/" + imgId)); });
     std::printf("%-44s peak %5ld MB (%s)\n", "40 parallel downloads of a 60 MB file",
-                lab.peakMegabytes(), imgId.empty() ? "no file" : "streamed");
+                lab.peakMegabytes(), imgId.empty() ? "no file" : "file in place");
 
     lab.resetPeak();
     std::atomic<int> answered = 0;
