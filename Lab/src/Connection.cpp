@@ -70,7 +70,34 @@ std::string Repeat(std::string_view text, std::uint64_t times) {
 
 Connection::Connection(tcp::socket socket, ServerState& server, std::uint64_t serial)
     : server_(server), serial_(serial), executor_(socket.get_executor()),
-      socket_(std::move(socket)), timer_(executor_), chunk_(kReadChunk) {
+      socket_(std::move(socket)), timer_(executor_), deadline_(executor_) {
+}
+
+Connection::~Connection() {
+    if (counted_) {
+        --server_.openConnections;
+    }
+}
+
+asio::mutable_buffer Connection::readBuffer() {
+    if (chunk_.empty()) {
+        chunk_.resize(kReadChunk);
+    }
+    return asio::buffer(chunk_);
+}
+
+void Connection::arm(std::chrono::milliseconds limit) {
+    deadline_.expires_after(limit);
+    deadline_.async_wait([self = shared_from_this()](const ErrorCode& error) {
+        // A wait that had already ended when the deadline moved must not count.
+        if (!error && self->deadline_.expiry() <= std::chrono::steady_clock::now()) {
+            self->close();
+        }
+    });
+}
+
+void Connection::disarm() {
+    deadline_.cancel();
 }
 
 template <class Buffers, class Then>
@@ -96,10 +123,25 @@ tcp::socket& Connection::tcpSocket() {
 }
 
 void Connection::start() {
+    counted_ = true;
+    ++server_.openConnections;
+    ErrorCode error;
+    tcp::endpoint remote = socket_.remote_endpoint(error);
+    peer_ = error ? std::string() : remote.address().to_string();
+    arm(server_.headTimeout);
     socket_.async_receive(asio::buffer(firstByte_), tcp::socket::message_peek,
                           [self = shared_from_this()](const ErrorCode& error, std::size_t size) {
                               self->onFirstByte(error, size);
                           });
+}
+
+void Connection::refuseBusy() {
+    response_ = Response::text(503, "Service Unavailable", "too many connections\n");
+    response_.headers.push_back({"Retry-After", "1"});
+    response_.headers.push_back({"Connection", "close"});
+    framing_.keepAlive = false;
+    headRequest_ = false;
+    writeResponse();
 }
 
 void Connection::onFirstByte(const ErrorCode& error, std::size_t size) {
@@ -110,6 +152,7 @@ void Connection::onFirstByte(const ErrorCode& error, std::size_t size) {
         return nextRequest();
     }
     tls_.emplace(std::move(socket_), server_.tls);
+    arm(server_.handshakeTimeout);
     tls_->async_handshake(asio::ssl::stream_base::server,
                           [self = shared_from_this()](const ErrorCode& handshakeError) {
                               if (handshakeError) {
@@ -123,23 +166,49 @@ void Connection::nextRequest() {
     request_.reset();
     recorded_ = false;
     scanFrom_ = 0;
-    readHead();
+    headStarted_ = served_ == 0;
+    arm(served_ == 0 ? server_.headTimeout : server_.idleTimeout);
+    if (!buffer_.empty()) {
+        return readHead();
+    }
+    waitForRequest();
+}
+
+// Waits for the next request without holding read buffers: an idle connection costs little.
+void Connection::waitForRequest() {
+    std::vector<char>().swap(chunk_);
+    std::string().swap(buffer_);
+    if (tls_) {
+        // Decrypted or still encrypted bytes may wait inside the TLS layer, where the socket's
+        // readiness does not show them.
+        return readHead();
+    }
+    tcpSocket().async_wait(tcp::socket::wait_read,
+                           [self = shared_from_this()](const ErrorCode& error) {
+                               if (error) {
+                                   return self->close();
+                               }
+                               self->readHead();
+                           });
 }
 
 void Connection::readHead() {
+    if (!headStarted_ && !buffer_.empty()) {
+        headStarted_ = true;
+        arm(server_.headTimeout);
+    }
     if (scanHead()) {
         return;
     }
-    readSome(asio::buffer(chunk_),
-             [self = shared_from_this()](const ErrorCode& error, std::size_t size) {
-                 if (error) {
-                     // Between requests this is the client closing a kept-alive connection; within
-                     // a head there is nobody left to answer.
-                     return self->close();
-                 }
-                 self->buffer_.append(self->chunk_.data(), size);
-                 self->readHead();
-             });
+    readSome(readBuffer(), [self = shared_from_this()](const ErrorCode& error, std::size_t size) {
+        if (error) {
+            // Between requests this is the client closing a kept-alive connection; within
+            // a head there is nobody left to answer.
+            return self->close();
+        }
+        self->buffer_.append(self->chunk_.data(), size);
+        self->readHead();
+    });
 }
 
 // True when the head was dealt with (parsed, or refused); false when more bytes are needed.
@@ -178,10 +247,17 @@ void Connection::onHead(std::string_view head) {
     request_ = std::make_shared<RecordedRequest>();
     request_->tls = tls_.has_value();
     request_->connection = serial_;
-    if (auto error = RequestHeadParser::Parse(head, request_.get(), &framing_)) {
+    request_->peer = peer_;
+    ++served_;
+    std::optional<HeadError> error = RequestHeadParser::Parse(head, request_.get(), &framing_);
+    if (!error && server_.requireHost) {
+        error = RequestHeadParser::CheckHost(*request_);
+    }
+    if (error) {
         request_.reset();
         return reject(error->status, std::move(error->reason), std::move(error->detail));
     }
+    arm(server_.stallTimeout);
     headRequest_ = request_->method == "HEAD";
     plan_ = {};
     if (auto hook = server_.headersHook()) {
@@ -228,12 +304,13 @@ void Connection::sendContinue() {
 void Connection::consumeBody() {
     while (!bodyDone()) {
         if (buffer_.empty()) {
-            readSome(asio::buffer(chunk_),
+            readSome(readBuffer(),
                      [self = shared_from_this()](const ErrorCode& error, std::size_t size) {
                          if (error) {
                              self->recordIncomplete();
                              return self->close();
                          }
+                         self->arm(self->server_.stallTimeout);
                          self->buffer_.append(self->chunk_.data(), size);
                          self->consumeBody();
                      });
@@ -320,6 +397,8 @@ bool Connection::bodyDone() const {
 }
 
 void Connection::finishRequest() {
+    // However long the handler takes, the client is not at fault.
+    disarm();
     request_->complete = true;
     std::shared_ptr<const RecordedRequest> request = request_;
     server_.log.add(request);
@@ -376,6 +455,8 @@ void Connection::writeResponse() {
     block_ = perBlock > 1 ? std::string_view(blockCopies_) : body;
     blocksLeft_ = repeat / perBlock;
     tail_ = Repeat(body, repeat % perBlock);
+    file_ = head.hasBody ? response_.file : nullptr;
+    fileSent_ = 0;
     headSent_ = false;
     tailSent_ = false;
     sent_ = 0;
@@ -394,6 +475,16 @@ void Connection::writeNext() {
     } else if (!tailSent_ && !tail_.empty()) {
         piece = tail_;
         tailSent_ = true;
+    } else if (file_ && fileSent_ < file_->size()) {
+        filePiece_.resize(static_cast<std::size_t>(
+            std::min<std::uint64_t>(kBlockSize, file_->size() - fileSent_)));
+        std::size_t got = file_->read(fileSent_, filePiece_.data(), filePiece_.size());
+        if (got == 0) {
+            // The file shrank: the announced length cannot be kept.
+            return close();
+        }
+        fileSent_ += got;
+        piece = std::string_view(filePiece_).substr(0, got);
     } else {
         return responseWritten();
     }
@@ -403,6 +494,7 @@ void Connection::writeNext() {
         return responseWritten();
     }
     sent_ += piece.size();
+    arm(server_.stallTimeout);
     writeAll(asio::buffer(piece.data(), piece.size()),
              [self = shared_from_this()](const ErrorCode& error, std::size_t) {
                  if (error) {
@@ -413,13 +505,27 @@ void Connection::writeNext() {
 }
 
 void Connection::responseWritten() {
-    if (response_.dropAfterBytes) {
+    bool drop = response_.dropAfterBytes.has_value();
+    bool keep = framing_.keepAlive && !AsksToClose(response_);
+    releaseResponse();
+    if (drop) {
         return close();
     }
-    if (!framing_.keepAlive || AsksToClose(response_)) {
+    if (!keep) {
         return closeGracefully();
     }
     nextRequest();
+}
+
+// What the answer held goes before the connection waits for the next request, the file first.
+void Connection::releaseResponse() {
+    response_ = Response();
+    file_.reset();
+    std::string().swap(filePiece_);
+    std::string().swap(head_);
+    std::string().swap(blockCopies_);
+    std::string().swap(tail_);
+    block_ = {};
 }
 
 // Answers a request the server cannot take, then closes the connection.
@@ -433,18 +539,19 @@ void Connection::reject(int status, std::string reason, std::string detail) {
 
 // Reads and drops whatever comes, answering nothing, until the client or the server ends it.
 void Connection::holdSilently() {
-    readSome(asio::buffer(chunk_),
-             [self = shared_from_this()](const ErrorCode& error, std::size_t) {
-                 if (error) {
-                     return self->close();
-                 }
-                 self->holdSilently();
-             });
+    disarm();
+    readSome(readBuffer(), [self = shared_from_this()](const ErrorCode& error, std::size_t) {
+        if (error) {
+            return self->close();
+        }
+        self->holdSilently();
+    });
 }
 
 void Connection::closeGracefully() {
     ErrorCode ignored;
     tcpSocket().shutdown(tcp::socket::shutdown_send, ignored);
+    disarm();
     timer_.expires_after(kLinger);
     timer_.async_wait([self = shared_from_this()](const ErrorCode& error) {
         if (!error) {
@@ -456,7 +563,7 @@ void Connection::closeGracefully() {
 
 void Connection::drain() {
     // Below TLS on purpose: what still comes is dropped unread.
-    tcpSocket().async_read_some(asio::buffer(chunk_),
+    tcpSocket().async_read_some(readBuffer(),
                                 [self = shared_from_this()](const ErrorCode& error, std::size_t) {
                                     if (error) {
                                         return self->close();
@@ -468,6 +575,7 @@ void Connection::drain() {
 void Connection::close() {
     ErrorCode ignored;
     timer_.cancel();
+    deadline_.cancel();
     tcpSocket().close(ignored);
 }
 

@@ -13,6 +13,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/stream.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,13 +28,21 @@ class ServerState;
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(boost::asio::ip::tcp::socket socket, ServerState& server, std::uint64_t serial);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Serves the connection; it counts towards the server's connection limit until it ends.
     void start();
+    // Answers 503 and closes: the server is at its connection limit.
+    void refuseBusy();
 
 private:
     using ErrorCode = boost::system::error_code;
 
     void onFirstByte(const ErrorCode& error, std::size_t size);
     void nextRequest();
+    void waitForRequest();
     void readHead();
     bool scanHead();
     void onHead(std::string_view head);
@@ -49,11 +58,16 @@ private:
     void writeResponse();
     void writeNext();
     void responseWritten();
+    void releaseResponse();
     void reject(int status, std::string reason, std::string detail);
     void holdSilently();
     void closeGracefully();
     void drain();
     void close();
+    // Closes the connection unless something happens within `limit`; replaces the previous one.
+    void arm(std::chrono::milliseconds limit);
+    void disarm();
+    boost::asio::mutable_buffer readBuffer();
 
     template <class Buffers, class Then> void readSome(const Buffers& buffers, Then&& then);
     template <class Buffers, class Then> void writeAll(const Buffers& buffers, Then&& then);
@@ -65,9 +79,14 @@ private:
     boost::asio::ip::tcp::socket socket_;
     std::optional<boost::asio::ssl::stream<boost::asio::ip::tcp::socket>> tls_;
     boost::asio::steady_timer timer_;
+    boost::asio::steady_timer deadline_;
+    std::string peer_;
+    bool counted_ = false;
+    std::uint64_t served_ = 0; // requests whose head arrived
+    bool headStarted_ = false;
     std::array<unsigned char, 1> firstByte_{};
-    std::vector<char> chunk_;
-    std::string buffer_; // received, not yet taken: the rest of a head, body, a next request
+    std::vector<char> chunk_; // allocated while reading, released while idle
+    std::string buffer_;      // received, not yet taken: the rest of a head, body, a next request
     std::size_t scanFrom_ = 0;
 
     // The request being read.
@@ -87,6 +106,9 @@ private:
     std::string blockCopies_; // owns block_ when it holds copies
     std::uint64_t blocksLeft_ = 0;
     std::string tail_; // copies of a short body that make up the rest
+    std::shared_ptr<BodyFile> file_;
+    std::uint64_t fileSent_ = 0;
+    std::string filePiece_;
     bool headSent_ = false;
     bool tailSent_ = false;
     std::uint64_t sent_ = 0;

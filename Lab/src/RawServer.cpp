@@ -106,7 +106,12 @@ void RawServer::Impl::accept() {
         }
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<Connection>(std::move(socket), state_, ++connections_)->start();
+        auto connection = std::make_shared<Connection>(std::move(socket), state_, ++connections_);
+        if (state_.openConnections.load() >= state_.maxConnections) {
+            connection->refuseBusy();
+        } else {
+            connection->start();
+        }
         accept();
     });
 }

@@ -175,4 +175,15 @@ std::optional<HeadError> RequestHeadParser::Parse(std::string_view head, Recorde
     return std::nullopt;
 }
 
+std::optional<HeadError> RequestHeadParser::CheckHost(const RecordedRequest& request) {
+    std::size_t hosts = request.headerValues("Host").size();
+    if (hosts > 1) {
+        return BadRequest("more than one Host header");
+    }
+    if (hosts == 0 && request.version == "HTTP/1.1") {
+        return BadRequest("no Host header");
+    }
+    return std::nullopt;
+}
+
 } // namespace lumetra::lab

@@ -33,6 +33,9 @@ public:
     // version, headers, chunked) and `framing`; returns the error when the head is malformed.
     static std::optional<HeadError> Parse(std::string_view head, RecordedRequest* request,
                                           RequestFraming* framing);
+    // HTTP/1.1 asks for exactly one Host header, HTTP/1.0 for at most one: a request that may
+    // be meant for another host is refused with 400.
+    static std::optional<HeadError> CheckHost(const RecordedRequest& request);
 };
 
 } // namespace lumetra::lab

@@ -3,6 +3,9 @@
 namespace lumetra::lab {
 
 void RequestLog::add(std::shared_ptr<const RecordedRequest> request) {
+    if (!keep_) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(std::move(request));

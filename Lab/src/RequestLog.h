@@ -13,6 +13,9 @@ namespace lumetra::lab {
 
 class RequestLog {
 public:
+    // keep false: add() drops what it is given.
+    explicit RequestLog(bool keep) : keep_(keep) {}
+
     void add(std::shared_ptr<const RecordedRequest> request);
     std::vector<RecordedRequest> copy() const;
     std::size_t count() const;
@@ -20,6 +23,7 @@ public:
     void clear();
 
 private:
+    const bool keep_;
     mutable std::mutex mutex_;
     mutable std::condition_variable added_;
     // Shared with the handler call, so a large body is kept once.

@@ -11,7 +11,12 @@ std::optional<std::uint64_t> ResponseHead::BodyLength(const Response& response) 
     if (size != 0 && response.bodyRepeat > std::numeric_limits<std::uint64_t>::max() / size) {
         return std::nullopt;
     }
-    return size * response.bodyRepeat;
+    std::uint64_t repeated = size * response.bodyRepeat;
+    std::uint64_t fileSize = response.file ? response.file->size() : 0;
+    if (fileSize > std::numeric_limits<std::uint64_t>::max() - repeated) {
+        return std::nullopt;
+    }
+    return repeated + fileSize;
 }
 
 ResponseHead ResponseHead::Build(const Response& response, bool headRequest) {

@@ -13,8 +13,8 @@ struct ResponseHead {
     std::string text; // status line, headers, empty line
     bool hasBody = false;
 
-    // Length of the whole body (body times bodyRepeat), or nothing when it does not fit in
-    // 64 bits.
+    // Length of the whole body (body times bodyRepeat, then the file), or nothing when it does not
+    // fit in 64 bits.
     static std::optional<std::uint64_t> BodyLength(const Response& response);
     // `headRequest`: the answer to HEAD announces the body's length but carries no body.
     // Requires BodyLength(response) to have a value.

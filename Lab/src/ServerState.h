@@ -6,7 +6,9 @@
 #include "WorkerThreads.h"
 #include "lumetra/lab/RawServer.h"
 
+#include <atomic>
 #include <boost/asio/ssl/context.hpp>
+#include <chrono>
 #include <mutex>
 
 namespace lumetra::lab {
@@ -23,6 +25,14 @@ public:
     const std::size_t maxHeaderBytes;
     const std::uint64_t maxBodyBytes;
     const std::uint64_t maxBodyInMemory;
+    const std::chrono::milliseconds handshakeTimeout;
+    const std::chrono::milliseconds headTimeout;
+    const std::chrono::milliseconds idleTimeout;
+    const std::chrono::milliseconds stallTimeout;
+    const std::size_t maxConnections; // already within the descriptor limit
+    const bool requireHost;
+    // Connections being served (not those refused for being over the limit).
+    std::atomic<std::size_t> openConnections{0};
     boost::asio::ssl::context tls;
     RequestLog log;
     WorkerThreads workers;

@@ -479,19 +479,26 @@ INSTANTIATE_TEST_SUITE_P(
                       "HTTP/1.1 400 Bad Request\r\n", false},
         MalformedCase{"Binary", std::string("\x00\x01\x02\xff\r\n\r\n", 8),
                       "HTTP/1.1 400 Bad Request\r\n", false},
-        MalformedCase{"BadChunkSize",
-                      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n",
-                      "HTTP/1.1 400 Bad Request\r\n", true},
+        MalformedCase{
+            "BadChunkSize",
+            "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n",
+            "HTTP/1.1 400 Bad Request\r\n", true},
         MalformedCase{"UnknownCoding", "POST / HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n",
                       "HTTP/1.1 501 Not Implemented\r\n", false},
         MalformedCase{"HeadTooLarge", "GET / HTTP/1.1\r\nX: " + std::string(70000, 'a'),
                       "HTTP/1.1 431 Request Header Fields Too Large\r\n", false},
-        MalformedCase{"BodyTooLarge", "POST / HTTP/1.1\r\nContent-Length: 5000\r\n\r\n",
+        MalformedCase{"BodyTooLarge", "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 5000\r\n\r\n",
                       "HTTP/1.1 413 Content Too Large\r\n", true},
         MalformedCase{"ChunkedBodyTooLarge",
-                      "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n800\r\n" +
+                      "POST / HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n800\r\n" +
                           std::string(2048, 'c') + "\r\n",
-                      "HTTP/1.1 413 Content Too Large\r\n", true}),
+                      "HTTP/1.1 413 Content Too Large\r\n", true},
+        MalformedCase{"NoHost", "GET / HTTP/1.1\r\nX: y\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n",
+                      false},
+        MalformedCase{"TwoHosts", "GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n",
+                      "HTTP/1.1 400 Bad Request\r\n", false},
+        MalformedCase{"TwoHostsHttp10", "GET / HTTP/1.0\r\nHost: a\r\nhost: a\r\n\r\n",
+                      "HTTP/1.1 400 Bad Request\r\n", false}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return info.param.name; });
 
 TEST(RawServer, UploadDroppedMidBodyIsRecordedAndTheRetryGoesThrough) {

@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr std::uint16_t kDefaultPort = 8480;
 
 constexpr const char* kUsage =
     "Usage: lumetra-lab [--port N] [--data DIR] [--session-minutes N] [--catalogue FILE]\n"
+    "                   [--max-connections N]\n"
     "\n"
     "Runs the Lumetra demo print lab on 127.0.0.1: a service that speaks the whole print\n"
     "service protocol, keeps customers, orders and uploaded images, and shows the orders at\n"
@@ -30,6 +32,8 @@ constexpr const char* kUsage =
     "  --session-minutes N  a session ends N minutes after its last request (default 30)\n"
     "  --catalogue FILE     countries, services, products and prices to serve (default: the\n"
     "                       catalogue shipped beside the program)\n"
+    "  --max-connections N  connections served at once; newer ones are answered 503\n"
+    "                       (default 4096, within the open-files limit)\n"
     "  --help               show this text\n"
     "\n"
     "Point the client at the root server address it prints, and have it trust the CA file it\n"
@@ -70,7 +74,8 @@ std::optional<Arguments> Parse(int argc, char** argv) {
         std::string_view arg = argv[i];
         std::optional<std::string_view> value;
         bool known = arg == "--help" || arg == "-h" || arg == "--port" || arg == "--data" ||
-                     arg == "--session-minutes" || arg == "--catalogue";
+                     arg == "--session-minutes" || arg == "--catalogue" ||
+                     arg == "--max-connections";
         if (!known) {
             std::fprintf(stderr, "lumetra-lab: unknown option %s\n", argv[i]);
             return std::nullopt;
@@ -100,6 +105,13 @@ std::optional<Arguments> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             args.options.sessionLifetime = std::chrono::minutes(*minutes);
+        } else if (arg == "--max-connections") {
+            std::optional<long> count = Number(*value, 1000000);
+            if (!count || *count == 0) {
+                std::fprintf(stderr, "lumetra-lab: --max-connections takes 1 to 1000000\n");
+                return std::nullopt;
+            }
+            args.options.connections.maxConnections = static_cast<std::size_t>(*count);
         } else if (arg == "--catalogue") {
             args.options.catalogueFile = std::string(*value);
         }
@@ -122,6 +134,12 @@ int main(int argc, char** argv) {
     if (args->help) {
         std::fputs(kUsage, stdout);
         return 0;
+    }
+    // Connections count against the open-files limit: take all the system grants.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     // Blocked before any thread starts, so that only sigwait below receives them.
     sigset_t stop;

@@ -63,14 +63,23 @@ int ReadCustomer(const LabContext& lab, const CatalogueService& service, Params&
 }
 
 // The customer named by "username" whose password is "userpw"; nothing when either is wrong.
-std::optional<CustomerRecord> SignIn(LabContext& lab, Params& p, std::string* password) {
+std::optional<CustomerRecord> SignIn(LabContext& lab, const ScriptCall& call,
+                                     std::string* password) {
+    Params& p = call.params;
     std::string userName = p.text("username", kMaxUserName);
     *password = p.text("userpw", kMaxUserName);
     if (p.failed()) {
         return std::nullopt;
     }
     std::optional<CustomerRecord> customer = lab.store.customer(userName);
-    if (!customer || !PasswordHasher::Verify(customer->passwordHash, *password)) {
+    std::optional<std::string> hash;
+    if (customer) {
+        hash = customer->passwordHash;
+    }
+    PasswordChecks::Outcome check =
+        lab.passwords.verify("customer:" + userName, call.clientAddress, hash, *password);
+    if (!check.accepted) {
+        *call.answerDelay = check.delay;
         return std::nullopt;
     }
     return customer;
@@ -89,7 +98,7 @@ XmlNode CustomerScripts::GetCustomer(LabContext& lab, const ScriptCall& call) {
         return Answers::Refuse(call.root, status, call.params.problem());
     }
     std::string password;
-    std::optional<CustomerRecord> customer = SignIn(lab, call.params, &password);
+    std::optional<CustomerRecord> customer = SignIn(lab, call, &password);
     if (call.params.failed()) {
         return Answers::Refuse(call.root, kBadParameter, call.params.problem());
     }
@@ -139,7 +148,7 @@ XmlNode CustomerScripts::NewCustomer(LabContext& lab, const ScriptCall& call) {
     if (password.empty()) {
         password = Tokens::RandomPassword(kGeneratedPasswordLength);
     }
-    customer.passwordHash = lab.hasher.hash(password);
+    customer.passwordHash = lab.passwords.hash(password);
     if (!lab.store.createCustomer(&customer)) {
         return Answers::Refuse(call.root, kUserNameTaken);
     }
@@ -158,7 +167,7 @@ XmlNode CustomerScripts::UpdateCustomer(LabContext& lab, const ScriptCall& call)
         return Answers::Refuse(call.root, status, p.problem());
     }
     std::string password;
-    std::optional<CustomerRecord> customer = SignIn(lab, p, &password);
+    std::optional<CustomerRecord> customer = SignIn(lab, call, &password);
     if (p.failed()) {
         return Answers::Refuse(call.root, kBadParameter, p.problem());
     }

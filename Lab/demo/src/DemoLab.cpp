@@ -4,10 +4,10 @@
 #include "LabCore.h"
 #include "lumetra/lab/RawServer.h"
 
-#include <atomic>
 #include <filesystem>
 #include <sodium.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef LUMETRA_LAB_SOURCE_CATALOGUE
@@ -39,10 +39,24 @@ std::string DefaultCatalogue() {
     return LUMETRA_LAB_SOURCE_CATALOGUE;
 }
 
-// A folder the lab makes is the user's alone; one that exists keeps its permissions.
+// The lab's folders hold customers, orders and images: they are the user's alone. One that
+// exists is narrowed when it is the user's, and refused when someone else's lets others in.
 void MakePrivateFolder(const fs::path& folder) {
     if (fs::create_directories(folder)) {
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        return;
+    }
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+        throw std::runtime_error("demo lab: " + folder.string() + " is not a folder");
+    }
+    if ((status.st_mode & (S_IRWXG | S_IRWXO)) == 0) {
+        return;
+    }
+    if (status.st_uid != ::geteuid() ||
+        ::chmod(folder.c_str(), status.st_mode & (S_IRWXU | S_ISVTX)) != 0) {
+        throw std::runtime_error("demo lab: " + folder.string() +
+                                 " is open to other users and cannot be made private");
     }
 }
 
@@ -56,7 +70,6 @@ public:
     std::string dataFolder_;
     std::shared_ptr<demo::LabCore> core_;
     LabStore store_;
-    std::atomic<RawServer*> serverReady_{nullptr};
     std::unique_ptr<RawServer> server_;
 
 private:
@@ -82,8 +95,7 @@ std::shared_ptr<demo::LabCore> DemoLab::Impl::MakeCore(const DemoLabOptions& opt
         throw std::runtime_error("demo lab: no catalogue file found");
     }
     return std::make_shared<demo::LabCore>(demo::Catalogue::Load(catalogueFile), data.string(),
-                                           options.sessionLifetime, options.fastPasswordHashing,
-                                           options.maxRecordedRequests);
+                                           options);
 }
 
 DemoLab::Impl::Impl(DemoLabOptions options)
@@ -95,21 +107,16 @@ DemoLab::Impl::Impl(DemoLabOptions options)
     serverOptions.certFile = certificates.certFile;
     serverOptions.keyFile = certificates.keyFile;
     serverOptions.caFile = certificates.caFile;
+    serverOptions.connections = options.connections;
+    // The lab keeps its own record, of summaries; the raw server's would hold whole requests.
+    serverOptions.recordRequests = false;
     std::shared_ptr<demo::LabCore> core = core_;
     serverOptions.onHeaders = [core](const RecordedRequest& request) {
         return core->onHeaders(request);
     };
-    auto handler = [core, this](const RecordedRequest& request) {
-        Response response = core->handle(request);
-        // The lab keeps its own record; the raw server's would only grow.
-        if (RawServer* server = serverReady_.load()) {
-            server->clearRequests();
-        }
-        return response;
-    };
+    auto handler = [core](const RecordedRequest& request) { return core->handle(request); };
     server_ = std::make_unique<RawServer>(handler, serverOptions);
     core_->lab().port = server_->port();
-    serverReady_ = server_.get();
 }
 
 DemoLab::DemoLab(DemoLabOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {

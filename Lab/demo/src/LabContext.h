@@ -1,9 +1,9 @@
-// What the scripts share: the catalogue, the store, the password hasher and the lab's
+// What the scripts share: the catalogue, the store, the password checks and the lab's
 // settings. Created once; the port is filled in when the server listens.
 #pragma once
 
 #include "Catalogue.h"
-#include "PasswordHasher.h"
+#include "PasswordChecks.h"
 #include "Store.h"
 
 #include <atomic>
@@ -15,8 +15,10 @@ namespace lumetra::lab::demo {
 
 struct LabContext {
     LabContext(Catalogue catalogue, const std::string& databaseFile, std::string uploadsFolder,
-               std::string spoolFolder, std::chrono::milliseconds sessionLifetime, bool fastHashing)
-        : catalogue(std::move(catalogue)), store(databaseFile, uploadsFolder), hasher(fastHashing),
+               std::string spoolFolder, std::chrono::milliseconds sessionLifetime, bool fastHashing,
+               PasswordChecks::Limits passwordLimits)
+        : catalogue(std::move(catalogue)), store(databaseFile, uploadsFolder),
+          passwords(fastHashing, std::move(passwordLimits)),
           uploadsFolder(std::move(uploadsFolder)), spoolFolder(std::move(spoolFolder)),
           sessionLifetime(sessionLifetime) {}
 
@@ -27,7 +29,7 @@ struct LabContext {
 
     const Catalogue catalogue;
     Store store;
-    const PasswordHasher hasher;
+    PasswordChecks passwords;
     const std::string uploadsFolder;
     const std::string spoolFolder; // uploads being received
     const std::chrono::milliseconds sessionLifetime;

@@ -5,6 +5,7 @@
 #include "OrderPricing.h"
 #include "PartHeaders.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -76,14 +77,33 @@ std::optional<Response> ReplacingAnswer(const Fault& fault, std::string_view roo
     }
 }
 
+PasswordChecks::Limits PasswordLimits(const DemoLabOptions& options) {
+    PasswordChecks::Limits limits;
+    limits.concurrent = std::max<std::size_t>(options.passwordChecks, 1);
+    limits.wait = options.passwordCheckWait;
+    limits.perAccount.freeFailures = options.freeLoginFailuresPerAccount;
+    limits.perAddress.freeFailures = options.freeLoginFailuresPerAddress;
+    for (LoginThrottle::Limits* each : {&limits.perAccount, &limits.perAddress}) {
+        each->firstDelay = options.loginLockout;
+        each->maxDelay = options.maxLoginLockout;
+    }
+    return limits;
+}
+
+Response Busy() {
+    Response response = Response::text(503, "Service Unavailable", "the lab is busy\n");
+    AddHeader(&response, "Retry-After", "5");
+    return response;
+}
+
 } // namespace
 
-LabCore::LabCore(Catalogue catalogue, const std::string& dataFolder,
-                 std::chrono::milliseconds sessionLifetime, bool fastHashing,
-                 std::size_t maxRecordedRequests)
+LabCore::LabCore(Catalogue catalogue, const std::string& dataFolder, const DemoLabOptions& options)
     : lab_(std::move(catalogue), dataFolder + "/lab.sqlite", dataFolder + "/uploads",
-           dataFolder + "/uploads/incoming", sessionLifetime, fastHashing),
-      recorder_(std::make_shared<RequestRecorder>(maxRecordedRequests)) {
+           dataFolder + "/uploads/incoming", options.sessionLifetime, options.fastPasswordHashing,
+           PasswordLimits(options)),
+      recorder_(std::make_shared<RequestRecorder>(options.maxRecordedRequests,
+                                                  options.maxRecordedBytes)) {
 }
 
 StoredOrder LabCore::view(const OrderRow& row) const {
@@ -254,6 +274,7 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
     }
 
     XmlNode answer = Answers::Ok(script.root);
+    std::chrono::milliseconds answerDelay{0};
     if (bodyStatus != kOk) {
         answer = Answers::Refuse(script.root, bodyStatus, bodyProblem);
     } else {
@@ -265,9 +286,13 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
                         context.route.rest,
                         request.tls,
                         context.route.testServer,
-                        NowMs()};
+                        NowMs(),
+                        request.peer,
+                        &answerDelay};
         try {
             answer = script.run(lab_, call);
+        } catch (const ServiceBusy&) {
+            return finish(Busy(), std::nullopt);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lumetra-lab: %s failed: %s\n", std::string(script.name).c_str(),
                          e.what());
@@ -278,8 +303,9 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
         answer.remove(fault->node);
     }
     Response response = XmlAnswer(answer);
+    response.delay = answerDelay;
     if (fault && fault->kind == Fault::Kind::Delay) {
-        response.delay = fault->delay;
+        response.delay += fault->delay;
     }
     if (fault && fault->kind == Fault::Kind::DropResponse) {
         response.dropAfterBytes = fault->bytes;

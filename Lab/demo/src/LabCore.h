@@ -6,6 +6,7 @@
 #include "RequestContext.h"
 #include "RequestRecorder.h"
 #include "lumetra/lab/BodyPlan.h"
+#include "lumetra/lab/DemoLabOptions.h"
 #include "lumetra/lab/FaultPlan.h"
 #include "lumetra/lab/RecordedRequest.h"
 #include "lumetra/lab/Response.h"
@@ -21,9 +22,7 @@ namespace lumetra::lab::demo {
 
 class LabCore {
 public:
-    LabCore(Catalogue catalogue, const std::string& dataFolder,
-            std::chrono::milliseconds sessionLifetime, bool fastHashing,
-            std::size_t maxRecordedRequests);
+    LabCore(Catalogue catalogue, const std::string& dataFolder, const DemoLabOptions& options);
 
     LabContext& lab() { return lab_; }
     const LabContext& lab() const { return lab_; }

@@ -4,8 +4,6 @@
 #include "Pricing.h"
 #include "XmlNode.h"
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace lumetra::lab::demo {
@@ -161,15 +159,11 @@ Response LabPage::File(const LabContext& lab, const std::string& imgId) {
     if (!upload) {
         return Response::text(404, "Not Found", "no such file\n");
     }
-    if (upload->size > kMaxFileServed) {
-        return Response::text(413, "Content Too Large", "the file is too large to show here\n");
-    }
-    std::ifstream in(upload->path, std::ios::binary);
-    if (!in) {
+    Response response;
+    response.file = BodyFile::Open(upload->path);
+    if (!response.file) {
         return Response::text(404, "Not Found", "the file is gone\n");
     }
-    Response response;
-    response.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::string type = upload->path.ends_with(".jpg")   ? "image/jpeg"
                        : upload->path.ends_with(".png") ? "image/png"
                                                         : "application/octet-stream";

@@ -14,11 +14,10 @@ class LabCore;
 class LabPage {
 public:
     static constexpr std::size_t kMaxOrdersShown = 200;
-    static constexpr std::uint64_t kMaxFileServed = 64ull * 1024 * 1024;
 
     static Response Render(const LabCore& core);
     // An uploaded file by its ImgId, for the previews: images as what they are, anything
-    // else as a download.
+    // else as a download. Streamed from disk, whatever its size.
     static Response File(const LabContext& lab, const std::string& imgId);
 };
 

@@ -5,6 +5,7 @@
 #include "MultipartForm.h"
 #include "Params.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct ScriptCall {
     bool tls = false;
     bool testServer = false; // reached through GetTestServer's path
     std::int64_t nowMs = 0;
+    std::string_view clientAddress;
+    // The script may hold its answer back this long (a login that failed too often).
+    std::chrono::milliseconds* answerDelay = nullptr;
 };
 
 } // namespace lumetra::lab::demo

@@ -40,7 +40,14 @@ XmlNode SessionScripts::SessionLogin(LabContext& lab, const ScriptCall& call) {
         return Answers::Refuse(call.root, kBadParameter, p.problem());
     }
     const CatalogueAccount* account = lab.catalogue.account(login);
-    if (account == nullptr || !PasswordHasher::Verify(account->passwordHash, password)) {
+    std::optional<std::string> hash;
+    if (account != nullptr) {
+        hash = account->passwordHash;
+    }
+    PasswordChecks::Outcome check =
+        lab.passwords.verify("account:" + login, call.clientAddress, hash, password);
+    if (!check.accepted) {
+        *call.answerDelay = check.delay;
         return Answers::Refuse(call.root, kLoginFailed);
     }
     const CatalogueService* service = lab.catalogue.service(static_cast<int>(serviceId));

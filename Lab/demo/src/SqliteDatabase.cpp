@@ -1,10 +1,45 @@
 #include "SqliteDatabase.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lumetra::lab::demo {
 
+namespace {
+
+constexpr mode_t kPrivate = S_IRUSR | S_IWUSR;
+
+// SQLite gives its journal files the database file's mode, and makes the database file itself
+// with a mode that the folder's owner may not want: the file is made (or narrowed) to the
+// user's alone first, whatever the folder and the umask allow.
+void MakePrivateFile(const std::string& path, bool create) {
+    int fd =
+        ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), kPrivate);
+    if (fd < 0) {
+        if (!create && errno == ENOENT) {
+            return;
+        }
+        throw std::runtime_error("database " + path + ": " + std::strerror(errno));
+    }
+    int rc = ::fchmod(fd, kPrivate);
+    int error = errno;
+    ::close(fd);
+    if (rc != 0) {
+        throw std::runtime_error("database " + path + ": " + std::strerror(error));
+    }
+}
+
+} // namespace
+
 SqliteDatabase::SqliteDatabase(const std::string& path) {
+    MakePrivateFile(path, true);
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        MakePrivateFile(path + journal, false);
+    }
     sqlite3* db = nullptr;
     int rc =
         sqlite3_open_v2(path.c_str(), &db,

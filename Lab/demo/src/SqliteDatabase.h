@@ -10,7 +10,7 @@ namespace lumetra::lab::demo {
 
 class SqliteDatabase {
 public:
-    // Opens, creating when missing.
+    // Opens, creating when missing; the file and its journals are the user's alone.
     explicit SqliteDatabase(const std::string& path);
 
     void exec(const char* sql) const;

@@ -20,12 +20,21 @@ void LabFixture::TearDown() {
 }
 
 void LabFixture::startLab(std::chrono::milliseconds sessionLifetime) {
-    stopLab();
+    DemoLabOptions options = labOptions();
+    options.sessionLifetime = sessionLifetime;
+    startLab(options);
+}
+
+DemoLabOptions LabFixture::labOptions() const {
     DemoLabOptions options;
     options.dataFolder = folder_ + "/data";
     options.catalogueFile = LUMETRA_LAB_SOURCE_CATALOGUE;
-    options.sessionLifetime = sessionLifetime;
     options.fastPasswordHashing = true;
+    return options;
+}
+
+void LabFixture::startLab(const DemoLabOptions& options) {
+    stopLab();
     lab_ = std::make_unique<DemoLab>(options);
     client_ = std::make_unique<LabClient>(lab_->caFile());
 }

@@ -35,6 +35,9 @@ protected:
 
     // Stops the lab (when running) and starts it again on the same data folder.
     void startLab(std::chrono::milliseconds sessionLifetime = std::chrono::minutes(30));
+    // The settings every test's lab starts with; change some and give them to startLab.
+    DemoLabOptions labOptions() const;
+    void startLab(const DemoLabOptions& options);
     void stopLab();
 
     DemoLab& lab() { return *lab_; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lumetra/lab/BodyPlan.h"
+#include "lumetra/lab/ConnectionLimits.h"
 #include "lumetra/lab/RecordedRequest.h"
 
 #include <cstddef>
@@ -26,6 +27,13 @@ struct RawServerOptions {
     std::uint64_t maxBodyBytes = std::uint64_t{1} << 30;
     // Body bytes beyond this are counted but not kept (RecordedRequest::bodyTruncated).
     std::uint64_t maxBodyInMemory = std::uint64_t{256} << 20;
+    // Time-outs and the limit on connections.
+    ConnectionLimits connections;
+    // A request without a Host header (HTTP/1.1), or with more than one, is answered 400.
+    bool requireHost = true;
+    // Keep the requests in the server's record (RawServer::requests()). A server whose handler
+    // keeps its own record turns this off so that bodies are not held a second time.
+    bool recordRequests = true;
     // Called on the I/O thread when the headers of a request have arrived (body not yet read);
     // may be empty. Keep it quick.
     std::function<BodyPlan(const RecordedRequest&)> onHeaders;

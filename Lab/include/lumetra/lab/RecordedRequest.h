@@ -24,6 +24,7 @@ struct RecordedRequest {
     bool tls = false;             // the connection was TLS (https)
     bool complete = false;        // the whole body arrived; false when the connection ended
                                   // (or was dropped on purpose) in the middle of the body
+    std::string peer;             // the client's address, "127.0.0.1"
     std::uint64_t connection = 0; // serial number of the connection, from 1: requests that
                                   // share a number came over one kept-alive connection
 

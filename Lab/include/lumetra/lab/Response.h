@@ -1,10 +1,12 @@
 // What the raw server answers to one request, as the test's handler scripted it.
 #pragma once
 
+#include "lumetra/lab/BodyFile.h"
 #include "lumetra/lab/Header.h"
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ struct Response {
     std::string body;
     // The body goes out this many times in a row: a 200 MB answer needs no 200 MB string.
     std::uint64_t bodyRepeat = 1;
+    // The body continues with this file, read piece by piece as the client takes it. A file
+    // that ends before the size it had when opened ends the connection there.
+    std::shared_ptr<BodyFile> file;
     // Waited before anything is sent.
     std::chrono::milliseconds delay{0};
     // The connection is closed once this many bytes of the response (status line, headers and

@@ -1,6 +1,8 @@
 // Settings of a demo lab, fixed when it starts.
 #pragma once
 
+#include "lumetra/lab/ConnectionLimits.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +24,23 @@ struct DemoLabOptions {
     // Hash new customer passwords with libsodium's cheapest settings: for tests, which create
     // many customers. Existing hashes are checked with whatever settings they carry.
     bool fastPasswordHashing = false;
-    // The request record keeps this many of the latest requests.
+    // The request record keeps this many of the latest requests, as summaries (the first
+    // bytes of each parameter, never a body) taking at most maxRecordedBytes together.
     std::size_t maxRecordedRequests = 10000;
+    std::size_t maxRecordedBytes = std::size_t{16} << 20;
+    // Time-outs and the limit on connections.
+    ConnectionLimits connections;
+    // Password checks (and hashes) that run at once; each takes tens of megabytes. One that
+    // waits longer than passwordCheckWait for its turn is answered 503.
+    std::size_t passwordChecks = 2;
+    std::chrono::milliseconds passwordCheckWait = std::chrono::seconds(30);
+    // Failed logins of one account name, and from one client address, that go unpunished;
+    // each further one locks the name (or address) out for loginLockout, doubling each time
+    // up to maxLoginLockout. A locked-out login is refused without a check.
+    int freeLoginFailuresPerAccount = 5;
+    int freeLoginFailuresPerAddress = 20;
+    std::chrono::milliseconds loginLockout = std::chrono::seconds(1);
+    std::chrono::milliseconds maxLoginLockout = std::chrono::seconds(60);
 };
 
 } // namespace lumetra::lab

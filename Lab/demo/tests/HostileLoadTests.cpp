@@ -1,0 +1,317 @@
+// The lab under clients that try to exhaust it: idle and half-open connections, requests
+// without a proper Host, large posts without a session, parallel downloads, password guessing,
+// and a data folder others can read. Memory and throughput figures are in bench/lab_load.
+#include "LabFixture.h"
+#include "PasswordChecks.h"
+#include "RawClient.h"
+#include "RequestRecorder.h"
+
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace lumetra::lab::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using demo::PasswordChecks;
+
+constexpr int kLoginFailed = 11;
+
+class HostileLoadTest : public LabFixture {
+protected:
+    std::string loginQuery(const std::string& login, const std::string& password) const {
+        return "login=" + login + "&pw=" + password +
+               "&seid=1&swid=1&swversion=1.00.400&langid=DEU&oemid=0";
+    }
+    // The service status of a login, and how long the answer took.
+    int tryLogin(LabClient& client, const std::string& login, const std::string& password,
+                 Clock::duration* took = nullptr) {
+        Clock::time_point start = Clock::now();
+        HttpResult result =
+            client.get(scriptUrl("SessionLogin", loginQuery(login, password), true));
+        if (took) {
+            *took = Clock::now() - start;
+        }
+        EXPECT_EQ(result.status, 200) << result.body;
+        return XmlAnswer(result.body).status();
+    }
+    int tryLogin(const std::string& login, const std::string& password,
+                 Clock::duration* took = nullptr) {
+        return tryLogin(client(), login, password, took);
+    }
+};
+
+TEST_F(HostileLoadTest, IdleAndHalfOpenConnectionsAreClosedAndTheNewestRefusedAtTheCap) {
+    DemoLabOptions options = labOptions();
+    options.connections = {500ms, 500ms, 500ms, 500ms, 4};
+    startLab(options);
+    RawClient silent(lab().port());
+    RawClient halfHandshake(lab().port());
+    halfHandshake.send(std::string("\x16\x03\x01", 3));
+    RawClient slowHead(lab().port());
+    slowHead.send("GET /zorv/GetCountries.cpl HTTP/1.1\r\nHost:");
+    RawClient keptAlive(lab().port());
+    keptAlive.send("GET /zorv/GetCountries.cpl?no-cache=1 HTTP/1.1\r\nHost: lab\r\n\r\n");
+    EXPECT_NE(keptAlive.readUntil("HTTP/1.1 200").find("HTTP/1.1 200"), std::string::npos);
+
+    Clock::time_point start = Clock::now();
+    HttpResult refused = client().get(scriptUrl("GetCountries"));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_LT(Clock::now() - start, 3s) << "refused at once, not left waiting";
+
+    for (RawClient* held : {&silent, &halfHandshake, &slowHead, &keptAlive}) {
+        EXPECT_TRUE(held->closedByPeer());
+    }
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_EQ(client().get(scriptUrl("GetCountries")).status, 200);
+}
+
+struct HostCase {
+    const char* name;
+    std::string head;
+};
+
+class HostHeaderTest : public HostileLoadTest, public testing::WithParamInterface<HostCase> {};
+
+TEST_P(HostHeaderTest, IsAnswered400) {
+    RawClient raw(lab().port());
+    raw.send(GetParam().head + "\r\n\r\n");
+    EXPECT_TRUE(raw.readUntil("\r\n").starts_with("HTTP/1.1 400 "));
+    EXPECT_TRUE(raw.closedByPeer());
+    EXPECT_EQ(client().get(scriptUrl("GetCountries")).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostHeaderTest,
+    testing::Values(HostCase{"NoHost", "GET /zorv/GetCountries.cpl HTTP/1.1"},
+                    HostCase{"TwoHosts",
+                             "GET /zorv/GetCountries.cpl HTTP/1.1\r\nHost: a\r\nHost: b"}),
+    [](const testing::TestParamInfo<HostCase>& info) { return info.param.name; });
+
+TEST_F(HostileLoadTest, LargePostsWithoutASessionKeepOnlySummariesWithinTheBudget) {
+    constexpr std::size_t kBudget = 256 * 1024;
+    DemoLabOptions options = labOptions();
+    options.maxRecordedBytes = kBudget;
+    startLab(options);
+    std::vector<FormPart> parts;
+    for (int i = 0; i < 4; ++i) {
+        parts.push_back({"big" + std::to_string(i), std::string(60 * 1024, 'a' + i)});
+    }
+    for (int i = 0; i < 100; ++i) {
+        HttpResult result = client().postForm(scriptUrl("AddOrderItems"), parts);
+        ASSERT_EQ(result.status, 200);
+    }
+    std::vector<LabRequest> record = lab().requests();
+    ASSERT_FALSE(record.empty());
+    EXPECT_EQ(record.back().sequence, 100u);
+    EXPECT_GT(record.back().bodyBytes, 4u * 60 * 1024);
+    std::size_t cost = 0;
+    for (const LabRequest& request : record) {
+        cost += demo::RequestRecorder::Cost(request);
+        for (const auto& [name, value] : request.params) {
+            EXPECT_LE(value.size(), demo::RequestRecorder::kMaxValueBytes);
+        }
+    }
+    EXPECT_LE(cost, kBudget);
+    EXPECT_TRUE(lab().waitForRequests(100, 0ms)) << "requests dropped from the record count";
+}
+
+TEST(RequestRecorderSummary, CutsLongValuesOnWholeCharacters) {
+    LabRequest request;
+    std::string umlauts;
+    while (umlauts.size() < 3000) {
+        umlauts += "\xc3\xa4"; // ä
+    }
+    request.params = {{"short", "kept"}, {"long", umlauts}};
+    demo::RequestRecorder::Summarize(&request);
+    EXPECT_EQ(request.params[0].second, "kept");
+    const std::string& cut = request.params[1].second;
+    EXPECT_LE(cut.size(), demo::RequestRecorder::kMaxValueBytes);
+    EXPECT_TRUE(cut.ends_with("\xc3\xa4..."));
+}
+
+TEST_F(HostileLoadTest, ParallelDownloadsOfALargeFileArriveWhole) {
+    std::string sid = login();
+    CustomerLogin anna = newCustomer(sid);
+    std::string orderId = startOrder(sid, anna.userName);
+    ASSERT_EQ(post("AddOrderItems", itemParts(sid, orderId, {{101, 1, "big"}})).status(), 0);
+    const std::string bytes = JpegLikeBytes(3 * 1024 * 1024 + 17);
+    std::string imgId = upload(sid, "big", bytes).text("/Upload/Images/Image/ImgId").value_or("");
+    ASSERT_FALSE(imgId.empty());
+
+    std::vector<HttpResult> results(4);
+    std::vector<std::thread> downloads;
+    for (HttpResult& result : results) {
+        downloads.emplace_back([&, url = lab().rootUrl() + "lab/files/" + imgId] {
+            LabClient own(lab().caFile());
+            result = own.get(url);
+        });
+    }
+    for (std::thread& download : downloads) {
+        download.join();
+    }
+    for (const HttpResult& result : results) {
+        EXPECT_EQ(result.status, 200);
+        EXPECT_TRUE(result.body == bytes) << result.body.size() << " bytes arrived";
+    }
+    // The connection that carried a file goes on serving.
+    EXPECT_EQ(client().get(lab().rootUrl() + "lab/files/" + imgId).body.size(), bytes.size());
+    EXPECT_EQ(client().get(scriptUrl("GetCountries")).status, 200);
+}
+
+// A lock-out holds back the answer that started it, so a client that waits for its answers
+// only sees them slow down; one that sends in parallel is refused even with the password.
+TEST_F(HostileLoadTest, RepeatedFailuresOfAnAccountSlowDownAndLockItOut) {
+    DemoLabOptions options = labOptions();
+    options.freeLoginFailuresPerAccount = 2;
+    options.loginLockout = 400ms;
+    options.maxLoginLockout = 5s;
+    startLab(options);
+    Clock::duration took{};
+    EXPECT_EQ(tryLogin("demo", "wrong1"), kLoginFailed);
+    EXPECT_EQ(tryLogin("demo", "wrong2", &took), kLoginFailed);
+    EXPECT_LT(took, 300ms) << "free failures are answered at once";
+    EXPECT_EQ(tryLogin("demo", "wrong3", &took), kLoginFailed);
+    EXPECT_GE(took, 350ms);
+    std::thread doubled([&] {
+        LabClient own(lab().caFile());
+        Clock::duration longer{};
+        EXPECT_EQ(tryLogin(own, "demo", "wrong4", &longer), kLoginFailed);
+        EXPECT_GE(longer, 750ms) << "each further failure doubles the lock-out";
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(tryLogin("demo", "demo"), kLoginFailed) << "locked out, even with the password";
+    doubled.join();
+    EXPECT_EQ(tryLogin("demo", "demo"), 0);
+    EXPECT_EQ(tryLogin("demo", "wrong5", &took), kLoginFailed);
+    EXPECT_LT(took, 300ms) << "a success starts the count afresh";
+}
+
+TEST_F(HostileLoadTest, FailuresFromOneAddressLockItOutAcrossAccounts) {
+    DemoLabOptions options = labOptions();
+    options.freeLoginFailuresPerAddress = 3;
+    options.loginLockout = options.maxLoginLockout = 1s;
+    startLab(options);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tryLogin("guess" + std::to_string(i), "x"), kLoginFailed);
+    }
+    std::thread locking([&] {
+        LabClient own(lab().caFile());
+        EXPECT_EQ(tryLogin(own, "guess3", "x"), kLoginFailed);
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(tryLogin("demo", "demo"), kLoginFailed);
+    locking.join();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(tryLogin("demo", "demo"), 0);
+}
+
+TEST_F(HostileLoadTest, ParallelWrongGuessesAreAllAnsweredAndHeldBack) {
+    DemoLabOptions options = labOptions();
+    options.loginLockout = options.maxLoginLockout = 3s;
+    startLab(options);
+    std::atomic<int> refused = 0;
+    std::atomic<int> heldBack = 0;
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 30; ++i) {
+        guesses.emplace_back([&, i] {
+            LabClient own(lab().caFile());
+            Clock::duration took{};
+            refused += tryLogin(own, "demo", "guess" + std::to_string(i), &took) == kLoginFailed;
+            heldBack += took >= 1s;
+        });
+    }
+    for (std::thread& guess : guesses) {
+        guess.join();
+    }
+    EXPECT_EQ(refused, 30);
+    EXPECT_GE(heldBack, 30 - options.freeLoginFailuresPerAccount - 5);
+}
+
+TEST(PasswordChecksPool, RunsNoMoreChecksAtOnceThanItsSizeAndLocksOutGuessers) {
+    PasswordChecks::Limits limits;
+    limits.concurrent = 2;
+    limits.perAccount.firstDelay = limits.perAccount.maxDelay = 10s;
+    PasswordChecks checks(true, limits);
+    const std::string hash = checks.hash("right");
+    std::atomic<bool> done = false;
+    std::atomic<std::size_t> most = 0;
+    std::thread watcher([&] {
+        while (!done) {
+            most = std::max(most.load(), checks.running());
+        }
+    });
+    std::atomic<int> accepted = 0;
+    std::atomic<int> delayed = 0;
+    std::vector<std::thread> guesses;
+    for (int i = 0; i < 40; ++i) {
+        guesses.emplace_back([&, i] {
+            PasswordChecks::Outcome outcome =
+                checks.verify("account", "10.0.0." + std::to_string(i), hash, "wrong");
+            accepted += outcome.accepted;
+            delayed += outcome.delay.count() > 0;
+        });
+    }
+    for (std::thread& guess : guesses) {
+        guess.join();
+    }
+    done = true;
+    watcher.join();
+    EXPECT_LE(most, 2u);
+    EXPECT_EQ(accepted, 0);
+    EXPECT_GE(delayed, 40 - limits.perAccount.freeFailures);
+    EXPECT_FALSE(checks.verify("account", "10.0.1.1", hash, "right").accepted);
+    EXPECT_TRUE(checks.verify("other", "10.0.1.1", hash, "right").accepted);
+}
+
+TEST(PasswordChecksPool, AnAttemptThatFindsNoPlaceInTimeIsBusy) {
+    PasswordChecks::Limits limits;
+    limits.concurrent = 1;
+    limits.wait = 0ms;
+    PasswordChecks checks(false, limits); // real Argon2id: long enough to meet it running
+    std::thread first([&] { checks.hash("one"); });
+    while (checks.running() == 0) {
+        std::this_thread::yield();
+    }
+    EXPECT_THROW(checks.hash("two"), demo::ServiceBusy);
+    first.join();
+    EXPECT_NO_THROW(checks.hash("three"));
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+TEST_F(HostileLoadTest, DatabaseFilesArePrivateInAFolderOthersCouldRead) {
+    stopLab();
+    std::string data = folder() + "/data";
+    std::filesystem::remove_all(data);
+    ASSERT_EQ(::mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(data.c_str(), 0755), 0);
+    mode_t oldMask = ::umask(022);
+    int fd = ::open((data + "/lab.sqlite").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    startLab();
+    login(); // a write, so that the journal files exist
+    ::umask(oldMask);
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(data + "/lab.sqlite"), 0600u);
+    for (const char* journal : {"-wal", "-shm"}) {
+        std::string path = data + "/lab.sqlite" + journal;
+        if (std::filesystem::exists(path)) {
+            EXPECT_EQ(ModeOf(path), 0600u) << journal;
+        }
+    }
+}
+
+} // namespace
+} // namespace lumetra::lab::test
