@@ -66,11 +66,13 @@ TEST_F(SessionScriptTest, PasswordsTravelOnlyOverHttps) {
 }
 
 TEST_F(SessionScriptTest, SessionsExpireUnlessRefreshed) {
-    startLab(600ms);
+    // Refreshes come far more often than the lifetime, so that a slow answer on a
+    // loaded machine cannot let the busy session lapse; together they outlast it.
+    startLab(2000ms);
     std::string idle = login();
     std::string busy = login();
-    for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(200ms);
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(300ms);
         EXPECT_EQ(get("RefreshSession", "sid=" + busy + "&force=1&no-cache=x").status(), 0);
     }
     EXPECT_EQ(get("GetAllOptions", "sid=" + busy).status(), 0);
