@@ -1,10 +1,6 @@
 // The request cycle and the reporters of the connection: how every request
 // of the protocol is built, sent and checked, and how failures reach the
 // caller (status, error box, log line, error information).
-#include <algorithm>
-#include <cstdint>
-#include <new>
-
 #include "Connection.h"
 #include "Messages.h"
 #include "channel/NodeReaders.h"
@@ -14,6 +10,10 @@
 #include "lumetra/Platform.h"
 #include "lumetra/Report.h"
 #include "lumetra/Text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
 
 namespace lumetra::net {
 
@@ -26,20 +26,25 @@ enum Site { kSiteState = 1, kSiteHttp = 2, kSiteParse = 3, kSiteServerStatus = 4
 // answer, a POST announces its body instead.
 HRESULT SetRequestHeaders(HttpRequest& http, const std::string& userAgent, bool post) {
     HRESULT hr = http.setRequestHeader("User-Agent", userAgent);
-    if (Failed(hr) || post) return hr;
-    if (Failed(hr = http.setRequestHeader("Pragma", "no-cache"))) return hr;
+    if (Failed(hr) || post)
+        return hr;
+    if (Failed(hr = http.setRequestHeader("Pragma", "no-cache")))
+        return hr;
     return http.setRequestHeader("Cache-Control", "no-cache");
 }
 
 } // namespace
 
 const std::string& CLumetraConnection::UserAgent() {
-    if (!userAgent_) userAgent_ = ComposeUserAgent(CurrentUserAgentFacts(userAgentSuffix_));
+    if (!userAgent_)
+        userAgent_ = ComposeUserAgent(CurrentUserAgentFacts(userAgentSuffix_));
     return *userAgent_;
 }
 
-HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer, bool* transportFailed) {
-    if (transportFailed) *transportFailed = false;
+HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer,
+                                       bool* transportFailed) {
+    if (transportFailed)
+        *transportFailed = false;
     lastZorvStatus_ = 0;
 
     std::unique_ptr<HttpRequest> http(new (std::nothrow) HttpRequest);
@@ -54,20 +59,28 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
                                                             : request.explicitBase;
     std::string url;
     HRESULT hr = ComposeScriptUrl(base, request.script, request.query, request.queryLimit, &url);
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+        return hr;
 
     const bool post = request.body != nullptr;
     hr = http->open(post ? "POST" : "GET", url);
-    if (Failed(hr)) return hr;
-    hr = SetRequestHeaders(*http, request.userAgent.empty() ? UserAgent() : request.userAgent, post);
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+        return hr;
+    hr =
+        SetRequestHeaders(*http, request.userAgent.empty() ? UserAgent() : request.userAgent, post);
+    if (Failed(hr))
+        return hr;
     LONG length = 0;
     if (post) {
         std::string type;
-        if (Failed(hr = request.body->get_ContentLength(&length))) return hr;
-        if (Failed(hr = request.body->get_ContentType(&type))) return hr;
-        if (Failed(hr = http->setRequestHeader("Content-Length", Format("%d", length)))) return hr;
-        if (Failed(hr = http->setRequestHeader("Content-Type", type))) return hr;
+        if (Failed(hr = request.body->get_ContentLength(&length)))
+            return hr;
+        if (Failed(hr = request.body->get_ContentType(&type)))
+            return hr;
+        if (Failed(hr = http->setRequestHeader("Content-Length", Format("%d", length))))
+            return hr;
+        if (Failed(hr = http->setRequestHeader("Content-Type", type)))
+            return hr;
     }
 
     if (post) {
@@ -77,7 +90,8 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         hr = http->send(
             [body](char* buffer, std::size_t size, std::size_t* written) {
                 ULONG got = 0;
-                HRESULT read = body->Read(buffer, static_cast<ULONG>(std::min<std::size_t>(size, UINT32_MAX)), &got);
+                HRESULT read = body->Read(
+                    buffer, static_cast<ULONG>(std::min<std::size_t>(size, UINT32_MAX)), &got);
                 *written = got;
                 return read;
             },
@@ -88,46 +102,55 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     if (Failed(hr)) {
         // A body that could not be read was never a transport failure: the
         // encoder has said why.
-        if (http->bodySourceFailed()) return hr;
-        if (transportFailed) *transportFailed = true;
+        if (http->bodySourceFailed())
+            return hr;
+        if (transportFailed)
+            *transportFailed = true;
         // Not reported by box or log; the caller still learns what happened.
-        SetErrorInfo({kConnectionProgId, http->transportError(), std::nullopt});
+        SetErrorInfo({kConnectionProgId, PrintableText(http->transportError()), std::nullopt});
         return hr;
     }
-    if (request.repaintAfterSend) RepaintActiveWindow();
+    if (request.repaintAfterSend)
+        RepaintActiveWindow();
 
     long status = 0;
     hr = http->status(&status);
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+        return hr;
     if (status != 200) {
         std::string reason;
         hr = http->statusText(&reason);
-        if (Failed(hr)) return hr;
+        if (Failed(hr))
+            return hr;
         ReportHttpError(status, reason, url, request.method, kSiteHttp);
         return E_FAIL;
     }
 
     XmlDocument document;
     hr = http->responseXML(&document);
-    if (Failed(hr)) return hr;
-    if (document.isNull()) return E_NOINTERFACE;
+    if (Failed(hr))
+        return hr;
+    if (document.isNull())
+        return E_NOINTERFACE;
 
     const ParseError& error = document.parseError();
     if (error.errorCode != 0) {
         std::string reason = error.reason.substr(0, error.reason.find_first_of("\r\n"));
         std::string where = UrlWithoutQuery(error.url);
         ReportError("CheckForParsingError", kSiteParse,
-                    Format(LoadMessage(MSG_XML_PARSE_ERROR), static_cast<unsigned long>(
-                               static_cast<std::uint32_t>(error.errorCode)),
+                    Format(LoadMessage(MSG_XML_PARSE_ERROR),
+                           static_cast<unsigned long>(static_cast<std::uint32_t>(error.errorCode)),
                            error.line, error.linepos, reason.c_str(), where.c_str()));
         return E_FAIL;
     }
 
     LONG serviceStatus = 0;
-    hr = ReadNodeLong(document.asNode(), Format("/%s/Status", request.answerRoot ? request.answerRoot : request.name),
+    hr = ReadNodeLong(document.asNode(),
+                      Format("/%s/Status", request.answerRoot ? request.answerRoot : request.name),
                       true, &serviceStatus);
     lastZorvStatus_ = serviceStatus;
-    if (Failed(hr)) return E_FAIL;
+    if (Failed(hr))
+        return E_FAIL;
     if (serviceStatus != 0 && !(request.accept100 && serviceStatus == 100)) {
         ReportServerStatus(serviceStatus, request.name, request.method, kSiteServerStatus);
         return E_FAIL;
@@ -137,24 +160,30 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
 }
 
 void CLumetraConnection::ReportError(const char* method, int site, const std::string& message) {
-    std::string text = Format("CLumetraConnection::%s(%d) : %s", method, site, message.c_str());
+    // A message may quote the peer (a reason phrase, a parser's words about
+    // its document): nothing it sent may drive a terminal or split a log line.
+    std::string text =
+        PrintableText(Format("CLumetraConnection::%s(%d) : %s", method, site, message.c_str()));
     ShowErrorBox(text);
     TrimTrailingWhitespace(text);
-    if (!AppendLogLine(text)) ShowErrorBox(text);
+    if (!AppendLogLine(text))
+        ShowErrorBox(text);
     SetErrorInfo({kConnectionProgId, text, std::nullopt});
 }
 
-void CLumetraConnection::ReportHttpError(long status, const std::string& reason, const std::string& url,
-                                         const char* method, int site) {
+void CLumetraConnection::ReportHttpError(long status, const std::string& reason,
+                                         const std::string& url, const char* method, int site) {
     std::string message = Format("HTTP %ld", status);
-    if (!reason.empty()) message += " :: " + reason + " :: " + UrlWithoutQuery(url);
+    if (!reason.empty())
+        message += " :: " + reason + " :: " + UrlWithoutQuery(url);
     ReportError(method, site, message);
 }
 
 void CLumetraConnection::ReportServerStatus(LONG status, const std::string& requestName,
                                             const char* method, int site) {
     std::string message = Format("ZORV %d", status);
-    if (!requestName.empty()) message += " (" + requestName + ")";
+    if (!requestName.empty())
+        message += " (" + requestName + ")";
     ReportError(method, site, message);
 }
 

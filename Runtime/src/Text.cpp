@@ -15,7 +15,8 @@ bool IsCSpace(char c) {
 // Decodes one UTF-8 sequence at `p`; returns its length in bytes (0 at end)
 // and the code point, or U+FFFD with length 1 for an invalid byte.
 std::size_t DecodeOne(std::string_view s, std::size_t p, char32_t* cp) {
-    if (p >= s.size()) return 0;
+    if (p >= s.size())
+        return 0;
     auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char c = b(p);
     if (c < 0x80) {
@@ -62,7 +63,84 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Where PrintableText stands inside a control sequence that a terminal
+// would act on.
+enum class Sequence { None, Escape, ControlSequence, ControlString };
+
+bool IsControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// C1 controls that open a string a terminal takes in up to its terminator
+// (DCS, SOS, OSC, PM, APC), and the letters that open them after ESC.
+bool OpensControlString(char32_t cp) {
+    return cp == 0x90 || cp == 0x98 || (cp >= 0x9D && cp <= 0x9F);
+}
+bool OpensControlStringAfterEscape(char32_t cp) {
+    return cp == ']' || cp == 'P' || cp == 'X' || cp == '^' || cp == '_';
+}
+
+// Advances `state` over `cp`; true when `cp` belongs to a sequence and is dropped.
+bool InsideSequence(Sequence& state, char32_t cp) {
+    switch (state) {
+    case Sequence::None:
+        break;
+    case Sequence::Escape:
+        if (cp == '[') {
+            state = Sequence::ControlSequence;
+            return true;
+        }
+        if (OpensControlStringAfterEscape(cp)) {
+            state = Sequence::ControlString;
+            return true;
+        }
+        if (cp >= 0x20 && cp <= 0x2F)
+            return true; // intermediate bytes
+        state = Sequence::None;
+        if (cp >= 0x30 && cp <= 0x7E)
+            return true; // the final byte
+        break;
+    case Sequence::ControlSequence:
+        if (cp >= 0x20 && cp <= 0x3F)
+            return true; // parameters and intermediates
+        state = Sequence::None;
+        if (cp >= 0x40 && cp <= 0x7E)
+            return true; // the final byte
+        break;
+    case Sequence::ControlString:
+        if (cp == 0x07 || cp == 0x9C)
+            state = Sequence::None;
+        else if (cp == 0x1B)
+            state = Sequence::Escape; // ESC \ ends it
+        return true;
+    }
+    if (cp == 0x1B)
+        state = Sequence::Escape;
+    else if (cp == 0x9B)
+        state = Sequence::ControlSequence;
+    else if (OpensControlString(cp))
+        state = Sequence::ControlString;
+    return state != Sequence::None;
+}
+
 } // namespace
+
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    Sequence state = Sequence::None;
+    char32_t cp;
+    for (std::size_t p = 0, n; (n = DecodeOne(text, p, &cp)) != 0; p += n) {
+        if (InsideSequence(state, cp))
+            continue;
+        if (cp == '\n')
+            cp = ' ';
+        if (IsControl(cp) && cp != '\t')
+            continue;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
 
 std::size_t Utf16Length(std::string_view utf8) {
     std::size_t units = 0;
@@ -77,7 +155,8 @@ std::string_view Utf16Prefix(std::string_view utf8, std::size_t units) {
     char32_t cp;
     while ((n = DecodeOne(utf8, p, &cp)) != 0) {
         std::size_t w = cp >= 0x10000 ? 2 : 1;
-        if (used + w > units) break;
+        if (used + w > units)
+            break;
         used += w;
         p += n;
     }
@@ -87,7 +166,8 @@ std::string_view Utf16Prefix(std::string_view utf8, std::size_t units) {
 bool IsValidUtf8(std::string_view text) {
     char32_t cp;
     for (std::size_t p = 0, n; (n = DecodeOne(text, p, &cp)) != 0; p += n) {
-        if (cp == 0xFFFD && n == 1 && static_cast<unsigned char>(text[p]) >= 0x80) return false;
+        if (cp == 0xFFFD && n == 1 && static_cast<unsigned char>(text[p]) >= 0x80)
+            return false;
     }
     return true;
 }
@@ -127,9 +207,11 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
 
 void TrimWhitespace(std::string& text) {
     std::size_t end = text.size();
-    while (end > 0 && IsCSpace(text[end - 1])) --end;
+    while (end > 0 && IsCSpace(text[end - 1]))
+        --end;
     std::size_t begin = 0;
-    while (begin < end && IsCSpace(text[begin])) ++begin;
+    while (begin < end && IsCSpace(text[begin]))
+        ++begin;
     text = text.substr(begin, end - begin);
 }
 
@@ -140,20 +222,23 @@ std::string Trimmed(std::string_view text) {
 }
 
 void TrimTrailingWhitespace(std::string& text) {
-    while (!text.empty() && IsCSpace(text.back())) text.pop_back();
+    while (!text.empty() && IsCSpace(text.back()))
+        text.pop_back();
 }
 
 std::string ToUpperAscii(std::string_view text) {
     std::string s(text);
     for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
 std::string ToLowerAscii(std::string_view text) {
     std::string s(text);
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -166,7 +251,8 @@ std::string FormatV(const char* format, va_list args) {
     va_copy(copy, args);
     int n = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::string out(static_cast<std::size_t>(n), '\0');
     std::vsnprintf(out.data(), out.size() + 1, format, args);
     return out;
@@ -180,7 +266,9 @@ std::string Format(const char* format, ...) {
     return out;
 }
 
-long ParseLong(std::string_view text) { return static_cast<long>(ParseInt64(text)); }
+long ParseLong(std::string_view text) {
+    return static_cast<long>(ParseInt64(text));
+}
 
 long long ParseInt64(std::string_view text) {
     // strtoll needs a terminated string; it also saturates on overflow, as atoll does here.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "lumetra/Text.h"
+
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 
@@ -11,12 +11,13 @@ TEST(TextTest, Utf16LengthCountsCodeUnits) {
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xC3\xA9", 1},          // é
-        {"\xE2\x82\xAC", 1},      // €
-        {"\xF0\x9F\x98\x80", 2},  // an emoji outside the basic plane
-        {"\xFF\xFE", 2},          // invalid bytes count one each
+        {"\xC3\xA9", 1},         // é
+        {"\xE2\x82\xAC", 1},     // €
+        {"\xF0\x9F\x98\x80", 2}, // an emoji outside the basic plane
+        {"\xFF\xFE", 2},         // invalid bytes count one each
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
 }
 
 TEST(TextTest, Utf16PrefixNeverSplitsACharacter) {
@@ -30,8 +31,32 @@ TEST(TextTest, Utf16RoundTripAndValidity) {
     EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
     EXPECT_TRUE(IsValidUtf8(text));
     EXPECT_FALSE(IsValidUtf8("a\xC3"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF")); // overlong slash
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong slash
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+}
+
+TEST(TextTest, PrintableTextKeepsNothingATerminalWouldActOn) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Fotos \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 10", "Fotos \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 10"},
+        {"red\x1B[1;31m text\x1B[0m", "red text"},
+        {"\x1B]0;new title\x07Shop", "Shop"},
+        {"\x1B]2;title\x1B\\Shop", "Shop"},
+        {"charset\x1B(B switch", "charset switch"},
+        {"C1 \xC2\x9B"
+         "2J CSI, \xC2\x9D"
+         "0;t\xC2\x9C OSC, \xC2\x85 NEL",
+         "C1  CSI,  OSC,  NEL"},
+        {"bell\x07 nul\x01 del\x7F back\x08", "bell nul del back"},
+        {"two\nlines\r\n", "two lines "},
+        {"tab\tstays", "tab\tstays"},
+        {"lone \xFF byte", "lone \xEF\xBF\xBD byte"},
+        {"cut \x1B[", "cut "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintableText(c.in), c.out) << c.in;
 }
 
 TEST(TextTest, TrimUsesTheCWhiteSpaceSet) {
@@ -39,8 +64,8 @@ TEST(TextTest, TrimUsesTheCWhiteSpaceSet) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"  ch ", "ch"}, {"\t\r\n\v\fx y\f", "x y"}, {"   ", ""}, {"", ""},
-        {"\xC2\xA0x", "\xC2\xA0x"}, // a no-break space is not C white space
+        {"  ch ", "ch"}, {"\t\r\n\v\fx y\f", "x y"}, {"   ", ""},
+        {"", ""},        {"\xC2\xA0x", "\xC2\xA0x"}, // a no-break space is not C white space
     };
     for (const Case& c : cases) {
         std::string s = c.in;
