@@ -3,20 +3,20 @@
 // request of the protocol through one request cycle.
 #pragma once
 
+#include "ConnectionInternal.h"
+#include "channel/Url.h"
+#include "http/HttpRequest.h"
+#include "lumetra/Object.h"
+#include "lumetra/net/LumetraFormData.h"
+#include "session/KeepAliveWorker.h"
+#include "upload/UploadStatistics.h"
+#include "xml/XmlDocument.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include "ConnectionInternal.h"
-#include "channel/Url.h"
-#include "http/HttpRequest.h"
-#include "session/KeepAliveWorker.h"
-#include "lumetra/Object.h"
-#include "lumetra/net/LumetraFormData.h"
-#include "upload/UploadStatistics.h"
-#include "xml/XmlDocument.h"
 
 namespace lumetra::net {
 
@@ -31,8 +31,9 @@ public:
     // ILumetraConnection
     HRESULT Open(const std::string& bstrRootServer, LONG lOemID, VARIANT_BOOL fUseTestServer,
                  const std::string& bstrUserAgentSuffix) override;
-    HRESULT Login(const std::string& accountName, const std::string& password, ILumetraService* service,
-                  LONG softwareId, const std::string& clientVersion, ILumetraServiceLanguage* language) override;
+    HRESULT Login(const std::string& accountName, const std::string& password,
+                  ILumetraService* service, LONG softwareId, const std::string& clientVersion,
+                  ILumetraServiceLanguage* language) override;
     HRESULT Logout() override;
     HRESULT FindCustomer(const std::string& userName, const std::string& password,
                          ILumetraCustomer** customer) override;
@@ -77,7 +78,8 @@ public:
     HRESULT VerifyCC(ILumetraOrder* order) override;
     HRESULT AddOrderItems(ILumetraOrder* order) override;
     HRESULT UploadItemImage(ILumetraItem* item) override;
-    HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries) override;
+    HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries,
+                              LONG secondsBetweenRetries) override;
     HRESULT ResolveCountryName(const std::string& code, const std::string& language,
                                std::string* name) override;
     HRESULT FindCountry(const std::string& code, ILumetraCountry** country) override;
@@ -97,18 +99,18 @@ private:
     struct Request {
         Request(const char* method, const char* name, std::string query = {},
                 std::size_t queryLimit = kMaxUrlLength)
-            : method(method), name(name), script(std::string(name) + ".cpl"), query(std::move(query)),
-              queryLimit(queryLimit) {}
+            : method(method), name(name), script(std::string(name) + ".cpl"),
+              query(std::move(query)), queryLimit(queryLimit) {}
 
-        const char* method;        // reporting operation, "Open" or "GetCountries"
-        const char* name;          // request name: root element of the answer
-        std::string script;        // "GetCountries.cpl"
-        std::string query;         // "?oemid=5", inserted as it stands
+        const char* method; // reporting operation, "Open" or "GetCountries"
+        const char* name;   // request name: root element of the answer
+        std::string script; // "GetCountries.cpl"
+        std::string query;  // "?oemid=5", inserted as it stands
         std::size_t queryLimit;
         Base base = Base::Http;
-        std::string explicitBase;  // for Base::Explicit
+        std::string explicitBase; // for Base::Explicit
         bool reportCreationFailure = false;
-        bool accept100 = false;    // status 100 passes as well as 0
+        bool accept100 = false; // status 100 passes as well as 0
         bool repaintAfterSend = false;
         // A POST carries the encoder's body; a GET has none.
         ILumetraFormDataEncoder* body = nullptr;
@@ -116,6 +118,9 @@ private:
         const char* answerRoot = nullptr;
         // Sent instead of the connection's own, by threads other than the owner's.
         std::string userAgent;
+        // Quoted by reports instead of the script, when the script's name
+        // holds a secret.
+        std::string reportedScript;
     };
 
     // What the image upload reads of the session; taken at Login, dropped at
@@ -126,22 +131,26 @@ private:
         std::string userAgent;
     };
 
-    // `transportFailed` (optional) tells whether the request failed in
-    // sending, before any answer: the one failure an upload tries again.
-    HRESULT RunRequest(const Request& request, XmlDocument* answer, bool* transportFailed = nullptr);
+    // `transportFailed` (optional) tells whether the request failed before
+    // any answer arrived: the one failure an upload tries again, since the
+    // service cannot have taken the file.
+    HRESULT RunRequest(const Request& request, XmlDocument* answer,
+                       bool* transportFailed = nullptr);
     // The encoder of a POST body, or 16392 reported.
     HRESULT NewEncoder(const char* method, ComPtr<ILumetraFormDataEncoder>* encoder);
     // Stores a promotion description from an order answer in the customer.
     HRESULT HandOverPromoDescription(ILumetraCustomer* customer, const std::string& description);
     // A GET on the HTTP base with `?sid=..&orderid=..` and `extra` after it.
-    HRESULT RunOrderRequest(ILumetraOrder* order, const char* method, const char* name, const std::string& extra,
-                            std::size_t queryLimit);
+    HRESULT RunOrderRequest(ILumetraOrder* order, const char* method, const char* name,
+                            const std::string& extra, std::size_t queryLimit);
     // SetDeliveryMethod and SetPaymentMethod: the order's chosen method, by
     // its id under `key`.
     template <class Method>
-    HRESULT SendOrderMethod(ILumetraOrder* order, const char* name, HRESULT (ILumetraOrder::*get)(Method**),
-                            int unavailableMessage, const char* key);
-    HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item, bool* transportFailed);
+    HRESULT SendOrderMethod(ILumetraOrder* order, const char* name,
+                            HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
+                            const char* key);
+    HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
+                                bool* transportFailed);
     std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);
@@ -155,7 +164,8 @@ private:
     void ReportError(const char* method, int site, const std::string& message);
     void ReportHttpError(long status, const std::string& reason, const std::string& url,
                          const char* method, int site);
-    void ReportServerStatus(LONG status, const std::string& requestName, const char* method, int site);
+    void ReportServerStatus(LONG status, const std::string& requestName, const char* method,
+                            int site);
     void ReportMessage(int messageId, const char* method, int site);
 
     // Getters over the cached documents.

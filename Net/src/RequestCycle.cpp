@@ -66,6 +66,12 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     hr = http->open(post ? "POST" : "GET", url);
     if (Failed(hr))
         return hr;
+    if (!request.reportedScript.empty()) {
+        std::string reported;
+        if (Failed(hr = ComposeScriptUrl(base, request.reportedScript, "", 0, &reported)))
+            return hr;
+        http->setReportedUrl(reported);
+    }
     hr =
         SetRequestHeaders(*http, request.userAgent.empty() ? UserAgent() : request.userAgent, post);
     if (Failed(hr))
@@ -105,7 +111,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         if (http->bodySourceFailed())
             return hr;
         if (transportFailed)
-            *transportFailed = true;
+            *transportFailed = !http->answerArrived();
         // Not reported by box or log; the caller still learns what happened.
         SetErrorInfo({kConnectionProgId, PrintableText(http->transportError()), std::nullopt});
         return hr;
@@ -122,7 +128,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         hr = http->statusText(&reason);
         if (Failed(hr))
             return hr;
-        ReportHttpError(status, reason, url, request.method, kSiteHttp);
+        ReportHttpError(status, reason, http->reportedUrl(), request.method, kSiteHttp);
         return E_FAIL;
     }
 

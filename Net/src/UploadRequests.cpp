@@ -120,6 +120,9 @@ HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILum
     request.base = Base::Explicit;
     request.explicitBase = target.imageServer;
     request.script = "cli+-+" + target.sessionId + "+1+-+-+-+-+yes+" + name + ".xup";
+    // The session is a credential: reports name the image server and the
+    // file, not the session.
+    request.reportedScript = "cli+-+***+1+-+-+-+-+yes+" + name + ".xup";
     request.answerRoot = "Upload";
     request.userAgent = target.userAgent;
     request.body = body.Get();

@@ -4,8 +4,8 @@
 #include "OrderFixture.h"
 #include "form/FormDataEncoder.h"
 #include "http/HttpRequest.h"
-#include "lumetra/Text.h"
 #include "lumetra/Platform.h"
+#include "lumetra/Text.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -475,4 +475,61 @@ TEST_F(UploadTest, RunsNeedAStartedOrderWithItems) {
         ErrorText(),
         "The order has no item(s). Add one or more Item(s) before attempting this operation.");
     EXPECT_TRUE(uploads().empty());
+}
+
+TEST_F(UploadTest, ReportsOfAnUploadNameTheImageServerButNotTheSession) {
+    files_.push_back(std::make_unique<TempFile>(500));
+    items_.push_back(addItem(10, 1, files_.back()->path()));
+    startOrder();
+    struct Case {
+        const char* name;
+        Response answer;
+        bool boxed; // error box and log line as well as the error information
+    } cases[] = {
+        {"an HTTP error", Response::text(500, "Broken"), true},
+        {"an answer that is not XML", Response::xml("<Upload><Status>"), true},
+        {"no answer at all", Drop(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.answer("Upload.xup", c.answer);
+        size_t boxesBefore = service_.boxes().size();
+        ClearErrorInfo();
+        EXPECT_TRUE(Failed(order_->UploadImages(nullptr)));
+        std::string info = ErrorText();
+        EXPECT_EQ(info.find("S3SS10N"), std::string::npos) << info;
+        EXPECT_NE(info.find(service_.server().hostPort() + "/img/"), std::string::npos) << info;
+        EXPECT_NE(info.find(".xup"), std::string::npos) << info;
+        EXPECT_EQ(service_.boxes().size(), boxesBefore + (c.boxed ? 1 : 0));
+    }
+    for (const std::string& box : service_.boxes())
+        EXPECT_EQ(box.find("S3SS10N"), std::string::npos) << box;
+    EXPECT_EQ(service_.logText().find("S3SS10N"), std::string::npos);
+}
+
+TEST_F(UploadTest, AnAnswerThatArrivedIsNotSentAgainEvenWhenItIsBroken) {
+    files_.push_back(std::make_unique<TempFile>(500));
+    items_.push_back(addItem(10, 1, files_.back()->path()));
+    startOrder();
+    Response cutOff = UploadAnswer("cut");
+    cutOff.headers.push_back({"Content-Length", "500"});
+    cutOff.dropAfterBytes = 120; // the head and a part of the body
+    Response oversized = Response::xml(std::string(1 << 20, ' '));
+    oversized.bodyRepeat = (HttpRequest::kMaxResponseBytes >> 20) + 1;
+    struct Case {
+        const char* name;
+        Response answer;
+        size_t requests;
+    } cases[] = {
+        {"a cut-off answer", cutOff, 1},
+        {"an oversized answer", oversized, 1},
+        {"no answer is a transport failure", Drop(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.answer("Upload.xup", c.answer);
+        service_.server().clearRequests();
+        EXPECT_TRUE(Failed(connection_->UploadItemImageEx(items_[0].Get(), 2, 0)));
+        EXPECT_EQ(uploads().size(), c.requests);
+    }
 }
