@@ -121,6 +121,9 @@ private:
         // Quoted by reports instead of the script, when the script's name
         // holds a secret.
         std::string reportedScript;
+        // A script request ends within the configured deadline; an upload
+        // has none.
+        bool deadline = true;
     };
 
     // What the image upload reads of the session; taken at Login, dropped at

@@ -66,6 +66,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     hr = http->open(post ? "POST" : "GET", url);
     if (Failed(hr))
         return hr;
+    http->setDeadline(request.deadline);
     if (!request.reportedScript.empty()) {
         std::string reported;
         if (Failed(hr = ComposeScriptUrl(base, request.reportedScript, "", 0, &reported)))

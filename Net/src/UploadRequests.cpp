@@ -123,6 +123,7 @@ HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILum
     // The session is a credential: reports name the image server and the
     // file, not the session.
     request.reportedScript = "cli+-+***+1+-+-+-+-+yes+" + name + ".xup";
+    request.deadline = false;
     request.answerRoot = "Upload";
     request.userAgent = target.userAgent;
     request.body = body.Get();

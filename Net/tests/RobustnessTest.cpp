@@ -68,13 +68,34 @@ TEST(RobustnessTest, APeerThatNeverAnswersIsAbandoned) {
     Response silent;
     silent.neverAnswer = true;
     service.answer("GetServer.cpl", silent);
-    NetTimeouts saved = GetNetTimeouts();
-    SetNetTimeouts({2, 2});
+    testsvc::ScopedNetTimeouts timeouts({2, 2});
     auto connection = MakeObject<CLumetraConnection>();
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection->Open(service.root(), 5, VARIANT_FALSE, ""), NET_E_TIMEOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-    SetNetTimeouts(saved);
+}
+
+TEST(RobustnessTest, APeerThatDripsItsAnswerIsAbandoned) {
+    // Sixty bytes, one each half second: half a minute if nothing stops it.
+    Response drip = Response::xml(std::string(60, ' '));
+    drip.dripInterval = std::chrono::milliseconds(500);
+    struct Case {
+        const char* name;
+        NetTimeouts timeouts;
+    } cases[] = {
+        {"by the deadline of a script request", {5, 60, 1024, 1}},
+        {"by the rate floor", {5, 2, 1024, 600}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsvc::TestService service;
+        service.answer("GetServer.cpl", drip);
+        testsvc::ScopedNetTimeouts timeouts(c.timeouts);
+        auto connection = MakeObject<CLumetraConnection>();
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(connection->Open(service.root(), 5, VARIANT_FALSE, ""), NET_E_TIMEOUT);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    }
 }
 
 TEST(RobustnessTest, NoServerAtTheAddress) {

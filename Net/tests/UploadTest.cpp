@@ -533,3 +533,23 @@ TEST_F(UploadTest, AnAnswerThatArrivedIsNotSentAgainEvenWhenItIsBroken) {
         EXPECT_EQ(uploads().size(), c.requests);
     }
 }
+
+TEST_F(UploadTest, AnUploadHasNoDeadlineButADripIsAbandoned) {
+    files_.push_back(std::make_unique<TempFile>(500));
+    items_.push_back(addItem(10, 1, files_.back()->path()));
+    startOrder();
+    testsvc::ScopedNetTimeouts timeouts({5, 2, 1024, 1});
+
+    Response late = UploadAnswer("late");
+    late.delay = std::chrono::milliseconds(1500); // beyond a script request's deadline
+    service_.answer("Upload.xup", late);
+    EXPECT_EQ(connection_->UploadItemImageEx(items_[0].Get(), 0, 0), S_OK);
+    EXPECT_EQ(serverName(0), "late");
+
+    Response drip = UploadAnswer("drip");
+    drip.dripInterval = std::chrono::milliseconds(500);
+    service_.answer("Upload.xup", drip);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection_->UploadItemImageEx(items_[0].Get(), 0, 0), NET_E_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}

@@ -32,6 +32,9 @@ public:
 
     // A transfer under way ends with E_ABORT soon after `*flag` turns true.
     void setAbortFlag(const std::atomic<bool>* flag) { abortFlag_ = flag; }
+    // Whether the whole request must end within the configured deadline
+    // (GetNetTimeouts); an upload runs as long as its rate holds up.
+    void setDeadline(bool deadline) { deadline_ = deadline; }
 
     HRESULT open(const std::string& method, const std::string& url);
     // The address that error texts and the answer's document quote for this
@@ -66,6 +69,7 @@ private:
     std::string reportedUrl_;
     std::vector<std::pair<std::string, std::string>> headers_;
     const std::atomic<bool>* abortFlag_ = nullptr;
+    bool deadline_ = true;
     bool sent_ = false;
     long status_ = 0;
     std::string statusText_;
