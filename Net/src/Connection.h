@@ -88,6 +88,8 @@ public:
     HRESULT GetOriginalBytes(std::uint64_t* bytes) override;
     HRESULT GetUploadedBytes(std::uint64_t* bytes) override;
     HRESULT GetUploadDuration(std::uint64_t* duration) override;
+    HRESULT UploadItemImageCancellable(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries,
+                                       const UploadCancel* cancel) override;
 
     // Downloads the logged-in service's catalogue; run by Login.
     HRESULT GetAllOptions();
@@ -124,6 +126,8 @@ private:
         // A script request ends within the configured deadline; an upload
         // has none.
         bool deadline = true;
+        // Ends a transfer under way with E_ABORT once it turns true.
+        const std::atomic<bool>* abortFlag = nullptr;
     };
 
     // What the image upload reads of the session; taken at Login, dropped at
@@ -153,7 +157,7 @@ private:
                             HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
                             const char* key);
     HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
-                                bool* transportFailed);
+                                const UploadCancel& cancel, bool* transportFailed);
     std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);

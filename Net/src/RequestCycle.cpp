@@ -67,6 +67,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     if (Failed(hr))
         return hr;
     http->setDeadline(request.deadline);
+    http->setAbortFlag(request.abortFlag);
     if (!request.reportedScript.empty()) {
         std::string reported;
         if (Failed(hr = ComposeScriptUrl(base, request.reportedScript, "", 0, &reported)))

@@ -404,18 +404,23 @@ TEST_F(UploadTest, ABackgroundRunIsFollowedThroughItsStatus) {
     EXPECT_EQ(events.back().text, "end 3 00000000");
 }
 
-TEST_F(UploadTest, ABackgroundRunOutlivesTheCallersReference) {
+TEST_F(UploadTest, ReleasingTheOrderEndsItsBackgroundRun) {
     startThreeItems();
-    service_.answer("Upload.xup", [] {
-        Response r = UploadAnswer("kept");
-        r.delay = std::chrono::milliseconds(50);
-        return r;
-    }());
-    ASSERT_EQ(order_->UploadImagesAsync(nullptr, recorder_.Get(), nullptr, 0, 0, 0, nullptr), S_OK);
+    Response silent;
+    silent.neverAnswer = true;
+    service_.answer("Upload.xup", silent);
+    ASSERT_EQ(
+        order_->UploadImagesAsync(nullptr, recorder_.Get(), recorder_.Get(), 0, 0, 0, nullptr),
+        S_OK);
+    ASSERT_TRUE(service_.server().waitForRequests(service_.server().requestCount() + 1,
+                                                  std::chrono::seconds(10)));
+    auto start = std::chrono::steady_clock::now();
     order_ = nullptr;
-    ASSERT_TRUE(recorder_->waitForEnd(std::chrono::seconds(10)));
-    EXPECT_EQ(recorder_->texts().back(), "end 3 00000000");
-    EXPECT_EQ(serverName(1), "kept");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The item's file is still handed back, and the run's end is reported.
+    EXPECT_EQ(recorder_->texts(),
+              (std::vector<std::string>{"begin 3 6000 0", "progress 0 0 6000", "pre 1 0",
+                                        "post 1 80004004", "end 0 80004004"}));
 }
 
 TEST_F(UploadTest, AMissingFileEndsTheRunButNotTheCall) {
@@ -552,4 +557,44 @@ TEST_F(UploadTest, AnUploadHasNoDeadlineButADripIsAbandoned) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(connection_->UploadItemImageEx(items_[0].Get(), 0, 0), NET_E_TIMEOUT);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(UploadTest, CancelEndsATransferOrAPauseAndTheNextRunGoesThrough) {
+    startThreeItems();
+    Response silent;
+    silent.neverAnswer = true;
+    struct Case {
+        const char* name;
+        Response answer;
+        LONG retries;
+        LONG seconds;
+    } cases[] = {
+        {"a transfer under way", silent, 0, 0},
+        {"the pause before a retry", Drop(), 5, 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.answer("Upload.xup", c.answer);
+        service_.server().clearRequests();
+        auto recorder = MakeObject<Recorder>();
+        ComPtr<ILumetraUploadStatus> status;
+        ASSERT_EQ(order_->UploadImagesAsync(nullptr, recorder.Get(), recorder.Get(), c.retries,
+                                            c.seconds, 0, status.GetAddressOf()),
+                  S_OK);
+        ASSERT_TRUE(service_.server().waitForRequests(1, std::chrono::seconds(10)));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(order_->CancelUpload(), S_OK);
+        LUMETRA_UPLOADSTATUS value = LUMETRAUPLOADSTATUS_PENDING;
+        EXPECT_EQ(status->Wait(10000, &value), S_OK);
+        EXPECT_EQ(value, LUMETRAUPLOADSTATUS_DONE);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(recorder->texts().back(), "end 0 80004004");
+        EXPECT_EQ(uploads().size(), 1u);
+    }
+
+    // A cancel belongs to its run.
+    service_.answer("Upload.xup", UploadAnswer("again"));
+    ASSERT_EQ(order_->UploadImagesEx(nullptr, recorder_.Get(), nullptr, 0, 0, 0), S_OK);
+    EXPECT_EQ(recorder_->texts().back(), "end 3 00000000");
+    EXPECT_EQ(order_->CancelUpload(), S_OK) << "nothing to cancel";
 }

@@ -36,13 +36,17 @@ CLumetraOrder::CLumetraOrder() : link_(std::make_shared<OrderLink>(this)) {
 // A background run holds the order until it has ended, so by now it is over
 // or ending on its own thread, which may be the one releasing the order.
 CLumetraOrder::~CLumetraOrder() {
-    link_->cut();
+    // The background run does not hold its order: ending it here is what
+    // lets an owner simply let go of an order that is uploading.
+    cancel_->Cancel();
     if (uploadThread_.joinable()) {
+        // A callback of the run that dropped the last reference.
         if (uploadThread_.get_id() == std::this_thread::get_id())
             uploadThread_.detach();
         else
             uploadThread_.join();
     }
+    link_->cut();
 }
 
 HRESULT CLumetraOrder::RequireConnection() {
@@ -141,7 +145,8 @@ HRESULT CLumetraOrder::get_DeliveryMethod(ILumetraDeliveryMethod** method) {
 }
 
 HRESULT CLumetraOrder::put_DeliveryMethod(ILumetraDeliveryMethod* method) {
-    HRESULT hr = ChangeMethod(deliveryMethod_, method, &ILumetraConnectionInternal::SetDeliveryMethod);
+    HRESULT hr =
+        ChangeMethod(deliveryMethod_, method, &ILumetraConnectionInternal::SetDeliveryMethod);
     if (Succeeded(hr))
         needsCalculation_ = true;
     return hr;

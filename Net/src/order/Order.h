@@ -63,6 +63,7 @@ public:
     HRESULT get_Items(ILumetraItemsCollection** items) override;
     HRESULT get_IsMixed(VARIANT_BOOL* mixed) override;
     HRESULT get_Breakdown(ILumetraOrderBreakdownCollection** breakdown) override;
+    HRESULT CancelUpload() override;
 
     // ILumetraUploadStatus
     HRESULT get_Status(LUMETRA_UPLOADSTATUS* status) override;
@@ -129,6 +130,8 @@ private:
     std::map<LONG, LONG> extraQuantities_;
 
     std::shared_ptr<UploadState> upload_ = std::make_shared<UploadState>();
+    // Shared with the run going on, which may be on other threads.
+    std::shared_ptr<UploadCancel> cancel_ = std::make_shared<UploadCancel>();
     std::thread uploadThread_;
 };
 

@@ -1,7 +1,7 @@
 #include "upload/UploadRun.h"
 
-#include "order/FileFacts.h"
 #include "lumetra/Platform.h"
+#include "order/FileFacts.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -79,7 +79,7 @@ HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
     bool faulted = false;
     if (run.itemCallback) {
         HRESULT pre = CallItemCallback(
-            [&] { return run.itemCallback->OnPreItemUpload(run.order.Get(), item, run.lParam); },
+            [&] { return run.itemCallback->OnPreItemUpload(run.order, item, run.lParam); },
             &faulted);
         if (Failed(pre) && pre != E_NOTIMPL)
             hr = pre;
@@ -87,16 +87,15 @@ HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
     if (Failed(hr))
         return hr;
     try {
-        hr = run.connection->UploadItemImageEx(item, run.retries, run.secondsBetweenRetries);
+        hr = run.connection->UploadItemImageCancellable(
+            item, run.retries, run.secondsBetweenRetries, run.cancel.get());
     } catch (...) {
         hr = E_POINTER;
     }
     if (run.itemCallback) {
         // Its answer changes nothing; only a fault in it does.
         CallItemCallback(
-            [&] {
-                return run.itemCallback->OnPostItemUpload(run.order.Get(), item, hr, run.lParam);
-            },
+            [&] { return run.itemCallback->OnPostItemUpload(run.order, item, hr, run.lParam); },
             &faulted);
         if (faulted)
             hr = E_POINTER;
@@ -134,6 +133,10 @@ HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages) {
     ULONG uploaded = 0;
     std::uint64_t bytesUploaded = 0;
     for (const auto& item : run.items) {
+        if (run.cancel && run.cancel->Cancelled()) {
+            result = E_ABORT;
+            break;
+        }
         result = RunItemThread(shared, item, pumpMessages);
         if (Failed(result))
             break;

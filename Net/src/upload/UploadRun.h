@@ -6,15 +6,20 @@
 #include "ConnectionInternal.h"
 #include "lumetra/ComPtr.h"
 #include "lumetra/net/LumetraOrder.h"
+#include "upload/UploadCancel.h"
 
+#include <memory>
 #include <vector>
 
 namespace lumetra::net {
 
 // Everything a run reads, held by the run: it may outlive the call that
-// started it (a background run) but never the objects it uses.
+// started it (a background run) but never the objects it uses. The order is
+// the one thing it does not hold: the order's last release cancels the run
+// and waits for it, so the order outlives the run.
 struct UploadRun {
-    ComPtr<ILumetraOrder> order;
+    ILumetraOrder* order = nullptr;
+    std::shared_ptr<const UploadCancel> cancel;
     ComPtr<ILumetraConnectionInternal> connection;
     std::vector<ComPtr<ILumetraItem>> items;
     ComPtr<ILumetraUploadProgressCB> progress;
