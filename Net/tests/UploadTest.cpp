@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace lumetra;
@@ -597,4 +598,57 @@ TEST_F(UploadTest, CancelEndsATransferOrAPauseAndTheNextRunGoesThrough) {
     ASSERT_EQ(order_->UploadImagesEx(nullptr, recorder_.Get(), nullptr, 0, 0, 0), S_OK);
     EXPECT_EQ(recorder_->texts().back(), "end 3 00000000");
     EXPECT_EQ(order_->CancelUpload(), S_OK) << "nothing to cancel";
+}
+
+namespace {
+
+// Keeps the order it is called with from the first item on, and lets go of
+// it after the item: the last reference then ends on the item's thread.
+class OrderKeeper final
+    : public Object<OrderKeeper, ILumetraUploadProgressCB, ILumetraItemUploadCB> {
+public:
+    HRESULT OnBeginUpload(ULONG, std::uint64_t, LONG_PTR) override { return S_OK; }
+    HRESULT OnProgress(ULONG, std::uint64_t, std::uint64_t, LONG_PTR) override { return S_OK; }
+    HRESULT OnEndUpload(ULONG, HRESULT hr, LONG_PTR) override {
+        std::lock_guard lock(mutex_);
+        end_ = hr;
+        ended_.notify_all();
+        return S_OK;
+    }
+    HRESULT OnPreItemUpload(ILumetraOrder* order, ILumetraItem*, LONG_PTR) override {
+        kept_ = order;
+        return S_OK;
+    }
+    HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem*, HRESULT, LONG_PTR) override {
+        kept_ = nullptr;
+        return S_OK;
+    }
+    std::optional<HRESULT> waitForEnd() {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, std::chrono::seconds(10), [&] { return end_.has_value(); });
+        return end_;
+    }
+
+private:
+    ComPtr<ILumetraOrder> kept_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::optional<HRESULT> end_;
+};
+
+} // namespace
+
+TEST_F(UploadTest, AnItemCallbackMayHoldTheLastReference) {
+    startThreeItems();
+    Response silent;
+    silent.neverAnswer = true;
+    service_.answer("Upload.xup", silent);
+    auto keeper = MakeObject<OrderKeeper>();
+    ASSERT_EQ(order_->UploadImagesAsync(nullptr, keeper.Get(), keeper.Get(), 0, 0, 0, nullptr),
+              S_OK);
+    ASSERT_TRUE(service_.server().waitForRequests(service_.server().requestCount() + 1,
+                                                  std::chrono::seconds(10)));
+    order_->CancelUpload();
+    order_ = nullptr;
+    EXPECT_EQ(keeper->waitForEnd(), std::optional<HRESULT>(E_ABORT));
 }

@@ -40,8 +40,10 @@ CLumetraOrder::~CLumetraOrder() {
     // lets an owner simply let go of an order that is uploading.
     cancel_->Cancel();
     if (uploadThread_.joinable()) {
-        // A callback of the run that dropped the last reference.
-        if (uploadThread_.get_id() == std::this_thread::get_id())
+        // A callback of the run that dropped the last reference: the run
+        // ends on its own, cancelled, and starts no further item.
+        if (uploadThread_.get_id() == std::this_thread::get_id() ||
+            IsItemThreadOf(static_cast<ILumetraOrder*>(this)))
             uploadThread_.detach();
         else
             uploadThread_.join();

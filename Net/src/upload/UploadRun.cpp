@@ -31,6 +31,8 @@ template <class F> HRESULT CallItemCallback(F&& call, bool* faulted) noexcept {
     }
 }
 
+thread_local const ILumetraOrder* t_itemThreadOrder = nullptr;
+
 // What the loop and one item's thread share; owned by both, so that neither
 // can outlive it.
 struct ItemThreadState {
@@ -48,6 +50,7 @@ HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<
     std::thread thread;
     try {
         thread = std::thread([state, run, item] {
+            t_itemThreadOrder = run->order;
             HRESULT hr = UploadOneItem(*run, item.Get());
             std::lock_guard lock(state->mutex);
             state->result = hr;
@@ -73,6 +76,10 @@ HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<
 }
 
 } // namespace
+
+bool IsItemThreadOf(const ILumetraOrder* order) {
+    return order && t_itemThreadOrder == order;
+}
 
 HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
     HRESULT hr = S_OK;

@@ -42,4 +42,9 @@ HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages);
 // The work of one item's thread: OnPreItemUpload, the upload, OnPostItemUpload.
 HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item);
 
+// True on the thread of one of `order`'s items while it runs: an order whose
+// last reference an item callback drops must not wait there for its run,
+// which waits for that very thread.
+bool IsItemThreadOf(const ILumetraOrder* order);
+
 } // namespace lumetra::net
