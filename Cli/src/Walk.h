@@ -3,6 +3,10 @@
 
 #include "Failure.h"
 #include "lumetra/ComPtr.h"
+#include "lumetra/Text.h"
+
+#include <string>
+#include <type_traits>
 
 namespace lumetra::cli {
 
@@ -17,9 +21,13 @@ template <class Collection, class Element, class F> void Walk(Collection* collec
 }
 
 // Reads a property through `get` or throws with `what`.
-template <class Object, class T> T Get(Object* object, HRESULT (Object::*get)(T*), const char* what) {
+template <class Object, class T>
+T Get(Object* object, HRESULT (Object::*get)(T*), const char* what) {
     T value{};
     Check((object->*get)(&value), std::string("cannot read ") + what);
+    // Names and codes come from the service: they reach the terminal only as plain text.
+    if constexpr (std::is_same_v<T, std::string>)
+        return PrintableText(value);
     return value;
 }
 

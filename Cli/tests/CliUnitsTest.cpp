@@ -13,6 +13,7 @@
 #include "PhotoPlan.h"
 #include "SecretFile.h"
 #include "UploadRun.h"
+#include "Walk.h"
 #include "lumetra/Report.h"
 #include "lumetra/Text.h"
 
@@ -148,6 +149,17 @@ TEST(JsonTest, EscapesTextAndKeepsKeyOrder) {
                  .set("a", "x\"y\\z\n\x01")
                  .set("list", Json::array().push(true).push(nullptr));
     EXPECT_EQ(j.dump(), R"({"b":1,"a":"x\"y\\z\n\u0001","list":[true,null]})");
+}
+
+TEST(GetTest, TextFromTheServiceReachesTheTerminalAsPlainText) {
+    struct Service {
+        HRESULT get_Name(std::string* name) {
+            *name = "\x1B]0;owned\x07Print\x1B[2J Shop\xC2\x9B"
+                    "31m";
+            return S_OK;
+        }
+    } service;
+    EXPECT_EQ(Get(&service, &Service::get_Name, "a service name"), "Print Shop");
 }
 
 TEST(ProgressLineTest, ShowsShareSizesRateAndTimeLeft) {

@@ -465,7 +465,11 @@ void Connection::writeResponse() {
 }
 
 void Connection::writeNext() {
+    if (!dripLeft_.empty()) {
+        return dripNext();
+    }
     std::string_view piece;
+    bool isBody = headSent_;
     if (!headSent_) {
         piece = head_;
         headSent_ = true;
@@ -495,6 +499,10 @@ void Connection::writeNext() {
     }
     sent_ += piece.size();
     arm(server_.stallTimeout);
+    if (isBody && response_.dripInterval > std::chrono::milliseconds::zero()) {
+        dripLeft_ = piece;
+        return dripNext();
+    }
     writeAll(asio::buffer(piece.data(), piece.size()),
              [self = shared_from_this()](const ErrorCode& error, std::size_t) {
                  if (error) {
@@ -502,6 +510,25 @@ void Connection::writeNext() {
                  }
                  self->writeNext();
              });
+}
+
+void Connection::dripNext() {
+    timer_.expires_after(response_.dripInterval);
+    timer_.async_wait([self = shared_from_this()](const ErrorCode& error) {
+        if (error) {
+            return;
+        }
+        std::string_view byte = self->dripLeft_.substr(0, 1);
+        self->dripLeft_.remove_prefix(1);
+        self->arm(self->server_.stallTimeout);
+        self->writeAll(asio::buffer(byte.data(), byte.size()),
+                       [self](const ErrorCode& error, std::size_t) {
+                           if (error) {
+                               return self->close();
+                           }
+                           self->writeNext();
+                       });
+    });
 }
 
 void Connection::responseWritten() {

@@ -57,6 +57,7 @@ private:
     void respond();
     void writeResponse();
     void writeNext();
+    void dripNext();
     void responseWritten();
     void releaseResponse();
     void reject(int status, std::string reason, std::string detail);
@@ -113,6 +114,7 @@ private:
     bool tailSent_ = false;
     std::uint64_t sent_ = 0;
     std::uint64_t limit_ = 0;
+    std::string_view dripLeft_; // the rest of a body piece that goes out byte by byte
 };
 
 } // namespace lumetra::lab

@@ -309,6 +309,18 @@ TEST(RawServer, DelayHoldsTheAnswerBack) {
     EXPECT_GE(elapsed, 300ms);
 }
 
+TEST(RawServer, DripSendsTheBodyByteByByte) {
+    Response response = Response::xml("<drip/>");
+    response.dripInterval = 40ms;
+    RawServer server(Answer(response));
+    auto start = std::chrono::steady_clock::now();
+    CurlResult result = Fetch(server.httpUrl());
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result.code, CURLE_OK) << result.error;
+    EXPECT_EQ(result.body, "<drip/>");
+    EXPECT_GE(elapsed, 7 * 40ms);
+}
+
 TEST(RawServer, DropAfterBytesCutsTheAnswerAtThatByte) {
     Response response;
     response.body = std::string(1000, 'b');
@@ -411,6 +423,12 @@ Response AnswerInAnHour(const RecordedRequest&) {
     return response;
 }
 
+Response DripForAnHour(const RecordedRequest&) {
+    Response response = Response::xml(std::string(100, 'd'));
+    response.dripInterval = 36s;
+    return response;
+}
+
 Response AnswerSlowly(const RecordedRequest&) {
     std::this_thread::sleep_for(300ms);
     return Response::xml("<slow/>");
@@ -421,6 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         StuckCase{"NeverAnswer", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", true, NeverAnswer},
         StuckCase{"LongDelay", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", true, AnswerInAnHour},
+        StuckCase{"Drip", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", true, DripForAnHour},
         StuckCase{"HandlerBusy", "GET / HTTP/1.1\r\nHost: h\r\n\r\n", true, AnswerSlowly},
         StuckCase{"HalfAHead", "GET / HTTP/1.1\r\nHost:", false, NeverAnswer},
         StuckCase{"HalfABody", "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", false,

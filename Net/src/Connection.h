@@ -89,6 +89,8 @@ public:
     HRESULT GetOriginalBytes(std::uint64_t* bytes) override;
     HRESULT GetUploadedBytes(std::uint64_t* bytes) override;
     HRESULT GetUploadDuration(std::uint64_t* duration) override;
+    HRESULT UploadItemImageCancellable(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries,
+                                       const UploadCancel* cancel) override;
 
     // Downloads the logged-in service's catalogue; run by Login.
     HRESULT GetAllOptions();
@@ -119,6 +121,14 @@ private:
         const char* answerRoot = nullptr;
         // Sent instead of the connection's own, by threads other than the owner's.
         std::string userAgent;
+        // Quoted by reports instead of the script, when the script's name
+        // holds a secret.
+        std::string reportedScript;
+        // A script request ends within the configured deadline; an upload
+        // has none.
+        bool deadline = true;
+        // Ends a transfer under way with E_ABORT once it turns true.
+        const std::atomic<bool>* abortFlag = nullptr;
     };
 
     // What the image upload reads of the session; taken at Login, dropped at
@@ -136,8 +146,9 @@ private:
     // LoggedInRequest for an operation on an order, which must be given.
     HRESULT OrderRequest(const char* method, ILumetraOrder* order,
                          const std::function<HRESULT()>& body);
-    // `transportFailed` (optional) tells whether the request failed in
-    // sending, before any answer: the one failure an upload tries again.
+    // `transportFailed` (optional) tells whether the request failed before
+    // any answer arrived: the one failure an upload tries again, since the
+    // service cannot have taken the file.
     HRESULT RunRequest(const Request& request, XmlDocument* answer,
                        bool* transportFailed = nullptr);
     // The encoder of a POST body, or 16392 reported.
@@ -154,7 +165,7 @@ private:
                             HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
                             const char* key);
     HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
-                                bool* transportFailed);
+                                const UploadCancel& cancel, bool* transportFailed);
     std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);

@@ -2,16 +2,17 @@
 // the module.
 #pragma once
 
+#include "lumetra/ComPtr.h"
+#include "lumetra/net/LumetraNet.h"
+#include "lumetra/net/LumetraOrder.h"
+
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "lumetra/ComPtr.h"
-
-#include "lumetra/net/LumetraNet.h"
-#include "lumetra/net/LumetraOrder.h"
-
 namespace lumetra::net {
+
+class UploadCancel;
 
 class ILumetraConnectionInternal : public IUnknown {
 public:
@@ -35,7 +36,8 @@ public:
     virtual HRESULT UploadItemImage(ILumetraItem* item) = 0;
     // Transport failures are tried again up to `retries` times (0 to 256),
     // `secondsBetweenRetries` (0 to 3600) apart.
-    virtual HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries) = 0;
+    virtual HRESULT UploadItemImageEx(ILumetraItem* item, LONG retries,
+                                      LONG secondsBetweenRetries) = 0;
     virtual HRESULT ResolveCountryName(const std::string& code, const std::string& language,
                                        std::string* name) = 0;
     virtual HRESULT FindCountry(const std::string& code, ILumetraCountry** country) = 0;
@@ -47,6 +49,11 @@ public:
     virtual HRESULT GetOriginalBytes(std::uint64_t* bytes) = 0;
     virtual HRESULT GetUploadedBytes(std::uint64_t* bytes) = 0;
     virtual HRESULT GetUploadDuration(std::uint64_t* duration) = 0;
+    // UploadItemImageEx that ends with E_ABORT, in a transfer or in a pause,
+    // once `cancel` (optional) is cancelled.
+    virtual HRESULT UploadItemImageCancellable(ILumetraItem* item, LONG retries,
+                                               LONG secondsBetweenRetries,
+                                               const UploadCancel* cancel) = 0;
 };
 
 // The way back from a catalogue object to its connection. It does not own

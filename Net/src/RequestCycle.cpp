@@ -95,6 +95,14 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     hr = http->open(post ? "POST" : "GET", url);
     if (Failed(hr))
         return hr;
+    http->setDeadline(request.deadline);
+    http->setAbortFlag(request.abortFlag);
+    if (!request.reportedScript.empty()) {
+        std::string reported;
+        if (Failed(hr = ComposeScriptUrl(base, request.reportedScript, "", 0, &reported)))
+            return hr;
+        http->setReportedUrl(reported);
+    }
     hr =
         SetRequestHeaders(*http, request.userAgent.empty() ? UserAgent() : request.userAgent, post);
     if (Failed(hr))
@@ -134,9 +142,9 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         if (http->bodySourceFailed())
             return hr;
         if (transportFailed)
-            *transportFailed = true;
+            *transportFailed = !http->answerArrived();
         // Not reported by box or log; the caller still learns what happened.
-        SetErrorInfo({kConnectionProgId, http->transportError(), std::nullopt});
+        SetErrorInfo({kConnectionProgId, PrintableText(http->transportError()), std::nullopt});
         return hr;
     }
     if (request.repaintAfterSend)
@@ -151,7 +159,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         hr = http->statusText(&reason);
         if (Failed(hr))
             return hr;
-        ReportHttpError(status, reason, url, request.method, kSiteHttp);
+        ReportHttpError(status, reason, http->reportedUrl(), request.method, kSiteHttp);
         return E_FAIL;
     }
 
@@ -189,7 +197,10 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
 }
 
 void CLumetraConnection::ReportError(const char* method, int site, const std::string& message) {
-    std::string text = Format("CLumetraConnection::%s(%d) : %s", method, site, message.c_str());
+    // A message may quote the peer (a reason phrase, a parser's words about
+    // its document): nothing it sent may drive a terminal or split a log line.
+    std::string text =
+        PrintableText(Format("CLumetraConnection::%s(%d) : %s", method, site, message.c_str()));
     ShowErrorBox(text);
     TrimTrailingWhitespace(text);
     if (!AppendLogLine(text))

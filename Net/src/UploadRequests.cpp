@@ -10,10 +10,10 @@
 #include "form/FormDataEncoder.h"
 #include "lumetra/Text.h"
 #include "order/FileFacts.h"
+#include "upload/UploadCancel.h"
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace lumetra::net {
 
@@ -46,6 +46,14 @@ HRESULT CLumetraConnection::UploadItemImage(ILumetraItem* item) {
 
 HRESULT CLumetraConnection::UploadItemImageEx(ILumetraItem* item, LONG retries,
                                               LONG secondsBetweenRetries) {
+    return UploadItemImageCancellable(item, retries, secondsBetweenRetries, nullptr);
+}
+
+HRESULT CLumetraConnection::UploadItemImageCancellable(ILumetraItem* item, LONG retries,
+                                                       LONG secondsBetweenRetries,
+                                                       const UploadCancel* cancel) {
+    const UploadCancel never;
+    const UploadCancel& stop = cancel ? *cancel : never;
     return Guarded([&] {
         retries = std::clamp<LONG>(retries, 0, kMaxRetries);
         secondsBetweenRetries =
@@ -57,19 +65,22 @@ HRESULT CLumetraConnection::UploadItemImageEx(ILumetraItem* item, LONG retries,
                 return E_UNEXPECTED;
             }
             bool transportFailed = false;
-            HRESULT hr = UploadItemImageOnce(*target, item, &transportFailed);
+            HRESULT hr = UploadItemImageOnce(*target, item, stop, &transportFailed);
+            if (stop.Cancelled())
+                return E_ABORT;
             if (!transportFailed || retries == 0)
                 return hr;
             --retries;
             // Everything is done again after the pause: a file the caller
             // prepares anew in the meantime is what goes out.
-            std::this_thread::sleep_for(std::chrono::seconds(secondsBetweenRetries));
+            if (!stop.Pause(std::chrono::seconds(secondsBetweenRetries)))
+                return E_ABORT;
         }
     });
 }
 
 HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
-                                                bool* transportFailed) {
+                                                const UploadCancel& cancel, bool* transportFailed) {
     ComPtr<ILumetraItemInternal> internal;
     if (!item || Failed(ComPtr<ILumetraItem>(item).As(&internal)))
         return E_INVALIDARG;
@@ -120,6 +131,11 @@ HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILum
     request.base = Base::Explicit;
     request.explicitBase = target.imageServer;
     request.script = "cli+-+" + target.sessionId + "+1+-+-+-+-+yes+" + name + ".xup";
+    // The session is a credential: reports name the image server and the
+    // file, not the session.
+    request.reportedScript = "cli+-+***+1+-+-+-+-+yes+" + name + ".xup";
+    request.deadline = false;
+    request.abortFlag = cancel.Flag();
     request.answerRoot = "Upload";
     request.userAgent = target.userAgent;
     request.body = body.Get();

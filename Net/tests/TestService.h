@@ -3,12 +3,13 @@
 // server, and captures every error box and the log folder.
 #pragma once
 
+#include "lumetra/Platform.h"
+#include "lumetra/lab/RawServer.h"
+
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include "lumetra/lab/RawServer.h"
 
 namespace testsvc {
 
@@ -23,6 +24,20 @@ extern const char* const kAddOrderItemsXml;
 extern const char* const kUploadXml;
 
 std::string GetServerXml(const std::string& server, const std::string& path);
+
+// Network time-outs for one test, restored when it ends.
+class ScopedNetTimeouts {
+public:
+    explicit ScopedNetTimeouts(lumetra::NetTimeouts timeouts) : saved_(lumetra::GetNetTimeouts()) {
+        lumetra::SetNetTimeouts(timeouts);
+    }
+    ~ScopedNetTimeouts() { lumetra::SetNetTimeouts(saved_); }
+    ScopedNetTimeouts(const ScopedNetTimeouts&) = delete;
+    ScopedNetTimeouts& operator=(const ScopedNetTimeouts&) = delete;
+
+private:
+    lumetra::NetTimeouts saved_;
+};
 
 class TestService {
 public:

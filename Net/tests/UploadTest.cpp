@@ -4,13 +4,14 @@
 #include "OrderFixture.h"
 #include "form/FormDataEncoder.h"
 #include "http/HttpRequest.h"
-#include "lumetra/Text.h"
 #include "lumetra/Platform.h"
+#include "lumetra/Text.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 using namespace lumetra;
@@ -404,18 +405,23 @@ TEST_F(UploadTest, ABackgroundRunIsFollowedThroughItsStatus) {
     EXPECT_EQ(events.back().text, "end 3 00000000");
 }
 
-TEST_F(UploadTest, ABackgroundRunOutlivesTheCallersReference) {
+TEST_F(UploadTest, ReleasingTheOrderEndsItsBackgroundRun) {
     startThreeItems();
-    service_.answer("Upload.xup", [] {
-        Response r = UploadAnswer("kept");
-        r.delay = std::chrono::milliseconds(50);
-        return r;
-    }());
-    ASSERT_EQ(order_->UploadImagesAsync(nullptr, recorder_.Get(), nullptr, 0, 0, 0, nullptr), S_OK);
+    Response silent;
+    silent.neverAnswer = true;
+    service_.answer("Upload.xup", silent);
+    ASSERT_EQ(
+        order_->UploadImagesAsync(nullptr, recorder_.Get(), recorder_.Get(), 0, 0, 0, nullptr),
+        S_OK);
+    ASSERT_TRUE(service_.server().waitForRequests(service_.server().requestCount() + 1,
+                                                  std::chrono::seconds(10)));
+    auto start = std::chrono::steady_clock::now();
     order_ = nullptr;
-    ASSERT_TRUE(recorder_->waitForEnd(std::chrono::seconds(10)));
-    EXPECT_EQ(recorder_->texts().back(), "end 3 00000000");
-    EXPECT_EQ(serverName(1), "kept");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // The item's file is still handed back, and the run's end is reported.
+    EXPECT_EQ(recorder_->texts(),
+              (std::vector<std::string>{"begin 3 6000 0", "progress 0 0 6000", "pre 1 0",
+                                        "post 1 80004004", "end 0 80004004"}));
 }
 
 TEST_F(UploadTest, AMissingFileEndsTheRunButNotTheCall) {
@@ -475,4 +481,174 @@ TEST_F(UploadTest, RunsNeedAStartedOrderWithItems) {
         ErrorText(),
         "The order has no item(s). Add one or more Item(s) before attempting this operation.");
     EXPECT_TRUE(uploads().empty());
+}
+
+TEST_F(UploadTest, ReportsOfAnUploadNameTheImageServerButNotTheSession) {
+    files_.push_back(std::make_unique<TempFile>(500));
+    items_.push_back(addItem(10, 1, files_.back()->path()));
+    startOrder();
+    struct Case {
+        const char* name;
+        Response answer;
+        bool boxed; // error box and log line as well as the error information
+    } cases[] = {
+        {"an HTTP error", Response::text(500, "Broken"), true},
+        {"an answer that is not XML", Response::xml("<Upload><Status>"), true},
+        {"no answer at all", Drop(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.answer("Upload.xup", c.answer);
+        size_t boxesBefore = service_.boxes().size();
+        ClearErrorInfo();
+        EXPECT_TRUE(Failed(order_->UploadImages(nullptr)));
+        std::string info = ErrorText();
+        EXPECT_EQ(info.find("S3SS10N"), std::string::npos) << info;
+        EXPECT_NE(info.find(service_.server().hostPort() + "/img/"), std::string::npos) << info;
+        EXPECT_NE(info.find(".xup"), std::string::npos) << info;
+        EXPECT_EQ(service_.boxes().size(), boxesBefore + (c.boxed ? 1 : 0));
+    }
+    for (const std::string& box : service_.boxes())
+        EXPECT_EQ(box.find("S3SS10N"), std::string::npos) << box;
+    EXPECT_EQ(service_.logText().find("S3SS10N"), std::string::npos);
+}
+
+TEST_F(UploadTest, AnAnswerThatArrivedIsNotSentAgainEvenWhenItIsBroken) {
+    files_.push_back(std::make_unique<TempFile>(500));
+    items_.push_back(addItem(10, 1, files_.back()->path()));
+    startOrder();
+    Response cutOff = UploadAnswer("cut");
+    cutOff.headers.push_back({"Content-Length", "500"});
+    cutOff.dropAfterBytes = 120; // the head and a part of the body
+    Response oversized = Response::xml(std::string(1 << 20, ' '));
+    oversized.bodyRepeat = (HttpRequest::kMaxResponseBytes >> 20) + 1;
+    struct Case {
+        const char* name;
+        Response answer;
+        size_t requests;
+    } cases[] = {
+        {"a cut-off answer", cutOff, 1},
+        {"an oversized answer", oversized, 1},
+        {"no answer is a transport failure", Drop(), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.answer("Upload.xup", c.answer);
+        service_.server().clearRequests();
+        EXPECT_TRUE(Failed(connection_->UploadItemImageEx(items_[0].Get(), 2, 0)));
+        EXPECT_EQ(uploads().size(), c.requests);
+    }
+}
+
+TEST_F(UploadTest, AnUploadHasNoDeadlineButADripIsAbandoned) {
+    files_.push_back(std::make_unique<TempFile>(500));
+    items_.push_back(addItem(10, 1, files_.back()->path()));
+    startOrder();
+    testsvc::ScopedNetTimeouts timeouts({5, 2, 1024, 1});
+
+    Response late = UploadAnswer("late");
+    late.delay = std::chrono::milliseconds(1500); // beyond a script request's deadline
+    service_.answer("Upload.xup", late);
+    EXPECT_EQ(connection_->UploadItemImageEx(items_[0].Get(), 0, 0), S_OK);
+    EXPECT_EQ(serverName(0), "late");
+
+    Response drip = UploadAnswer("drip");
+    drip.dripInterval = std::chrono::milliseconds(500);
+    service_.answer("Upload.xup", drip);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection_->UploadItemImageEx(items_[0].Get(), 0, 0), NET_E_TIMEOUT);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(UploadTest, CancelEndsATransferOrAPauseAndTheNextRunGoesThrough) {
+    startThreeItems();
+    Response silent;
+    silent.neverAnswer = true;
+    struct Case {
+        const char* name;
+        Response answer;
+        LONG retries;
+        LONG seconds;
+    } cases[] = {
+        {"a transfer under way", silent, 0, 0},
+        {"the pause before a retry", Drop(), 5, 3600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.answer("Upload.xup", c.answer);
+        service_.server().clearRequests();
+        auto recorder = MakeObject<Recorder>();
+        ComPtr<ILumetraUploadStatus> status;
+        ASSERT_EQ(order_->UploadImagesAsync(nullptr, recorder.Get(), recorder.Get(), c.retries,
+                                            c.seconds, 0, status.GetAddressOf()),
+                  S_OK);
+        ASSERT_TRUE(service_.server().waitForRequests(1, std::chrono::seconds(10)));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(order_->CancelUpload(), S_OK);
+        LUMETRA_UPLOADSTATUS value = LUMETRAUPLOADSTATUS_PENDING;
+        EXPECT_EQ(status->Wait(10000, &value), S_OK);
+        EXPECT_EQ(value, LUMETRAUPLOADSTATUS_DONE);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_EQ(recorder->texts().back(), "end 0 80004004");
+        EXPECT_EQ(uploads().size(), 1u);
+    }
+
+    // A cancel belongs to its run.
+    service_.answer("Upload.xup", UploadAnswer("again"));
+    ASSERT_EQ(order_->UploadImagesEx(nullptr, recorder_.Get(), nullptr, 0, 0, 0), S_OK);
+    EXPECT_EQ(recorder_->texts().back(), "end 3 00000000");
+    EXPECT_EQ(order_->CancelUpload(), S_OK) << "nothing to cancel";
+}
+
+namespace {
+
+// Keeps the order it is called with from the first item on, and lets go of
+// it after the item: the last reference then ends on the item's thread.
+class OrderKeeper final
+    : public Object<OrderKeeper, ILumetraUploadProgressCB, ILumetraItemUploadCB> {
+public:
+    HRESULT OnBeginUpload(ULONG, std::uint64_t, LONG_PTR) override { return S_OK; }
+    HRESULT OnProgress(ULONG, std::uint64_t, std::uint64_t, LONG_PTR) override { return S_OK; }
+    HRESULT OnEndUpload(ULONG, HRESULT hr, LONG_PTR) override {
+        std::lock_guard lock(mutex_);
+        end_ = hr;
+        ended_.notify_all();
+        return S_OK;
+    }
+    HRESULT OnPreItemUpload(ILumetraOrder* order, ILumetraItem*, LONG_PTR) override {
+        kept_ = order;
+        return S_OK;
+    }
+    HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem*, HRESULT, LONG_PTR) override {
+        kept_ = nullptr;
+        return S_OK;
+    }
+    std::optional<HRESULT> waitForEnd() {
+        std::unique_lock lock(mutex_);
+        ended_.wait_for(lock, std::chrono::seconds(10), [&] { return end_.has_value(); });
+        return end_;
+    }
+
+private:
+    ComPtr<ILumetraOrder> kept_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::optional<HRESULT> end_;
+};
+
+} // namespace
+
+TEST_F(UploadTest, AnItemCallbackMayHoldTheLastReference) {
+    startThreeItems();
+    Response silent;
+    silent.neverAnswer = true;
+    service_.answer("Upload.xup", silent);
+    auto keeper = MakeObject<OrderKeeper>();
+    ASSERT_EQ(order_->UploadImagesAsync(nullptr, keeper.Get(), keeper.Get(), 0, 0, 0, nullptr),
+              S_OK);
+    ASSERT_TRUE(service_.server().waitForRequests(service_.server().requestCount() + 1,
+                                                  std::chrono::seconds(10)));
+    order_->CancelUpload();
+    order_ = nullptr;
+    EXPECT_EQ(keeper->waitForEnd(), std::optional<HRESULT>(E_ABORT));
 }

@@ -76,7 +76,84 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Where PrintableText stands inside a control sequence that a terminal
+// would act on.
+enum class Sequence { None, Escape, ControlSequence, ControlString };
+
+bool IsControl(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+}
+
+// C1 controls that open a string a terminal takes in up to its terminator
+// (DCS, SOS, OSC, PM, APC), and the letters that open them after ESC.
+bool OpensControlString(char32_t cp) {
+    return cp == 0x90 || cp == 0x98 || (cp >= 0x9D && cp <= 0x9F);
+}
+bool OpensControlStringAfterEscape(char32_t cp) {
+    return cp == ']' || cp == 'P' || cp == 'X' || cp == '^' || cp == '_';
+}
+
+// Advances `state` over `cp`; true when `cp` belongs to a sequence and is dropped.
+bool InsideSequence(Sequence& state, char32_t cp) {
+    switch (state) {
+    case Sequence::None:
+        break;
+    case Sequence::Escape:
+        if (cp == '[') {
+            state = Sequence::ControlSequence;
+            return true;
+        }
+        if (OpensControlStringAfterEscape(cp)) {
+            state = Sequence::ControlString;
+            return true;
+        }
+        if (cp >= 0x20 && cp <= 0x2F)
+            return true; // intermediate bytes
+        state = Sequence::None;
+        if (cp >= 0x30 && cp <= 0x7E)
+            return true; // the final byte
+        break;
+    case Sequence::ControlSequence:
+        if (cp >= 0x20 && cp <= 0x3F)
+            return true; // parameters and intermediates
+        state = Sequence::None;
+        if (cp >= 0x40 && cp <= 0x7E)
+            return true; // the final byte
+        break;
+    case Sequence::ControlString:
+        if (cp == 0x07 || cp == 0x9C)
+            state = Sequence::None;
+        else if (cp == 0x1B)
+            state = Sequence::Escape; // ESC \ ends it
+        return true;
+    }
+    if (cp == 0x1B)
+        state = Sequence::Escape;
+    else if (cp == 0x9B)
+        state = Sequence::ControlSequence;
+    else if (OpensControlString(cp))
+        state = Sequence::ControlString;
+    return state != Sequence::None;
+}
+
 } // namespace
+
+std::string PrintableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    Sequence state = Sequence::None;
+    char32_t cp;
+    for (std::size_t p = 0, n; (n = DecodeOne(text, p, &cp)) != 0; p += n) {
+        if (InsideSequence(state, cp))
+            continue;
+        if (cp == '\n')
+            cp = ' ';
+        if (IsControl(cp) && cp != '\t')
+            continue;
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
 
 std::size_t Utf16Length(std::string_view utf8) {
     std::size_t units = 0;

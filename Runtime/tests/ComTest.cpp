@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "lumetra/Object.h"
 
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "lumetra/Object.h"
 
 using namespace lumetra;
 
@@ -81,7 +80,8 @@ TEST(ObjectTest, LastReleaseDestroysOnceAcrossThreads) {
                 }
             });
         }
-        for (auto& t : threads) t.join();
+        for (auto& t : threads)
+            t.join();
         EXPECT_EQ(g_live, 1);
     }
     EXPECT_EQ(g_live, 0);
@@ -103,4 +103,27 @@ TEST(ComPtrTest, CopyToAndDetachTransferReferences) {
     ComPtr<CThing>::Adopt(out);
     EXPECT_EQ(g_live, 0);
     EXPECT_EQ(thing.CopyTo(nullptr), E_INVALIDARG);
+}
+
+namespace {
+
+int g_destructions = 0;
+
+// Its destructor waits for work that still hands the object around, as an
+// order waits for the upload run that calls back with it.
+class CWaitingOwner final : public Object<CWaitingOwner, ISecond> {
+public:
+    ~CWaitingOwner() override {
+        ++g_destructions;
+        std::thread([this] { ComPtr<ISecond> held(this); }).join();
+    }
+    int second() override { return 3; }
+};
+
+} // namespace
+
+TEST(ObjectTest, ReferencesTakenWhileDestroyingDoNotDeleteAgain) {
+    g_destructions = 0;
+    MakeObject<CWaitingOwner>();
+    EXPECT_EQ(g_destructions, 1);
 }

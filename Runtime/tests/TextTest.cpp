@@ -36,6 +36,30 @@ TEST(TextTest, Utf16RoundTripAndValidity) {
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
 }
 
+TEST(TextTest, PrintableTextKeepsNothingATerminalWouldActOn) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Fotos \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 10", "Fotos \xC3\xA9t\xC3\xA9 \xE2\x82\xAC 10"},
+        {"red\x1B[1;31m text\x1B[0m", "red text"},
+        {"\x1B]0;new title\x07Shop", "Shop"},
+        {"\x1B]2;title\x1B\\Shop", "Shop"},
+        {"charset\x1B(B switch", "charset switch"},
+        {"C1 \xC2\x9B"
+         "2J CSI, \xC2\x9D"
+         "0;t\xC2\x9C OSC, \xC2\x85 NEL",
+         "C1  CSI,  OSC,  NEL"},
+        {"bell\x07 nul\x01 del\x7F back\x08", "bell nul del back"},
+        {"two\nlines\r\n", "two lines "},
+        {"tab\tstays", "tab\tstays"},
+        {"lone \xFF byte", "lone \xEF\xBF\xBD byte"},
+        {"cut \x1B[", "cut "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintableText(c.in), c.out) << c.in;
+}
+
 TEST(TextTest, TrimUsesTheCWhiteSpaceSet) {
     struct Case {
         const char* in;

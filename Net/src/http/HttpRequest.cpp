@@ -1,12 +1,11 @@
 #include "http/HttpRequest.h"
 
-#include <curl/curl.h>
+#include "lumetra/Platform.h"
 
 #include <algorithm>
 #include <cstring>
+#include <curl/curl.h>
 #include <mutex>
-
-#include "lumetra/Platform.h"
 
 namespace lumetra::net {
 
@@ -24,6 +23,13 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+    if (what.empty())
+        return;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
+        text.replace(at, what.size(), with);
+}
+
 constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
 constexpr long kUploadBufferBytes = 512 * 1024;
 
@@ -38,48 +44,67 @@ struct HttpRequest::Handle {
     char errorBuffer[CURL_ERROR_SIZE] = "";
 };
 
-std::string UrlWithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
+std::string UrlWithoutQuery(const std::string& url) {
+    return url.substr(0, url.find('?'));
+}
 
 HRESULT StatusFromCurl(int code) {
     switch (static_cast<CURLcode>(code)) {
-    case CURLE_OK: return S_OK;
-    case CURLE_OUT_OF_MEMORY: return E_OUTOFMEMORY;
+    case CURLE_OK:
+        return S_OK;
+    case CURLE_OUT_OF_MEMORY:
+        return E_OUTOFMEMORY;
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return NET_E_INVALID_URL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return NET_E_INVALID_URL;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return NET_E_NAME_NOT_RESOLVED;
-    case CURLE_COULDNT_CONNECT: return NET_E_CANNOT_CONNECT;
-    case CURLE_OPERATION_TIMEDOUT: return NET_E_TIMEOUT;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return NET_E_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return NET_E_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return NET_E_TIMEOUT;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE: return NET_E_SECURE_FAILURE;
+    case CURLE_SSL_CACERT_BADFILE:
+        return NET_E_SECURE_FAILURE;
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE: return NET_E_CONNECTION_ABORTED;
+    case CURLE_PARTIAL_FILE:
+        return NET_E_CONNECTION_ABORTED;
     case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR: return NET_E_CONNECTION_RESET;
-    case CURLE_ABORTED_BY_CALLBACK: return E_ABORT;
-    default: return E_FAIL;
+    case CURLE_SEND_ERROR:
+        return NET_E_CONNECTION_RESET;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return E_ABORT;
+    default:
+        return E_FAIL;
     }
 }
 
-HttpRequest::HttpRequest() : handle_(std::make_unique<Handle>()) { GlobalInit(); }
+HttpRequest::HttpRequest() : handle_(std::make_unique<Handle>()) {
+    GlobalInit();
+}
 
 HttpRequest::~HttpRequest() = default;
 
 HRESULT HttpRequest::open(const std::string& method, const std::string& url) {
-    if (method != "GET" && method != "POST") return E_INVALIDARG;
-    if (url.empty()) return E_INVALIDARG;
+    if (method != "GET" && method != "POST")
+        return E_INVALIDARG;
+    if (url.empty())
+        return E_INVALIDARG;
     method_ = method;
     url_ = url;
+    reportedUrl_ = UrlWithoutQuery(url);
     headers_.clear();
     sent_ = false;
     return S_OK;
 }
 
 HRESULT HttpRequest::setRequestHeader(const std::string& name, const std::string& value) {
-    if (method_.empty() || sent_) return E_UNEXPECTED;
+    if (method_.empty() || sent_)
+        return E_UNEXPECTED;
     // A line break in a header would split it into two on the wire.
     auto unsafe = [](const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; };
     if (name.empty() || unsafe(name) || unsafe(value) || name.find(':') != std::string::npos)
@@ -88,7 +113,9 @@ HRESULT HttpRequest::setRequestHeader(const std::string& name, const std::string
     return S_OK;
 }
 
-HRESULT HttpRequest::send() { return send(BodySource{}, 0); }
+HRESULT HttpRequest::send() {
+    return send(BodySource{}, 0);
+}
 
 HRESULT HttpRequest::send(std::string body) {
     auto data = std::make_shared<std::string>(std::move(body));
@@ -106,16 +133,19 @@ HRESULT HttpRequest::send(std::string body) {
 }
 
 HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
-    if (method_.empty() || sent_) return E_UNEXPECTED;
+    if (method_.empty() || sent_)
+        return E_UNEXPECTED;
     sent_ = true;
     CURL* curl = curl_easy_init();
-    if (!curl) return E_OUTOFMEMORY;
+    if (!curl)
+        return E_OUTOFMEMORY;
     handle_->curl.reset(curl);
 
     curl_slist* list = nullptr;
     auto append = [&list](const std::string& line) {
         curl_slist* next = curl_slist_append(list, line.c_str());
-        if (!next) return false;
+        if (!next)
+            return false;
         list = next;
         return true;
     };
@@ -123,9 +153,11 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
     for (const auto& [name, value] : headers_)
         ok = ok && append(value.empty() ? name + ";" : name + ": " + value);
     // curl would announce large bodies with "Expect: 100-continue" and wait.
-    if (method_ == "POST") ok = ok && append("Expect:");
+    if (method_ == "POST")
+        ok = ok && append("Expect:");
     handle_->headers.reset(list);
-    if (!ok) return E_OUTOFMEMORY;
+    if (!ok)
+        return E_OUTOFMEMORY;
 
     NetTimeouts timeouts = GetNetTimeouts();
     curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
@@ -135,8 +167,10 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle_->headers.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle_->errorBuffer);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeouts.connectSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, timeouts.lowSpeedBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeouts.lowSpeedSeconds);
+    if (deadline_)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts.requestSeconds);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     std::string caFile = GetExtraCaFile();
@@ -145,41 +179,48 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
         curl_easy_setopt(curl, CURLOPT_CAPATH, kSystemCaFolder);
     }
 
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* self) {
-        auto* request = static_cast<HttpRequest*>(self);
-        std::string_view line(data, size * n);
-        // A status line starts every response, interim ones included: keep the last.
-        if (line.starts_with("HTTP/")) {
-            auto firstSpace = line.find(' ');
-            auto secondSpace = line.find(' ', firstSpace + 1);
-            std::string_view reason = secondSpace == std::string_view::npos
-                                          ? std::string_view{}
-                                          : line.substr(secondSpace + 1);
-            while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
-                reason.remove_suffix(1);
-            request->statusText_ = std::string(reason);
-        }
-        return size * n;
-    });
+    curl_easy_setopt(
+        curl, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t n, void* self) {
+            auto* request = static_cast<HttpRequest*>(self);
+            std::string_view line(data, size * n);
+            // A status line starts every response, interim ones included: keep the last.
+            if (line.starts_with("HTTP/")) {
+                auto firstSpace = line.find(' ');
+                // Interim answers (1xx) come before the real one.
+                if (firstSpace != std::string_view::npos && firstSpace + 1 < line.size() &&
+                    line[firstSpace + 1] != '1')
+                    request->answerArrived_ = true;
+                auto secondSpace = line.find(' ', firstSpace + 1);
+                std::string_view reason = secondSpace == std::string_view::npos
+                                              ? std::string_view{}
+                                              : line.substr(secondSpace + 1);
+                while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
+                    reason.remove_suffix(1);
+                request->statusText_ = std::string(reason);
+            }
+            return size * n;
+        });
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* self) {
-        auto* request = static_cast<HttpRequest*>(self);
-        std::size_t bytes = size * n;
-        if (request->body_.size() + bytes > kMaxResponseBytes) {
-            request->handle_->tooLarge = true;
-            return std::size_t{0}; // ends the transfer with a write error
-        }
-        request->body_.append(data, bytes);
-        return bytes;
-    });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* self) {
+            auto* request = static_cast<HttpRequest*>(self);
+            std::size_t bytes = size * n;
+            if (request->body_.size() + bytes > kMaxResponseBytes) {
+                request->handle_->tooLarge = true;
+                return std::size_t{0}; // ends the transfer with a write error
+            }
+            request->body_.append(data, bytes);
+            return bytes;
+        });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     if (abortFlag_) {
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, abortFlag_);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION,
-                         +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-                             return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-                         });
+        curl_easy_setopt(
+            curl, CURLOPT_XFERINFOFUNCTION,
+            +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+                return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+            });
     }
 
     if (method_ == "POST") {
@@ -188,17 +229,19 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
         // Large pieces keep a big body flowing at the speed of the disk.
         curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferBytes);
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t n, void* h) {
-            auto* handle = static_cast<Handle*>(h);
-            std::size_t written = 0;
-            if (!handle->source) return std::size_t{0};
-            HRESULT hr = handle->source(buffer, size * n, &written);
-            if (Failed(hr)) {
-                handle->sourceStatus = hr;
-                return static_cast<std::size_t>(CURL_READFUNC_ABORT);
-            }
-            return written;
-        });
+        curl_easy_setopt(
+            curl, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t n, void* h) {
+                auto* handle = static_cast<Handle*>(h);
+                std::size_t written = 0;
+                if (!handle->source)
+                    return std::size_t{0};
+                HRESULT hr = handle->source(buffer, size * n, &written);
+                if (Failed(hr)) {
+                    handle->sourceStatus = hr;
+                    return static_cast<std::size_t>(CURL_READFUNC_ABORT);
+                }
+                return written;
+            });
         curl_easy_setopt(curl, CURLOPT_READDATA, handle_.get());
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
@@ -209,7 +252,8 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
 HRESULT HttpRequest::perform() {
     CURLcode code = curl_easy_perform(handle_->curl.get());
     if (code != CURLE_OK) {
-        std::string words = handle_->errorBuffer[0] ? handle_->errorBuffer : curl_easy_strerror(code);
+        std::string words =
+            handle_->errorBuffer[0] ? handle_->errorBuffer : curl_easy_strerror(code);
         if (handle_->tooLarge) {
             transportError_ = "The answer is larger than the limit of " +
                               std::to_string(kMaxResponseBytes >> 20) + " MiB";
@@ -220,13 +264,12 @@ HRESULT HttpRequest::perform() {
             transportError_ = "The request body could not be read";
             return handle_->sourceStatus;
         }
-        // curl's message may quote the URL; keep the query out of it.
-        std::string query = url_.find('?') == std::string::npos ? "" : url_.substr(url_.find('?'));
-        if (!query.empty()) {
-            for (std::size_t at; (at = words.find(query)) != std::string::npos;)
-                words.erase(at, query.size());
-        }
-        transportError_ = words + " :: " + UrlWithoutQuery(url_);
+        // curl's message may quote the URL: it names the reported one instead.
+        std::string address = UrlWithoutQuery(url_);
+        ReplaceAll(words, url_, reportedUrl_);
+        ReplaceAll(words, address, reportedUrl_);
+        ReplaceAll(words, url_.substr(address.size()), "");
+        transportError_ = words + " :: " + reportedUrl_;
         return StatusFromCurl(code);
     }
     long status = 0;
@@ -236,23 +279,29 @@ HRESULT HttpRequest::perform() {
 }
 
 HRESULT HttpRequest::status(long* status) const {
-    if (!status) return E_INVALIDARG;
-    if (!sent_) return E_UNEXPECTED;
+    if (!status)
+        return E_INVALIDARG;
+    if (!sent_)
+        return E_UNEXPECTED;
     *status = status_;
     return S_OK;
 }
 
 HRESULT HttpRequest::statusText(std::string* text) const {
-    if (!text) return E_INVALIDARG;
-    if (!sent_) return E_UNEXPECTED;
+    if (!text)
+        return E_INVALIDARG;
+    if (!sent_)
+        return E_UNEXPECTED;
     *text = statusText_;
     return S_OK;
 }
 
 HRESULT HttpRequest::responseXML(XmlDocument* document) const {
-    if (!document) return E_INVALIDARG;
-    if (!sent_) return E_UNEXPECTED;
-    *document = XmlDocument::Parse(body_, url_);
+    if (!document)
+        return E_INVALIDARG;
+    if (!sent_)
+        return E_UNEXPECTED;
+    *document = XmlDocument::Parse(body_, reportedUrl_);
     return S_OK;
 }
 

@@ -2,6 +2,9 @@
 // then status, reason phrase and the answer as an XML document.
 #pragma once
 
+#include "lumetra/Status.h"
+#include "xml/XmlDocument.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,9 +12,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "lumetra/Status.h"
-#include "xml/XmlDocument.h"
 
 namespace lumetra::net {
 
@@ -32,8 +32,16 @@ public:
 
     // A transfer under way ends with E_ABORT soon after `*flag` turns true.
     void setAbortFlag(const std::atomic<bool>* flag) { abortFlag_ = flag; }
+    // Whether the whole request must end within the configured deadline
+    // (GetNetTimeouts); an upload runs as long as its rate holds up.
+    void setDeadline(bool deadline) { deadline_ = deadline; }
 
     HRESULT open(const std::string& method, const std::string& url);
+    // The address that error texts and the answer's document quote for this
+    // request; by default the URL without its query. A URL whose path holds
+    // a secret (the upload's session) names a stand-in here.
+    void setReportedUrl(std::string url) { reportedUrl_ = std::move(url); }
+    const std::string& reportedUrl() const { return reportedUrl_; }
     HRESULT setRequestHeader(const std::string& name, const std::string& value);
     HRESULT send();
     HRESULT send(std::string body);
@@ -43,8 +51,11 @@ public:
     HRESULT statusText(std::string* text) const;
     HRESULT responseXML(XmlDocument* document) const;
 
-    // curl's words for the last failed send, with the URL cut before its query.
+    // curl's words for the last failed send, quoting only the reported URL.
     const std::string& transportError() const { return transportError_; }
+    // A final status line came back: the peer has answered, though the
+    // answer may have been cut off or refused as too large.
+    bool answerArrived() const { return answerArrived_; }
     // The last send failed because the body source did, not the transport.
     bool bodySourceFailed() const { return bodySourceFailed_; }
 
@@ -55,14 +66,17 @@ private:
     std::unique_ptr<Handle> handle_;
     std::string method_;
     std::string url_;
+    std::string reportedUrl_;
     std::vector<std::pair<std::string, std::string>> headers_;
     const std::atomic<bool>* abortFlag_ = nullptr;
+    bool deadline_ = true;
     bool sent_ = false;
     long status_ = 0;
     std::string statusText_;
     std::string body_;
     std::string transportError_;
     bool bodySourceFailed_ = false;
+    bool answerArrived_ = false;
 };
 
 // Maps a curl result to a status; one place for the whole module.

@@ -32,13 +32,19 @@ CLumetraOrder::CLumetraOrder() : link_(std::make_shared<OrderLink>(this)) {
 // A background run holds the order until it has ended, so by now it is over
 // or ending on its own thread, which may be the one releasing the order.
 CLumetraOrder::~CLumetraOrder() {
-    link_->cut();
+    // The background run does not hold its order: ending it here is what
+    // lets an owner simply let go of an order that is uploading.
+    cancel_->Cancel();
     if (uploadThread_.joinable()) {
-        if (uploadThread_.get_id() == std::this_thread::get_id())
+        // A callback of the run that dropped the last reference: the run
+        // ends on its own, cancelled, and starts no further item.
+        if (uploadThread_.get_id() == std::this_thread::get_id() ||
+            IsItemThreadOf(static_cast<ILumetraOrder*>(this)))
             uploadThread_.detach();
         else
             uploadThread_.join();
     }
+    link_->cut();
 }
 
 HRESULT CLumetraOrder::RequireConnection() {

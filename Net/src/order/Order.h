@@ -62,6 +62,7 @@ public:
     HRESULT get_Items(ILumetraItemsCollection** items) override;
     HRESULT get_IsMixed(VARIANT_BOOL* mixed) override;
     HRESULT get_Breakdown(ILumetraOrderBreakdownCollection** breakdown) override;
+    HRESULT CancelUpload() override;
 
     // ILumetraUploadStatus
     HRESULT get_Status(LUMETRA_UPLOADSTATUS* status) override;
@@ -126,6 +127,8 @@ private:
     std::vector<ComPtr<ILumetraItem>> items_;
 
     std::shared_ptr<UploadState> upload_ = std::make_shared<UploadState>();
+    // Shared with the run going on, which may be on other threads.
+    std::shared_ptr<UploadCancel> cancel_ = std::make_shared<UploadCancel>();
     std::thread uploadThread_;
 };
 

@@ -33,8 +33,10 @@ HRESULT CLumetraOrder::CheckNoBackgroundRun() {
 UploadRun CLumetraOrder::MakeRun(ILumetraUploadProgressCB* progress,
                                  ILumetraItemUploadCB* itemCallback, LONG retries, LONG seconds,
                                  LONG_PTR lParam) {
+    cancel_->Reset();
     UploadRun run;
-    run.order = ComPtr<ILumetraOrder>(this);
+    run.order = this;
+    run.cancel = cancel_;
     run.connection = connectionInternal_;
     run.items = items_;
     run.progress = progress;
@@ -59,8 +61,10 @@ HRESULT CLumetraOrder::UploadImages(LONG* lpUploadCount) {
         if (lpUploadCount)
             *lpUploadCount = 0;
         const std::vector<ComPtr<ILumetraItem>> items = items_;
+        cancel_->Reset();
         for (const auto& item : items) {
-            hr = connectionInternal_->UploadItemImageEx(item.Get(), kUploadImagesRetries, 0);
+            hr = connectionInternal_->UploadItemImageCancellable(item.Get(), kUploadImagesRetries,
+                                                                 0, cancel_.get());
             if (Failed(hr))
                 return hr;
             if (lpUploadCount)
@@ -149,6 +153,11 @@ HRESULT CLumetraOrder::UploadImagesAsync(LONG* lpUploadCount,
             return QueryInterface(ILumetraUploadStatus::kIID, reinterpret_cast<void**>(ppStatus));
         return S_OK;
     });
+}
+
+HRESULT CLumetraOrder::CancelUpload() {
+    cancel_->Cancel();
+    return S_OK;
 }
 
 HRESULT CLumetraOrder::get_Status(LUMETRA_UPLOADSTATUS* status) {

@@ -1,7 +1,7 @@
 #include "upload/UploadRun.h"
 
-#include "order/FileFacts.h"
 #include "lumetra/Platform.h"
+#include "order/FileFacts.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -31,6 +31,8 @@ template <class F> HRESULT CallItemCallback(F&& call, bool* faulted) noexcept {
     }
 }
 
+thread_local const ILumetraOrder* t_itemThreadOrder = nullptr;
+
 // What the loop and one item's thread share; owned by both, so that neither
 // can outlive it.
 struct ItemThreadState {
@@ -48,6 +50,7 @@ HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<
     std::thread thread;
     try {
         thread = std::thread([state, run, item] {
+            t_itemThreadOrder = run->order;
             HRESULT hr = UploadOneItem(*run, item.Get());
             std::lock_guard lock(state->mutex);
             state->result = hr;
@@ -74,12 +77,16 @@ HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<
 
 } // namespace
 
+bool IsItemThreadOf(const ILumetraOrder* order) {
+    return order && t_itemThreadOrder == order;
+}
+
 HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
     HRESULT hr = S_OK;
     bool faulted = false;
     if (run.itemCallback) {
         HRESULT pre = CallItemCallback(
-            [&] { return run.itemCallback->OnPreItemUpload(run.order.Get(), item, run.lParam); },
+            [&] { return run.itemCallback->OnPreItemUpload(run.order, item, run.lParam); },
             &faulted);
         if (Failed(pre) && pre != E_NOTIMPL)
             hr = pre;
@@ -87,16 +94,15 @@ HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
     if (Failed(hr))
         return hr;
     try {
-        hr = run.connection->UploadItemImageEx(item, run.retries, run.secondsBetweenRetries);
+        hr = run.connection->UploadItemImageCancellable(
+            item, run.retries, run.secondsBetweenRetries, run.cancel.get());
     } catch (...) {
         hr = E_POINTER;
     }
     if (run.itemCallback) {
         // Its answer changes nothing; only a fault in it does.
         CallItemCallback(
-            [&] {
-                return run.itemCallback->OnPostItemUpload(run.order.Get(), item, hr, run.lParam);
-            },
+            [&] { return run.itemCallback->OnPostItemUpload(run.order, item, hr, run.lParam); },
             &faulted);
         if (faulted)
             hr = E_POINTER;
@@ -134,6 +140,10 @@ HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages) {
     ULONG uploaded = 0;
     std::uint64_t bytesUploaded = 0;
     for (const auto& item : run.items) {
+        if (run.cancel && run.cancel->Cancelled()) {
+            result = E_ABORT;
+            break;
+        }
         result = RunItemThread(shared, item, pumpMessages);
         if (Failed(result))
             break;

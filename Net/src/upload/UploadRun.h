@@ -6,15 +6,20 @@
 #include "ConnectionInternal.h"
 #include "lumetra/ComPtr.h"
 #include "lumetra/net/LumetraOrder.h"
+#include "upload/UploadCancel.h"
 
+#include <memory>
 #include <vector>
 
 namespace lumetra::net {
 
 // Everything a run reads, held by the run: it may outlive the call that
-// started it (a background run) but never the objects it uses.
+// started it (a background run) but never the objects it uses. The order is
+// the one thing it does not hold: the order's last release cancels the run
+// and waits for it, so the order outlives the run.
 struct UploadRun {
-    ComPtr<ILumetraOrder> order;
+    ILumetraOrder* order = nullptr;
+    std::shared_ptr<const UploadCancel> cancel;
     ComPtr<ILumetraConnectionInternal> connection;
     std::vector<ComPtr<ILumetraItem>> items;
     ComPtr<ILumetraUploadProgressCB> progress;
@@ -36,5 +41,10 @@ HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages);
 
 // The work of one item's thread: OnPreItemUpload, the upload, OnPostItemUpload.
 HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item);
+
+// True on the thread of one of `order`'s items while it runs: an order whose
+// last reference an item callback drops must not wait there for its run,
+// which waits for that very thread.
+bool IsItemThreadOf(const ILumetraOrder* order);
 
 } // namespace lumetra::net

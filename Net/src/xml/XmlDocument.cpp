@@ -65,6 +65,16 @@ void SilentError(void*, const char*, ...) {
 void SilentStructuredError(void*, xmlError*) {
 }
 
+constexpr const char* kDocumentTypeRefused =
+    "A document type declaration is not allowed in a service answer";
+
+// Called when the parser meets <!DOCTYPE, before the declarations in it.
+void StopAtDocumentType(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto* ctxt = static_cast<xmlParserCtxt*>(context);
+    *static_cast<bool*>(ctxt->_private) = true;
+    xmlStopParser(ctxt);
+}
+
 } // namespace
 
 struct XmlDocument::State {
@@ -91,12 +101,26 @@ XmlDocument XmlDocument::Parse(std::string_view body, const std::string& url) {
     std::unique_ptr<xmlParserCtxt, ParserContextFree> ctxt(xmlNewParserCtxt());
     if (!ctxt)
         throw std::bad_alloc();
+    // Service answers never carry a document type. One that does could
+    // declare entities that expand a small answer into gigabytes when its
+    // text is read, or name outside files: the parser stops at the DOCTYPE,
+    // before any declaration in it is read.
+    bool documentType = false;
+    ctxt->_private = &documentType;
+    ctxt->sax->internalSubset = &StopAtDocumentType;
     // No network, no external entities, no entity substitution, the default
     // depth and size limits: an answer is data, never instructions.
     int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlCtxtReadMemory(ctxt.get(), body.data(), static_cast<int>(body.size()),
                           url.empty() ? nullptr : url.c_str(), nullptr, options));
+    if (documentType || (doc && (doc->intSubset || doc->extSubset))) {
+        error.errorCode = XML_ERR_USER_STOP;
+        error.reason = kDocumentTypeRefused;
+        error.line = ctxt->input && ctxt->input->line > 0 ? ctxt->input->line : 1;
+        error.linepos = ctxt->input && ctxt->input->col > 0 ? ctxt->input->col : 1;
+        return result;
+    }
     xmlError* last = xmlCtxtGetLastError(ctxt.get());
     if (!doc || (last && last->code != XML_ERR_OK && last->level >= XML_ERR_ERROR)) {
         error.errorCode = last && last->code != XML_ERR_OK ? last->code : XML_ERR_INTERNAL_ERROR;

@@ -36,11 +36,15 @@ void SetExtraCaFile(const std::string& path);
 std::string GetExtraCaFile();
 
 // Network time-outs: a connection must be made within `connectSeconds`, and
-// a transfer slower than one byte per second for `lowSpeedSeconds` is
-// abandoned. There is no total time-out: uploads are long.
+// a transfer slower than `lowSpeedBytesPerSecond` for `lowSpeedSeconds` is
+// abandoned, so that a peer that drips its answer cannot hold a window. A
+// script request (a small answer) must end within `requestSeconds`; an
+// upload has no total time-out, since a large file on a slow line is long.
 struct NetTimeouts {
     long connectSeconds = 30;
     long lowSpeedSeconds = 60;
+    long lowSpeedBytesPerSecond = 1024;
+    long requestSeconds = 180;
 };
 void SetNetTimeouts(NetTimeouts timeouts);
 NetTimeouts GetNetTimeouts();

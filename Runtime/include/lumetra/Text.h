@@ -21,6 +21,13 @@ bool IsValidUtf8(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Text that a peer sent, made safe to show on a terminal or in a box and to
+// write into a one-line log entry: escape sequences (ESC or a C1 introducer
+// with what follows it) and every other control character (C0, DEL, C1) are
+// dropped, a line feed becomes a space, a tab stays, and bytes that are not
+// UTF-8 become U+FFFD.
+std::string PrintableText(std::string_view text);
+
 // Removes leading and trailing characters that the C library's isspace
 // classes as white space (space, \t, \n, \v, \f, \r).
 void TrimWhitespace(std::string& text);

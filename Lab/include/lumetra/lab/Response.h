@@ -33,6 +33,9 @@ struct Response {
     // The connection is closed once this many bytes of the response (status line, headers and
     // body together) were written; 0 closes it without any answer.
     std::optional<std::uint64_t> dropAfterBytes;
+    // The body goes out one byte at a time, this long apart (the status line and headers at
+    // once): a peer that drips its answer.
+    std::chrono::milliseconds dripInterval{0};
     // The server keeps the connection open and silent until the client closes it or the server
     // stops.
     bool neverAnswer = false;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "lumetra/Geometry.h"
-
 #include "lumetra/net/LumetraNet.h"
 
 #include <cstdint>
@@ -100,6 +99,14 @@ public:
     // More than one product among the items.
     virtual HRESULT get_IsMixed(VARIANT_BOOL* mixed) = 0;
     virtual HRESULT get_Breakdown(ILumetraOrderBreakdownCollection** breakdown) = 0;
+    // Ends the upload run going on (UploadImagesAsync, UploadImagesEx or
+    // UploadImages, whatever thread it is on) within about a second: the
+    // transfer under way or the pause before a retry stops, no further item
+    // starts, and the run ends with E_ABORT through OnPostItemUpload and
+    // OnEndUpload. Follow the end with the status's Wait. S_OK also when no
+    // run is going on. Releasing the order's last reference does the same
+    // and waits for the end.
+    virtual HRESULT CancelUpload() = 0;
 };
 
 // The state of a background upload (UploadImagesAsync), on the order object.
