@@ -1,15 +1,16 @@
 #include "Arguments.h"
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "Failure.h"
 #include "lumetra/ErrorInfo.h"
 #include "lumetra/Text.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace lumetra::cli {
 
-Arguments Arguments::Parse(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs) {
+Arguments Arguments::Parse(const std::vector<std::string>& words,
+                           const std::vector<OptionSpec>& specs) {
     Arguments result;
     bool onlyPositional = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -30,15 +31,19 @@ Arguments Arguments::Parse(const std::vector<std::string>& words, const std::vec
         }
         const OptionSpec* option = nullptr;
         for (const OptionSpec& s : specs)
-            if (s.name == name) option = &s;
-        if (!option) throw CliError("unknown option --" + name + " (see --help)");
+            if (s.name == name)
+                option = &s;
+        if (!option)
+            throw CliError("unknown option --" + name + " (see --help)");
         if (!option->takesValue) {
-            if (inlineValue) throw CliError("option --" + name + " takes no value");
+            if (inlineValue)
+                throw CliError("option --" + name + " takes no value");
             result.values_[name] = "";
         } else if (inlineValue) {
             result.values_[name] = *inlineValue;
         } else {
-            if (i + 1 >= words.size()) throw CliError("option --" + name + " needs a value");
+            if (i + 1 >= words.size())
+                throw CliError("option --" + name + " needs a value");
             result.values_[name] = words[++i];
         }
     }
@@ -47,13 +52,17 @@ Arguments Arguments::Parse(const std::vector<std::string>& words, const std::vec
 
 std::optional<std::string> Arguments::value(const std::string& name) const {
     auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
+    if (it == values_.end())
+        return std::nullopt;
     return it->second;
 }
 
-std::optional<std::string> Arguments::valueOrEnv(const std::string& name, const char* variable) const {
-    if (auto v = value(name)) return v;
-    if (const char* env = std::getenv(variable); env && *env) return std::string(env);
+std::optional<std::string> Arguments::valueOrEnv(const std::string& name,
+                                                 const char* variable) const {
+    if (auto v = value(name))
+        return v;
+    if (const char* env = std::getenv(variable); env && *env)
+        return std::string(env);
     return std::nullopt;
 }
 
@@ -81,7 +90,8 @@ std::string FailureReason(HRESULT hr) {
 }
 
 void Check(HRESULT hr, const std::string& what) {
-    if (Failed(hr)) throw CliError(what + ": " + FailureReason(hr));
+    if (Failed(hr))
+        throw CliError(what + ": " + FailureReason(hr));
 }
 
 } // namespace lumetra::cli

@@ -11,7 +11,7 @@
 namespace lumetra::cli {
 
 struct OptionSpec {
-    std::string name;      // without the dashes
+    std::string name; // without the dashes
     bool takesValue = true;
     std::string valueName; // for help: "ID", "FILE"
     std::string help;
@@ -21,7 +21,8 @@ class Arguments {
 public:
     // Parses `words` against the options a command knows; throws CliError
     // for an unknown option or a missing value.
-    static Arguments Parse(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs);
+    static Arguments Parse(const std::vector<std::string>& words,
+                           const std::vector<OptionSpec>& specs);
 
     bool has(const std::string& name) const { return values_.count(name) > 0; }
     std::optional<std::string> value(const std::string& name) const;

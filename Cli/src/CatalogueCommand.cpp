@@ -1,7 +1,4 @@
 // catalogue: a service's products, delivery and payment after login.
-#include <iomanip>
-#include <ostream>
-
 #include "Command.h"
 #include "Json.h"
 #include "MoneyText.h"
@@ -9,13 +6,18 @@
 #include "Walk.h"
 #include "lumetra/Text.h"
 
+#include <iomanip>
+#include <ostream>
+
 namespace lumetra::cli {
 
 using namespace lumetra::net;
 
 namespace {
 
-std::string Centimetres(LONG hundredthsOfMm) { return Format("%.1f", hundredthsOfMm / 1000.0); }
+std::string Centimetres(LONG hundredthsOfMm) {
+    return Format("%.1f", hundredthsOfMm / 1000.0);
+}
 
 Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* text) {
     LONG id = Get(p, &ILumetraProduct::get_ID, "a product id");
@@ -33,15 +35,18 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* t
         Walk<ILumetraPriceQuantityBreaksCollection, ILumetraPriceQuantityBreak>(
             levels.Get(), [&](ILumetraPriceQuantityBreak* level) {
                 LONG from = Get(level, &ILumetraPriceQuantityBreak::get_Break, "a quantity break");
-                Money price = Get(level, &ILumetraPriceQuantityBreak::get_Price, "a quantity break");
+                Money price =
+                    Get(level, &ILumetraPriceQuantityBreak::get_Price, "a quantity break");
                 breaks.push(Json::object().set("from", from).set("unitPrice", MoneyAmount(price)));
-                breakText += Format("%s from %d: %s", breakText.empty() ? "" : ",", from, MoneyAmount(price).c_str());
+                breakText += Format("%s from %d: %s", breakText.empty() ? "" : ",", from,
+                                    MoneyAmount(price).c_str());
             });
     }
-    *text = Format("  %6d  %-24s %5s x %-5s cm  %4d dpi%s  %s", id, name.c_str(), Centimetres(longSide).c_str(),
-                   Centimetres(shortSide).c_str(), dpi, variable ? "  variable width" : "",
-                   MoneyText(unit, currency).c_str());
-    if (!breakText.empty()) *text += "\n          quantity prices:" + breakText;
+    *text = Format("  %6d  %-24s %5s x %-5s cm  %4d dpi%s  %s", id, name.c_str(),
+                   Centimetres(longSide).c_str(), Centimetres(shortSide).c_str(), dpi,
+                   variable ? "  variable width" : "", MoneyText(unit, currency).c_str());
+    if (!breakText.empty())
+        *text += "\n          quantity prices:" + breakText;
     return Json::object()
         .set("id", id)
         .set("name", name)
@@ -55,7 +60,9 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* t
 
 } // namespace
 
-std::vector<OptionSpec> CatalogueOptions() { return ConnectionOptionSpecs(true); }
+std::vector<OptionSpec> CatalogueOptions() {
+    return ConnectionOptionSpecs(true);
+}
 
 int RunCatalogue(const Arguments& args, Output& output) {
     ServiceSession session(ReadConnectionOptions(args, true));
@@ -63,7 +70,8 @@ int RunCatalogue(const Arguments& args, Output& output) {
     session.login();
     ILumetraConnection* connection = session.connection();
     const std::string& currency = session.currency();
-    std::string serviceName = Get(session.service(), &ILumetraService::get_Name, "the service name");
+    std::string serviceName =
+        Get(session.service(), &ILumetraService::get_Name, "the service name");
 
     Json groups = Json::array();
     std::string text = "Service: " + serviceName + " (prices in " + currency + ")\n";
@@ -71,47 +79,56 @@ int RunCatalogue(const Arguments& args, Output& output) {
     Check(connection->get_ProductGroups(groupList.GetAddressOf()), "no product groups");
     ComPtr<ILumetraProductsCollection> products;
     Check(connection->get_Products(products.GetAddressOf()), "no products");
-    Walk<ILumetraProductGroupsCollection, ILumetraProductGroup>(groupList.Get(), [&](ILumetraProductGroup* group) {
-        std::string name = Get(group, &ILumetraProductGroup::get_Name, "a group name");
-        LONG id = Get(group, &ILumetraProductGroup::get_ID, "a group id");
-        text += Format("\n%s (group %d)\n", name.c_str(), id);
-        Json productList = Json::array();
-        Check(products->put_GroupFilter(group), "cannot filter the products");
-        Walk<ILumetraProductsCollection, ILumetraProduct>(products.Get(), [&](ILumetraProduct* product) {
-            std::string line;
-            productList.push(ProductJson(product, currency, &line));
-            text += line + "\n";
+    Walk<ILumetraProductGroupsCollection, ILumetraProductGroup>(
+        groupList.Get(), [&](ILumetraProductGroup* group) {
+            std::string name = Get(group, &ILumetraProductGroup::get_Name, "a group name");
+            LONG id = Get(group, &ILumetraProductGroup::get_ID, "a group id");
+            text += Format("\n%s (group %d)\n", name.c_str(), id);
+            Json productList = Json::array();
+            Check(products->put_GroupFilter(group), "cannot filter the products");
+            Walk<ILumetraProductsCollection, ILumetraProduct>(
+                products.Get(), [&](ILumetraProduct* product) {
+                    std::string line;
+                    productList.push(ProductJson(product, currency, &line));
+                    text += line + "\n";
+                });
+            groups.push(
+                Json::object().set("id", id).set("name", name).set("products", productList));
         });
-        groups.push(Json::object().set("id", id).set("name", name).set("products", productList));
-    });
 
     Json deliveries = Json::array();
     text += "\nDelivery\n";
     ComPtr<ILumetraDeliveryMethodsCollection> deliveryList;
     Check(connection->get_DeliveryMethods(deliveryList.GetAddressOf()), "no delivery methods");
-    Walk<ILumetraDeliveryMethodsCollection, ILumetraDeliveryMethod>(deliveryList.Get(), [&](ILumetraDeliveryMethod* d) {
-        LONG id = Get(d, &ILumetraDeliveryMethod::get_ID, "a delivery id");
-        std::string name = Get(d, &ILumetraDeliveryMethod::get_Name, "a delivery name");
-        Money price = Get(d, &ILumetraDeliveryMethod::get_Price, "a delivery price");
-        bool isDefault = Get(d, &ILumetraDeliveryMethod::get_IsDefault, "a delivery method") != 0;
-        text += Format("  %6d  %-24s %s%s\n", id, name.c_str(), MoneyText(price, currency).c_str(),
-                       isDefault ? "  (default)" : "");
-        deliveries.push(
-            Json::object().set("id", id).set("name", name).set("price", MoneyAmount(price)).set("default", isDefault));
-    });
+    Walk<ILumetraDeliveryMethodsCollection, ILumetraDeliveryMethod>(
+        deliveryList.Get(), [&](ILumetraDeliveryMethod* d) {
+            LONG id = Get(d, &ILumetraDeliveryMethod::get_ID, "a delivery id");
+            std::string name = Get(d, &ILumetraDeliveryMethod::get_Name, "a delivery name");
+            Money price = Get(d, &ILumetraDeliveryMethod::get_Price, "a delivery price");
+            bool isDefault =
+                Get(d, &ILumetraDeliveryMethod::get_IsDefault, "a delivery method") != 0;
+            text += Format("  %6d  %-24s %s%s\n", id, name.c_str(),
+                           MoneyText(price, currency).c_str(), isDefault ? "  (default)" : "");
+            deliveries.push(Json::object()
+                                .set("id", id)
+                                .set("name", name)
+                                .set("price", MoneyAmount(price))
+                                .set("default", isDefault));
+        });
 
     Json payments = Json::array();
     text += "\nPayment\n";
     ComPtr<ILumetraPaymentMethodsCollection> paymentList;
     Check(connection->get_PaymentMethods(paymentList.GetAddressOf()), "no payment methods");
-    Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(paymentList.Get(), [&](ILumetraPaymentMethod* p) {
-        LONG id = Get(p, &ILumetraPaymentMethod::get_ID, "a payment id");
-        std::string name = Get(p, &ILumetraPaymentMethod::get_Name, "a payment name");
-        LONG type = Get(p, &ILumetraPaymentMethod::get_Type, "a payment type");
-        const char* kind = type == ZORV2_PAYMENT_TYPE_CREDIT_CARD ? "card" : "invoice";
-        text += Format("  %6d  %-24s %s\n", id, name.c_str(), kind);
-        payments.push(Json::object().set("id", id).set("name", name).set("type", kind));
-    });
+    Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(
+        paymentList.Get(), [&](ILumetraPaymentMethod* p) {
+            LONG id = Get(p, &ILumetraPaymentMethod::get_ID, "a payment id");
+            std::string name = Get(p, &ILumetraPaymentMethod::get_Name, "a payment name");
+            LONG type = Get(p, &ILumetraPaymentMethod::get_Type, "a payment type");
+            const char* kind = type == ZORV2_PAYMENT_TYPE_CREDIT_CARD ? "card" : "invoice";
+            text += Format("  %6d  %-24s %s\n", id, name.c_str(), kind);
+            payments.push(Json::object().set("id", id).set("name", name).set("type", kind));
+        });
 
     if (output.json) {
         output.out << Json::object()

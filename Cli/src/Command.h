@@ -1,11 +1,11 @@
 // The subcommands of the headless client.
 #pragma once
 
+#include "Arguments.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
-
-#include "Arguments.h"
 
 namespace lumetra::cli {
 

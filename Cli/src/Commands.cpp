@@ -4,17 +4,20 @@ namespace lumetra::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"countries", "[options]", "List the countries the service knows.", &CountriesOptions, &RunCountries},
-        {"services", "[options]", "List the print services on offer.", &ServicesOptions, &RunServices},
+        {"countries", "[options]", "List the countries the service knows.", &CountriesOptions,
+         &RunCountries},
+        {"services", "[options]", "List the print services on offer.", &ServicesOptions,
+         &RunServices},
         {"catalogue", "[options]",
          "Show a service's catalogue: products with print sizes and prices, delivery and payment.",
          &CatalogueOptions, &RunCatalogue},
         {"quote", "[options] PHOTO...",
-         "Show how each photo prints on its product, its quality and an indicative price.", &QuoteOptions,
-         &RunQuote},
-        {"order", "[options] PHOTO[?product=ID&quantity=N&white-borders&color-correction&variable-width]...",
-         "Place a whole order: customer, items, delivery, payment, upload and confirmation.", &OrderOptions,
-         &RunOrder},
+         "Show how each photo prints on its product, its quality and an indicative price.",
+         &QuoteOptions, &RunQuote},
+        {"order",
+         "[options] PHOTO[?product=ID&quantity=N&white-borders&color-correction&variable-width]...",
+         "Place a whole order: customer, items, delivery, payment, upload and confirmation.",
+         &OrderOptions, &RunOrder},
     };
     return commands;
 }

@@ -1,10 +1,10 @@
 // How the headless client fails: one clear line and a non-zero exit.
 #pragma once
 
+#include "lumetra/Status.h"
+
 #include <stdexcept>
 #include <string>
-
-#include "lumetra/Status.h"
 
 namespace lumetra::cli {
 

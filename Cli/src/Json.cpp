@@ -11,11 +11,21 @@ void Escape(const std::string& s, std::string& out) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buffer[8];
@@ -32,12 +42,14 @@ void Escape(const std::string& s, std::string& out) {
 } // namespace
 
 Json& Json::set(const std::string& key, Json value) {
-    if (auto* object = std::get_if<std::shared_ptr<Object>>(&value_)) (*object)->emplace_back(key, std::move(value));
+    if (auto* object = std::get_if<std::shared_ptr<Object>>(&value_))
+        (*object)->emplace_back(key, std::move(value));
     return *this;
 }
 
 Json& Json::push(Json value) {
-    if (auto* array = std::get_if<std::shared_ptr<Array>>(&value_)) (*array)->push_back(std::move(value));
+    if (auto* array = std::get_if<std::shared_ptr<Array>>(&value_))
+        (*array)->push_back(std::move(value));
     return *this;
 }
 
@@ -71,7 +83,8 @@ void Json::dumpTo(std::string& out) const {
                 out += '{';
                 bool first = true;
                 for (const auto& [key, member] : *v) {
-                    if (!first) out += ',';
+                    if (!first)
+                        out += ',';
                     first = false;
                     Escape(key, out);
                     out += ':';
@@ -82,7 +95,8 @@ void Json::dumpTo(std::string& out) const {
                 out += '[';
                 bool first = true;
                 for (const Json& element : *v) {
-                    if (!first) out += ',';
+                    if (!first)
+                        out += ',';
                     first = false;
                     element.dumpTo(out);
                 }

@@ -15,7 +15,8 @@ std::ostream* g_verboseStream = nullptr;
 // steer the terminal.
 std::string Printable(const char* text) {
     std::string line = text ? text : "";
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     for (char& c : line)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = '?';

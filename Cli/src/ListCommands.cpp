@@ -1,11 +1,11 @@
 // countries and services: what the root server tells before any login.
-#include <iomanip>
-#include <ostream>
-
 #include "Command.h"
 #include "Json.h"
 #include "ServiceSession.h"
 #include "Walk.h"
+
+#include <iomanip>
+#include <ostream>
 
 namespace lumetra::cli {
 
@@ -17,7 +17,9 @@ std::vector<OptionSpec> CountriesOptions() {
     return specs;
 }
 
-std::vector<OptionSpec> ServicesOptions() { return ConnectionOptionSpecs(false); }
+std::vector<OptionSpec> ServicesOptions() {
+    return ConnectionOptionSpecs(false);
+}
 
 int RunCountries(const Arguments& args, Output& output) {
     ServiceSession session(ReadConnectionOptions(args, false));
@@ -26,21 +28,23 @@ int RunCountries(const Arguments& args, Output& output) {
     ComPtr<ILumetraCountriesCollection> countries;
     Check(session.connection()->get_Countries(countries.GetAddressOf()), "no countries");
     Json list = Json::array();
-    Walk<ILumetraCountriesCollection, ILumetraCountry>(countries.Get(), [&](ILumetraCountry* country) {
-        std::string code = Get(country, &ILumetraCountry::get_Code, "a country code");
-        std::string name;
-        if (language.empty()) {
-            name = Get(country, &ILumetraCountry::get_Name, "a country name");
-        } else {
-            Check(country->get_LocalizedName(language, &name), "cannot read a country name");
-        }
-        if (output.json) {
-            list.push(Json::object().set("code", code).set("name", name));
-        } else {
-            output.out << std::left << std::setw(4) << code << " " << name << "\n";
-        }
-    });
-    if (output.json) output.out << list.dump() << "\n";
+    Walk<ILumetraCountriesCollection, ILumetraCountry>(
+        countries.Get(), [&](ILumetraCountry* country) {
+            std::string code = Get(country, &ILumetraCountry::get_Code, "a country code");
+            std::string name;
+            if (language.empty()) {
+                name = Get(country, &ILumetraCountry::get_Name, "a country name");
+            } else {
+                Check(country->get_LocalizedName(language, &name), "cannot read a country name");
+            }
+            if (output.json) {
+                list.push(Json::object().set("code", code).set("name", name));
+            } else {
+                output.out << std::left << std::setw(4) << code << " " << name << "\n";
+            }
+        });
+    if (output.json)
+        output.out << list.dump() << "\n";
     return 0;
 }
 
@@ -50,32 +54,38 @@ int RunServices(const Arguments& args, Output& output) {
     ComPtr<ILumetraServicesCollection> services;
     Check(session.connection()->get_Services(services.GetAddressOf()), "no services");
     Json list = Json::array();
-    Walk<ILumetraServicesCollection, ILumetraService>(services.Get(), [&](ILumetraService* service) {
-        LONG id = Get(service, &ILumetraService::get_ID, "a service id");
-        std::string name = Get(service, &ILumetraService::get_Name, "a service name");
-        std::string country = Get(service, &ILumetraService::get_CountryCode, "a service country");
-        ComPtr<ILumetraServiceLanguagesCollection> languages;
-        Check(service->get_Languages(languages.GetAddressOf()), "cannot read the languages");
-        std::string languageText;
-        Json languageList = Json::array();
-        Walk<ILumetraServiceLanguagesCollection, ILumetraServiceLanguage>(
-            languages.Get(), [&](ILumetraServiceLanguage* language) {
-                std::string code = Get(language, &ILumetraServiceLanguage::get_Code, "a language");
-                bool isDefault = Get(language, &ILumetraServiceLanguage::get_IsDefault, "a language") != 0;
-                languageText += (languageText.empty() ? "" : " ") + code + (isDefault ? "*" : "");
-                languageList.push(Json::object().set("code", code).set("default", isDefault));
-            });
-        if (output.json) {
-            list.push(Json::object()
-                          .set("id", id)
-                          .set("name", name)
-                          .set("country", country)
-                          .set("languages", languageList));
-        } else {
-            output.out << std::right << std::setw(10) << id << "  " << std::left << std::setw(28) << name << " "
-                       << std::setw(4) << country << " " << languageText << "\n";
-        }
-    });
+    Walk<ILumetraServicesCollection, ILumetraService>(
+        services.Get(), [&](ILumetraService* service) {
+            LONG id = Get(service, &ILumetraService::get_ID, "a service id");
+            std::string name = Get(service, &ILumetraService::get_Name, "a service name");
+            std::string country =
+                Get(service, &ILumetraService::get_CountryCode, "a service country");
+            ComPtr<ILumetraServiceLanguagesCollection> languages;
+            Check(service->get_Languages(languages.GetAddressOf()), "cannot read the languages");
+            std::string languageText;
+            Json languageList = Json::array();
+            Walk<ILumetraServiceLanguagesCollection, ILumetraServiceLanguage>(
+                languages.Get(), [&](ILumetraServiceLanguage* language) {
+                    std::string code =
+                        Get(language, &ILumetraServiceLanguage::get_Code, "a language");
+                    bool isDefault =
+                        Get(language, &ILumetraServiceLanguage::get_IsDefault, "a language") != 0;
+                    languageText +=
+                        (languageText.empty() ? "" : " ") + code + (isDefault ? "*" : "");
+                    languageList.push(Json::object().set("code", code).set("default", isDefault));
+                });
+            if (output.json) {
+                list.push(Json::object()
+                              .set("id", id)
+                              .set("name", name)
+                              .set("country", country)
+                              .set("languages", languageList));
+            } else {
+                output.out << std::right << std::setw(10) << id << "  " << std::left
+                           << std::setw(28) << name << " " << std::setw(4) << country << " "
+                           << languageText << "\n";
+            }
+        });
     if (output.json) {
         output.out << list.dump() << "\n";
     } else {

@@ -1,8 +1,8 @@
 #include "MoneyText.h"
 
-#include <cstdio>
-
 #include "money/FormatMoney.h"
+
+#include <cstdio>
 
 namespace lumetra::cli {
 

@@ -2,9 +2,9 @@
 // conventions for people.
 #pragma once
 
-#include <string>
-
 #include "lumetra/Money.h"
+
+#include <string>
 
 namespace lumetra::cli {
 

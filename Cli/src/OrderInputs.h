@@ -3,17 +3,18 @@
 // goes to the terminal or a log.
 #pragma once
 
+#include "Arguments.h"
+
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Arguments.h"
-
 namespace lumetra::cli {
 
 // "key = value" lines; blank lines and lines starting with '#' are skipped.
-std::map<std::string, std::string> ParseKeyValueText(const std::string& text, const std::string& source);
+std::map<std::string, std::string> ParseKeyValueText(const std::string& text,
+                                                     const std::string& source);
 
 struct CustomerInput {
     std::map<std::string, std::string> fields; // title, gender, first, last, address1, address2,

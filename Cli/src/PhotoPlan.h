@@ -2,14 +2,14 @@
 // options, print geometry and quality.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "Arguments.h"
 #include "PrintGeometry.h"
 #include "lumetra/ComPtr.h"
 #include "lumetra/net/LumetraNet.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace lumetra::cli {
 
@@ -37,13 +37,14 @@ struct PhotoPlan {
     std::string productName;
     ULONG width = 0, height = 0; // image pixels
     orbisend::PrintGeometry geometry;
-    int quality = 0;             // 0..100
+    int quality = 0; // 0..100
 };
 
 // Checks each photo (readable, an image), finds its product (the photo's,
 // else the default product of the first product group) and computes its
 // print. Throws CliError naming the photo on the first that fails.
-std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs, net::ILumetraConnection* connection);
+std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
+                                  net::ILumetraConnection* connection);
 
 // The product's values in the geometry's terms.
 orbisend::ProductGeometry ProductGeometryOf(net::ILumetraProduct* product);

@@ -1,7 +1,4 @@
 // quote: how each photo prints, its quality and an indicative price.
-#include <map>
-#include <ostream>
-
 #include "Command.h"
 #include "Json.h"
 #include "MoneyText.h"
@@ -9,6 +6,9 @@
 #include "ServiceSession.h"
 #include "Walk.h"
 #include "lumetra/Text.h"
+
+#include <map>
+#include <ostream>
 
 namespace lumetra::cli {
 
@@ -24,7 +24,8 @@ std::string PrintSizeText(const orbisend::IntSize& hundredthsOfMm) {
 
 std::vector<OptionSpec> QuoteOptions() {
     auto specs = ConnectionOptionSpecs(true);
-    for (auto& s : PhotoOptionSpecs()) specs.push_back(s);
+    for (auto& s : PhotoOptionSpecs())
+        specs.push_back(s);
     return specs;
 }
 
@@ -38,14 +39,16 @@ int RunQuote(const Arguments& args, Output& output) {
 
     // Quantity prices apply to all prints of a product together.
     std::map<LONG, LONG> totals;
-    for (const PhotoPlan& p : plans) totals[p.productId] += p.photo.quantity;
+    for (const PhotoPlan& p : plans)
+        totals[p.productId] += p.photo.quantity;
 
     Json photos = Json::array();
     Money sum;
     bool anyLowQuality = false;
     for (const PhotoPlan& p : plans) {
         Money unit, price;
-        Check(p.product->get_IndicativeQuantityPrice(totals[p.productId], &unit), "cannot price " + p.photo.path);
+        Check(p.product->get_IndicativeQuantityPrice(totals[p.productId], &unit),
+              "cannot price " + p.photo.path);
         Check(MoneyMul(unit, p.photo.quantity, &price), "price too large");
         Check(MoneyAdd(sum, price, &sum), "price too large");
         int share = p.geometry.PrintedSharePerMille();
@@ -53,22 +56,26 @@ int RunQuote(const Arguments& args, Output& output) {
         anyLowQuality |= low;
         const auto& canvas = p.geometry.canvas;
         if (output.json) {
-            photos.push(Json::object()
-                            .set("file", p.photo.path)
-                            .set("product", p.productId)
-                            .set("productName", p.productName)
-                            .set("quantity", p.photo.quantity)
-                            .set("image", Json::array().push(p.width).push(p.height))
-                            .set("printSize", Json::array().push(p.geometry.printSize.cx).push(p.geometry.printSize.cy))
-                            .set("canvas", Json::array().push(canvas.right - canvas.left).push(canvas.bottom - canvas.top))
-                            .set("printedSharePerMille", share)
-                            .set("quality", p.quality)
-                            .set("unitPrice", MoneyAmount(unit))
-                            .set("price", MoneyAmount(price)));
+            photos.push(
+                Json::object()
+                    .set("file", p.photo.path)
+                    .set("product", p.productId)
+                    .set("productName", p.productName)
+                    .set("quantity", p.photo.quantity)
+                    .set("image", Json::array().push(p.width).push(p.height))
+                    .set("printSize",
+                         Json::array().push(p.geometry.printSize.cx).push(p.geometry.printSize.cy))
+                    .set("canvas", Json::array()
+                                       .push(canvas.right - canvas.left)
+                                       .push(canvas.bottom - canvas.top))
+                    .set("printedSharePerMille", share)
+                    .set("quality", p.quality)
+                    .set("unitPrice", MoneyAmount(unit))
+                    .set("price", MoneyAmount(price)));
         } else {
             output.out << p.photo.path << "\n"
-                       << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(), p.productId,
-                                 p.photo.quantity, p.photo.quantity == 1 ? "" : "s")
+                       << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(),
+                                 p.productId, p.photo.quantity, p.photo.quantity == 1 ? "" : "s")
                        << "  print     " << PrintSizeText(p.geometry.printSize)
                        << Format(", canvas %d x %d px at %d dpi\n", canvas.right - canvas.left,
                                  canvas.bottom - canvas.top, p.geometry.optimalDpi)
@@ -76,17 +83,22 @@ int RunQuote(const Arguments& args, Output& output) {
                                  p.photo.whiteBorders ? " (white borders)" : "")
                        << Format("  quality   %d/100%s\n", p.quality,
                                  low ? "  warning: the resolution is low for this print size" : "")
-                       << "  price     " << MoneyText(price, currency) << " (" << MoneyText(unit, currency)
-                       << " each)\n";
+                       << "  price     " << MoneyText(price, currency) << " ("
+                       << MoneyText(unit, currency) << " each)\n";
         }
     }
     if (output.json) {
-        output.out << Json::object().set("currency", currency).set("photos", photos).set("total", MoneyAmount(sum)).dump()
+        output.out << Json::object()
+                          .set("currency", currency)
+                          .set("photos", photos)
+                          .set("total", MoneyAmount(sum))
+                          .dump()
                    << "\n";
     } else {
         output.out << "\nIndicative total: " << MoneyText(sum, currency)
                    << " (without delivery; the service prices the order at checkout)\n";
-        if (anyLowQuality) output.out << "Some photos have a quality under " << kQualityWarning << ".\n";
+        if (anyLowQuality)
+            output.out << "Some photos have a quality under " << kQualityWarning << ".\n";
     }
     return 0;
 }

@@ -1,15 +1,15 @@
 #include "UploadRun.h"
 
+#include "Failure.h"
+#include "PrintFilePreparation.h"
+#include "lumetra/Object.h"
+#include "lumetra/Text.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-
-#include "Failure.h"
-#include "PrintFilePreparation.h"
-#include "lumetra/Object.h"
-#include "lumetra/Text.h"
 
 namespace lumetra::cli {
 
@@ -18,7 +18,8 @@ using namespace lumetra::net;
 namespace {
 
 // The engine's callbacks arrive on its own threads.
-class CUploadCallbacks final : public Object<CUploadCallbacks, ILumetraUploadProgressCB, ILumetraItemUploadCB> {
+class CUploadCallbacks final
+    : public Object<CUploadCallbacks, ILumetraUploadProgressCB, ILumetraItemUploadCB> {
 public:
     CUploadCallbacks(std::string sessionFolder, bool showProgress, const std::atomic<bool>& stop)
         : preparation_(std::move(sessionFolder)), showProgress_(showProgress), stop_(stop),
@@ -47,7 +48,8 @@ public:
         outcome_.uploaded = uploaded;
         outcome_.status = status;
         outcome_.aborted |= stop_.load();
-        if (showProgress_) std::cerr << "\n";
+        if (showProgress_)
+            std::cerr << "\n";
         ended_ = true;
         endedChanged_.notify_all();
         return S_OK;
@@ -69,8 +71,10 @@ public:
 
 private:
     void draw(std::uint64_t sent, std::uint64_t total) {
-        if (!showProgress_) return;
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        if (!showProgress_)
+            return;
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         std::cerr << "\r" << ProgressLine(sent, total, seconds) << std::flush;
     }
 
@@ -89,7 +93,8 @@ private:
 std::string ProgressLine(std::uint64_t sent, std::uint64_t total, double seconds) {
     constexpr int kWidth = 24;
     double share = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
-    if (share > 1) share = 1;
+    if (share > 1)
+        share = 1;
     int filled = static_cast<int>(share * kWidth);
     double rate = seconds > 0 ? static_cast<double>(sent) / seconds : 0;
     std::string left = "--:--";
@@ -97,17 +102,20 @@ std::string ProgressLine(std::uint64_t sent, std::uint64_t total, double seconds
         auto remaining = static_cast<long>((static_cast<double>(total - sent)) / rate);
         left = Format("%ld:%02ld", remaining / 60, remaining % 60);
     }
-    return Format("[%s%s] %3d%%  %.1f/%.1f MB  %.1f MB/s  %s left", std::string(filled, '#').c_str(),
-                  std::string(kWidth - filled, '.').c_str(), static_cast<int>(share * 100), sent / 1e6,
-                  total / 1e6, rate / 1e6, left.c_str());
+    return Format("[%s%s] %3d%%  %.1f/%.1f MB  %.1f MB/s  %s left",
+                  std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
+                  static_cast<int>(share * 100), sent / 1e6, total / 1e6, rate / 1e6, left.c_str());
 }
 
-UploadOutcome UploadOrderImages(ILumetraOrder* order, const std::string& sessionFolder, LONG retries,
-                                LONG secondsBetweenRetries, bool showProgress, const std::atomic<bool>& stop) {
-    ComPtr<CUploadCallbacks> callbacks = MakeObject<CUploadCallbacks>(sessionFolder, showProgress, stop);
-    if (!callbacks) throw CliError("out of memory");
-    HRESULT hr = order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), retries, secondsBetweenRetries,
-                                          0, nullptr);
+UploadOutcome UploadOrderImages(ILumetraOrder* order, const std::string& sessionFolder,
+                                LONG retries, LONG secondsBetweenRetries, bool showProgress,
+                                const std::atomic<bool>& stop) {
+    ComPtr<CUploadCallbacks> callbacks =
+        MakeObject<CUploadCallbacks>(sessionFolder, showProgress, stop);
+    if (!callbacks)
+        throw CliError("out of memory");
+    HRESULT hr = order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), retries,
+                                          secondsBetweenRetries, 0, nullptr);
     if (Failed(hr)) {
         UploadOutcome outcome;
         outcome.status = hr;

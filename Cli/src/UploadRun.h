@@ -2,10 +2,10 @@
 // on a terminal, and stops when asked (Ctrl-C).
 #pragma once
 
+#include "lumetra/net/LumetraOrder.h"
+
 #include <atomic>
 #include <string>
-
-#include "lumetra/net/LumetraOrder.h"
 
 namespace lumetra::cli {
 
@@ -18,8 +18,9 @@ struct UploadOutcome {
 
 // Runs UploadImagesAsync on `order` and waits for its end. `stop` turning
 // true (a signal handler sets it) ends the run at the next progress report.
-UploadOutcome UploadOrderImages(net::ILumetraOrder* order, const std::string& sessionFolder, LONG retries,
-                                LONG secondsBetweenRetries, bool showProgress, const std::atomic<bool>& stop);
+UploadOutcome UploadOrderImages(net::ILumetraOrder* order, const std::string& sessionFolder,
+                                LONG retries, LONG secondsBetweenRetries, bool showProgress,
+                                const std::atomic<bool>& stop);
 
 // "[#########.........]  45%  12.3/40.0 MB  3.1 MB/s  0:09 left"
 std::string ProgressLine(std::uint64_t sent, std::uint64_t total, double seconds);

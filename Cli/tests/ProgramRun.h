@@ -17,6 +17,7 @@ struct ProgramResult {
 
 // `started`, when given, learns the child's process id as soon as it runs.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::map<std::string, std::string>& environment, const std::string& input = {},
+                         const std::map<std::string, std::string>& environment,
+                         const std::string& input = {},
                          std::chrono::seconds limit = std::chrono::seconds(120),
                          const std::function<void(int pid)>& started = {});

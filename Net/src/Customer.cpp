@@ -24,12 +24,14 @@ public:
 
     HRESULT put(const std::string& value) {
         std::string trimmed = Trimmed(value);
-        if (Utf16Length(trimmed) > limit_) return E_INVALIDARG;
+        if (Utf16Length(trimmed) > limit_)
+            return E_INVALIDARG;
         value_ = std::move(trimmed);
         return S_OK;
     }
     HRESULT get(std::string* out) const {
-        if (!out) return E_INVALIDARG;
+        if (!out)
+            return E_INVALIDARG;
         *out = value_;
         return S_OK;
     }
@@ -41,22 +43,27 @@ private:
     std::string value_;
 };
 
-class CLumetraCustomer final : public Object<CLumetraCustomer, ILumetraCustomer, ILumetraCustomerInternal> {
+class CLumetraCustomer final
+    : public Object<CLumetraCustomer, ILumetraCustomer, ILumetraCustomerInternal> {
 public:
     HRESULT Create() override { return Store(true); }
     HRESULT Update() override { return Store(false); }
 
     HRESULT get_Connection(ILumetraConnection** connection) override {
-        if (!connection) return E_INVALIDARG;
+        if (!connection)
+            return E_INVALIDARG;
         *connection = nullptr;
-        if (!connection_) return CustomerError(MSG_NO_CONNECTION);
+        if (!connection_)
+            return CustomerError(MSG_NO_CONNECTION);
         return connection_.CopyTo(connection);
     }
 
     HRESULT put_Connection(ILumetraConnection* connection) override {
-        if (!connection) return E_INVALIDARG;
+        if (!connection)
+            return E_INVALIDARG;
         ComPtr<ILumetraConnectionInternal> internal;
-        if (Failed(ComPtr<ILumetraConnection>(connection).As(&internal))) return E_INVALIDARG;
+        if (Failed(ComPtr<ILumetraConnection>(connection).As(&internal)))
+            return E_INVALIDARG;
         connection_ = connection;
         internal_ = internal;
         return S_OK;
@@ -66,12 +73,14 @@ public:
     HRESULT put_Title(const std::string& v) override { return title_.put(v); }
 
     HRESULT get_Gender(LONG* v) override {
-        if (!v) return E_INVALIDARG;
+        if (!v)
+            return E_INVALIDARG;
         *v = gender_;
         return S_OK;
     }
     HRESULT put_Gender(LONG v) override {
-        if (v != ZORV2_GENDER_FEMALE && v != ZORV2_GENDER_MALE) return E_INVALIDARG;
+        if (v != ZORV2_GENDER_FEMALE && v != ZORV2_GENDER_MALE)
+            return E_INVALIDARG;
         gender_ = v;
         return S_OK;
     }
@@ -90,16 +99,20 @@ public:
     HRESULT put_ZIP(const std::string& v) override { return zip_.put(v); }
 
     HRESULT get_Country(ILumetraCountry** country) override {
-        if (!country) return E_INVALIDARG;
+        if (!country)
+            return E_INVALIDARG;
         *country = nullptr;
-        if (!country_) return CustomerError(MSG_NO_COUNTRY);
+        if (!country_)
+            return CustomerError(MSG_NO_COUNTRY);
         return country_.CopyTo(country);
     }
     // Only countries of this module's catalogue: their code is what is sent.
     HRESULT put_Country(ILumetraCountry* country) override {
-        if (!country) return E_INVALIDARG;
+        if (!country)
+            return E_INVALIDARG;
         std::string code;
-        if (Failed(country->get_Code(&code))) return E_INVALIDARG;
+        if (Failed(country->get_Code(&code)))
+            return E_INVALIDARG;
         country_ = country;
         return S_OK;
     }
@@ -114,7 +127,8 @@ public:
     HRESULT put_EmailAddress(const std::string& v) override { return email_.put(v); }
 
     HRESULT get_RememberMe(VARIANT_BOOL* v) override {
-        if (!v) return E_INVALIDARG;
+        if (!v)
+            return E_INVALIDARG;
         *v = ToVariantBool(rememberMe_);
         return S_OK;
     }
@@ -123,7 +137,8 @@ public:
         return S_OK;
     }
     HRESULT get_NoEmail(VARIANT_BOOL* v) override {
-        if (!v) return E_INVALIDARG;
+        if (!v)
+            return E_INVALIDARG;
         *v = ToVariantBool(noEmail_);
         return S_OK;
     }
@@ -152,15 +167,19 @@ public:
     }
 
     HRESULT get_PromoCodeDescription(std::string* value) override {
-        if (!value) return E_INVALIDARG;
+        if (!value)
+            return E_INVALIDARG;
         value->clear();
-        if (promoCode_.value().empty()) return CustomerError(MSG_NO_PROMO_CODE);
+        if (promoCode_.value().empty())
+            return CustomerError(MSG_NO_PROMO_CODE);
         if (promoChanged_) {
-            if (!internal_) return CustomerError(MSG_NO_CONNECTION);
+            if (!internal_)
+                return CustomerError(MSG_NO_CONNECTION);
             promoDescription_.clear();
             std::string description;
             HRESULT hr = internal_->CheckPromoCode(this, &description);
-            if (Failed(hr)) return hr;
+            if (Failed(hr))
+                return hr;
             promoDescription_ = std::move(description);
             promoChanged_ = false;
         }
@@ -173,7 +192,8 @@ public:
         return Guarded([&] {
             XmlNode root = answer.asNode();
             HRESULT hr;
-            auto text = [&](const char* path, HRESULT (CLumetraCustomer::*put)(const std::string&)) {
+            auto text = [&](const char* path,
+                            HRESULT (CLumetraCustomer::*put)(const std::string&)) {
                 std::string value;
                 HRESULT r = ReadNodeText(root, path, true, &value);
                 return Failed(r) ? r : (this->*put)(value);
@@ -181,32 +201,53 @@ public:
             auto yes = [&](const char* path, bool* flag) {
                 std::string value;
                 HRESULT r = ReadNodeText(root, path, true, &value);
-                if (Succeeded(r)) *flag = IsYes(value);
+                if (Succeeded(r))
+                    *flag = IsYes(value);
                 return r;
             };
-            if (Failed(hr = text("/GetCustomer/Title", &CLumetraCustomer::put_Title))) return hr;
+            if (Failed(hr = text("/GetCustomer/Title", &CLumetraCustomer::put_Title)))
+                return hr;
             LONG gender = 0;
-            if (Failed(hr = ReadNodeLong(root, "/GetCustomer/Gender", true, &gender))) return hr;
-            if (Failed(hr = put_Gender(gender))) return hr;
-            if (Failed(hr = text("/GetCustomer/First", &CLumetraCustomer::put_FirstName))) return hr;
-            if (Failed(hr = text("/GetCustomer/Last", &CLumetraCustomer::put_LastName))) return hr;
-            if (Failed(hr = text("/GetCustomer/Addr1", &CLumetraCustomer::put_Address1))) return hr;
-            if (Failed(hr = text("/GetCustomer/Addr2", &CLumetraCustomer::put_Address2))) return hr;
-            if (Failed(hr = text("/GetCustomer/City", &CLumetraCustomer::put_City))) return hr;
-            if (Failed(hr = text("/GetCustomer/State", &CLumetraCustomer::put_State))) return hr;
-            if (Failed(hr = text("/GetCustomer/Zip", &CLumetraCustomer::put_ZIP))) return hr;
+            if (Failed(hr = ReadNodeLong(root, "/GetCustomer/Gender", true, &gender)))
+                return hr;
+            if (Failed(hr = put_Gender(gender)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/First", &CLumetraCustomer::put_FirstName)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Last", &CLumetraCustomer::put_LastName)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Addr1", &CLumetraCustomer::put_Address1)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Addr2", &CLumetraCustomer::put_Address2)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/City", &CLumetraCustomer::put_City)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/State", &CLumetraCustomer::put_State)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Zip", &CLumetraCustomer::put_ZIP)))
+                return hr;
             std::string code;
-            if (Failed(hr = ReadNodeText(root, "/GetCustomer/Country", true, &code))) return hr;
-            if (!internal_) return CustomerError(MSG_NO_CONNECTION);
+            if (Failed(hr = ReadNodeText(root, "/GetCustomer/Country", true, &code)))
+                return hr;
+            if (!internal_)
+                return CustomerError(MSG_NO_CONNECTION);
             ComPtr<ILumetraCountry> country;
-            if (Failed(hr = internal_->FindCountry(code, country.GetAddressOf()))) return hr;
-            if (Failed(hr = put_Country(country.Get()))) return hr;
-            if (Failed(hr = text("/GetCustomer/Email", &CLumetraCustomer::put_EmailAddress))) return hr;
-            if (Failed(hr = text("/GetCustomer/Username", &CLumetraCustomer::put_UserName))) return hr;
-            if (Failed(hr = text("/GetCustomer/Userpw", &CLumetraCustomer::put_Password))) return hr;
-            if (Failed(hr = yes("/GetCustomer/Remember", &rememberMe_))) return hr;
-            if (Failed(hr = text("/GetCustomer/Phone", &CLumetraCustomer::put_PhoneNumber))) return hr;
-            if (Failed(hr = text("/GetCustomer/Fax", &CLumetraCustomer::put_FaxNumber))) return hr;
+            if (Failed(hr = internal_->FindCountry(code, country.GetAddressOf())))
+                return hr;
+            if (Failed(hr = put_Country(country.Get())))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Email", &CLumetraCustomer::put_EmailAddress)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Username", &CLumetraCustomer::put_UserName)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Userpw", &CLumetraCustomer::put_Password)))
+                return hr;
+            if (Failed(hr = yes("/GetCustomer/Remember", &rememberMe_)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Phone", &CLumetraCustomer::put_PhoneNumber)))
+                return hr;
+            if (Failed(hr = text("/GetCustomer/Fax", &CLumetraCustomer::put_FaxNumber)))
+                return hr;
             return yes("/GetCustomer/NoEmail", &noEmail_);
         });
     }
@@ -219,7 +260,8 @@ public:
 
 private:
     HRESULT Store(bool create) {
-        if (!internal_) return CustomerError(MSG_NO_CONNECTION);
+        if (!internal_)
+            return CustomerError(MSG_NO_CONNECTION);
         return create ? internal_->CreateCustomer(this) : internal_->UpdateCustomer(this);
     }
 
@@ -250,10 +292,12 @@ private:
 } // namespace
 
 HRESULT CreateCustomerObject(const IID& iid, void** object) {
-    if (!object) return E_INVALIDARG;
+    if (!object)
+        return E_INVALIDARG;
     *object = nullptr;
     ComPtr<CLumetraCustomer> customer = MakeObject<CLumetraCustomer>();
-    if (!customer) return E_OUTOFMEMORY;
+    if (!customer)
+        return E_OUTOFMEMORY;
     return customer->QueryInterface(iid, object);
 }
 

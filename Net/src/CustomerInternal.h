@@ -1,10 +1,10 @@
 // What the connection and the orders ask of a customer. Never leaves the module.
 #pragma once
 
-#include <string>
-
 #include "lumetra/net/LumetraNet.h"
 #include "xml/XmlDocument.h"
+
+#include <string>
 
 namespace lumetra::net {
 

@@ -1,10 +1,11 @@
 // A program reaches the object model only through the component runtime.
-#include <gtest/gtest.h>
+#include "lumetra/Module.h"
 
 #include "TestService.h"
-#include "lumetra/Module.h"
 #include "lumetra/net/LumetraNet.h"
 #include "lumetra/net/LumetraOrder.h"
+
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -46,7 +47,8 @@ TEST(NetModuleTest, OrderItemAndCardAreCreatedByEitherProgId) {
         ASSERT_EQ(CLSIDFromProgID(c.progId, &clsid), S_OK) << c.progId;
         EXPECT_EQ(clsid, c.clsid) << c.progId;
         IUnknown* object = nullptr;
-        ASSERT_EQ(CreateInstance(c.progId, c.iid, reinterpret_cast<void**>(&object)), S_OK) << c.progId;
+        ASSERT_EQ(CreateInstance(c.progId, c.iid, reinterpret_cast<void**>(&object)), S_OK)
+            << c.progId;
         object->Release();
     }
 }

@@ -1,11 +1,11 @@
 // A connection opened and, on request, logged in against the test service.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "Connection.h"
 #include "TestService.h"
 #include "lumetra/ErrorInfo.h"
+
+#include <gtest/gtest.h>
 
 namespace testsvc {
 
@@ -20,10 +20,12 @@ protected:
     void SetUp() override {
         lumetra::ClearErrorInfo();
         connection_ = lumetra::MakeObject<lumetra::net::CLumetraConnection>();
-        ASSERT_EQ(connection_->Open(service_.root(), 5, lumetra::VARIANT_FALSE, "Test"), lumetra::S_OK);
+        ASSERT_EQ(connection_->Open(service_.root(), 5, lumetra::VARIANT_FALSE, "Test"),
+                  lumetra::S_OK);
     }
 
-    lumetra::HRESULT login(const std::string& account = "  shop user ", const std::string& password = "p&ss w=rd") {
+    lumetra::HRESULT login(const std::string& account = "  shop user ",
+                           const std::string& password = "p&ss w=rd") {
         using namespace lumetra;
         using namespace lumetra::net;
         ComPtr<ILumetraServicesCollection> services;
@@ -34,7 +36,8 @@ protected:
         service->get_Languages(languages.GetAddressOf());
         ComPtr<ILumetraServiceLanguage> language;
         languages->Find("FRA", language.GetAddressOf());
-        return connection_->Login(account, password, service.Get(), 77, " 2.1 beta ", language.Get());
+        return connection_->Login(account, password, service.Get(), 77, " 2.1 beta ",
+                                  language.Get());
     }
 
     lumetra::LONG lastStatus() {

@@ -1,9 +1,9 @@
 // Login, logout and the keep-alive worker.
-#include <regex>
-#include <thread>
-
 #include "SessionFixture.h"
 #include "session/KeepAliveWorker.h"
+
+#include <regex>
+#include <thread>
 
 using namespace lumetra;
 using namespace lumetra::net;
@@ -22,8 +22,10 @@ TEST_F(SessionTest, LoginSendsItsQueryOverHttpsAndFillsTheSession) {
     EXPECT_TRUE(logins[0].tls);
     std::smatch m;
     std::string query = logins[0].query();
-    ASSERT_TRUE(std::regex_match(query, m, std::regex(
-        "login=shop%20user&pw=p%26ss%20w=rd&seid=12&swid=77&swversion=2\\.1%20beta&langid=FRA&oemid=5&no-cache=(.*)")))
+    ASSERT_TRUE(
+        std::regex_match(query, m,
+                         std::regex("login=shop%20user&pw=p%26ss%20w=rd&seid=12&swid=77&swversion="
+                                    "2\\.1%20beta&langid=FRA&oemid=5&no-cache=(.*)")))
         << query;
     EXPECT_TRUE(std::regex_match(m[1].str(), kToken));
     EXPECT_EQ(service_.requestsFor("/zorv/GetAllOptions.cpl").at(0).query(), "sid=S3SS10N");
@@ -62,26 +64,31 @@ TEST_F(SessionTest, LoginTwiceIsRefusedWithoutARequest) {
     ASSERT_EQ(login(), S_OK);
     std::size_t before = service_.server().requestCount();
     EXPECT_EQ(login(), E_FAIL);
-    EXPECT_EQ(errorText(), "CLumetraConnection::Login(2) : Session already open. You must call Logout() before "
-                           "attempting this operation.");
+    EXPECT_EQ(errorText(),
+              "CLumetraConnection::Login(2) : Session already open. You must call Logout() before "
+              "attempting this operation.");
     EXPECT_EQ(service_.server().requestCount(), before);
 }
 
 TEST_F(SessionTest, LogoutAcceptsStatus100AndKeepsTheCurrentService) {
     connection_->put_KeepAliveIntervalMinutes(0);
     ASSERT_EQ(login(), S_OK);
-    service_.answer("SessionLogout.cpl", Response::xml("<SessionLogout><Status>100</Status></SessionLogout>"));
+    service_.answer("SessionLogout.cpl",
+                    Response::xml("<SessionLogout><Status>100</Status></SessionLogout>"));
     ASSERT_EQ(connection_->Logout(), S_OK);
     EXPECT_EQ(lastStatus(), 100);
     EXPECT_EQ(service_.requestsFor("/zorv/SessionLogout.cpl").at(0).query(), "sid=S3SS10N");
 
     std::string text;
     EXPECT_EQ(connection_->get_SessionID(&text), E_UNEXPECTED);
-    EXPECT_EQ(errorText(), "CLumetraConnection::get_SessionID(1) : Session not open. You must call Login() before "
-                           "attempting this operation.");
+    EXPECT_EQ(
+        errorText(),
+        "CLumetraConnection::get_SessionID(1) : Session not open. You must call Login() before "
+        "attempting this operation.");
     ComPtr<ILumetraService> current;
     EXPECT_EQ(connection_->get_CurrentService(current.GetAddressOf()), S_OK);
-    EXPECT_EQ(connection_->get_Currency(&text), E_UNEXPECTED); // the catalogue went with the session
+    EXPECT_EQ(connection_->get_Currency(&text),
+              E_UNEXPECTED); // the catalogue went with the session
     EXPECT_EQ(connection_->Logout(), E_UNEXPECTED);
 }
 
@@ -91,7 +98,8 @@ TEST_F(SessionTest, LoginEdgeCases) {
     EXPECT_EQ(connection_->get_CurrentService(none.GetAddressOf()), E_POINTER);
 
     // No image server in the answer, and a catalogue that fails to arrive.
-    service_.answer("SessionLogin.cpl", Response::xml("<SessionLogin><Status>0</Status><Id>X</Id></SessionLogin>"));
+    service_.answer("SessionLogin.cpl",
+                    Response::xml("<SessionLogin><Status>0</Status><Id>X</Id></SessionLogin>"));
     service_.answer("GetAllOptions.cpl", Response::text(500, "Internal Server Error"));
     EXPECT_EQ(login(), E_FAIL);
     VARIANT_BOOL loggedIn = VARIANT_FALSE;
@@ -107,7 +115,8 @@ TEST_F(SessionTest, KeepAliveIntervalLimits) {
         LONG minutes;
         HRESULT expected;
     } cases[] = {{0, S_OK}, {256, S_OK}, {257, E_INVALIDARG}, {-1, E_INVALIDARG}, {8, S_OK}};
-    for (const Case& c : cases) EXPECT_EQ(connection_->put_KeepAliveIntervalMinutes(c.minutes), c.expected) << c.minutes;
+    for (const Case& c : cases)
+        EXPECT_EQ(connection_->put_KeepAliveIntervalMinutes(c.minutes), c.expected) << c.minutes;
     LONG value = 0;
     connection_->get_KeepAliveIntervalMinutes(&value);
     EXPECT_EQ(value, 8);
@@ -137,7 +146,9 @@ protected:
     }
     void TearDown() override { SetKeepAliveMinute(std::chrono::minutes(1)); }
 
-    std::vector<lab::RecordedRequest> refreshes() { return service_.requestsFor("/zorv/RefreshSession.cpl"); }
+    std::vector<lab::RecordedRequest> refreshes() {
+        return service_.requestsFor("/zorv/RefreshSession.cpl");
+    }
 };
 
 TEST_F(KeepAliveTest, NoWorkerWithIntervalZero) {
@@ -159,10 +170,12 @@ TEST_F(KeepAliveTest, RefreshesArriveOnceEveryInterval) {
     ASSERT_GE(sent.size(), 2u);
     std::smatch m;
     std::string query = sent[0].query();
-    ASSERT_TRUE(std::regex_match(query, m, std::regex("sid=S3SS10N&force=1&no-cache=(.*)"))) << query;
+    ASSERT_TRUE(std::regex_match(query, m, std::regex("sid=S3SS10N&force=1&no-cache=(.*)")))
+        << query;
     EXPECT_TRUE(std::regex_match(m[1].str(), kToken));
     EXPECT_NE(sent[0].query(), sent[1].query());
-    EXPECT_EQ(sent[0].header("User-Agent"), service_.requestsFor("/zorv/SessionLogin.cpl")[0].header("User-Agent"));
+    EXPECT_EQ(sent[0].header("User-Agent"),
+              service_.requestsFor("/zorv/SessionLogin.cpl")[0].header("User-Agent"));
 }
 
 TEST_F(KeepAliveTest, AFailedRefreshLeavesNoTrace) {

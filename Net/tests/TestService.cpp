@@ -1,13 +1,12 @@
 #include "TestService.h"
 
-#include <unistd.h>
+#include "lumetra/Platform.h"
+#include "lumetra/Report.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "lumetra/Platform.h"
-#include "lumetra/Report.h"
+#include <unistd.h>
 
 namespace testsvc {
 
@@ -76,13 +75,15 @@ const char* const kLoginXml = R"(<SessionLogin><Status>0</Status><Id>S3SS10N</Id
 <NewClientPackageSizeBytes>123456</NewClientPackageSizeBytes><ImageServer>images.example.invalid/up</ImageServer>
 </SessionLogin>)";
 
-const char* const kCustomerXml = R"(<GetCustomer><Status>0</Status><Title>Dr.</Title><Gender>0</Gender>
+const char* const kCustomerXml =
+    R"(<GetCustomer><Status>0</Status><Title>Dr.</Title><Gender>0</Gender>
 <First>Anna</First><Last>Berg</Last><Addr1>Main Street 1</Addr1><Addr2></Addr2><City>Bern</City>
 <State></State><Zip>3000</Zip><Country>CH</Country><Email>anna@example.invalid</Email>
 <Username>anna</Username><Userpw>secret</Userpw><Remember>Y</Remember><Phone>031</Phone><Fax></Fax>
 <NoEmail>N</NoEmail></GetCustomer>)";
 
-const char* const kCalcOrderXml = R"(<CalcOrder><Status>0</Status><Currency>CHF</Currency><Total>1995</Total>
+const char* const kCalcOrderXml =
+    R"(<CalcOrder><Status>0</Status><Currency>CHF</Currency><Total>1995</Total>
 <VatText>VAT 7.6%</VatText><VatPercent>76</VatPercent><VatAmount>141</VatAmount><DeliveryPrice>495</DeliveryPrice>
 <DeliveryName>Post</DeliveryName><PromoDiscount>-250</PromoDiscount><PromoDescription> Spring sale </PromoDescription>
 <Row><Name>10 x 15</Name><Qty>4</Qty><Price>150</Price><Pid>10</Pid></Row>
@@ -90,16 +91,18 @@ const char* const kCalcOrderXml = R"(<CalcOrder><Status>0</Status><Currency>CHF<
 </CalcOrder>)";
 
 const char* const kStartOrderXml =
-    "<StartOrder><Status>0</Status><OrderId>ORD-77</OrderId><PromoDescription>Welcome</PromoDescription></StartOrder>";
+    "<StartOrder><Status>0</Status><OrderId>ORD-77</OrderId><PromoDescription>Welcome</"
+    "PromoDescription></StartOrder>";
 
-const char* const kAddOrderItemsXml = R"(<AddOrderItems><Status>0</Status><Currency>CHF</Currency><Total>2495</Total>
+const char* const kAddOrderItemsXml =
+    R"(<AddOrderItems><Status>0</Status><Currency>CHF</Currency><Total>2495</Total>
 <VatText>VAT</VatText><VatPercent>80</VatPercent><VatAmount>200</VatAmount><DeliveryPrice>495</DeliveryPrice>
 <PromoDiscount>0</PromoDiscount><PromoDescription>Added</PromoDescription>
 <Row><Name>10 x 15</Name><Qty>5</Qty><Price>40</Price><Pid>10</Pid></Row></AddOrderItems>)";
 
-const char* const kUploadXml =
-    "<Upload><Status>0</Status><Images><Image><TransferStatus>0</TransferStatus><ImgId>srv-1</ImgId></Image>"
-    "</Images></Upload>";
+const char* const kUploadXml = "<Upload><Status>0</Status><Images><Image><TransferStatus>0</"
+                               "TransferStatus><ImgId>srv-1</ImgId></Image>"
+                               "</Images></Upload>";
 
 std::string GetServerXml(const std::string& server, const std::string& path) {
     return "<GetServer><Status>0</Status><HTTPServer>" + server + "</HTTPServer><HTTPPath>" + path +
@@ -108,9 +111,10 @@ std::string GetServerXml(const std::string& server, const std::string& path) {
 
 TestService::TestService() {
     static int serial = 0;
-    stateFolder_ = (std::filesystem::temp_directory_path() /
-                    ("lumetra-net-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial)))
-                       .string();
+    stateFolder_ =
+        (std::filesystem::temp_directory_path() /
+         ("lumetra-net-test-" + std::to_string(getpid()) + "-" + std::to_string(++serial)))
+            .string();
     std::filesystem::remove_all(stateFolder_);
     setenv("XDG_STATE_HOME", stateFolder_.c_str(), 1);
     lumetra::SetErrorBoxHandler([this](const std::string& text) {
@@ -128,20 +132,24 @@ TestService::TestService() {
     answer("SessionLogin.cpl", Response::xml(kLoginXml));
     answer("GetAllOptions.cpl", Response::xml(kOptionsXml));
     answer("SessionLogout.cpl", Response::xml("<SessionLogout><Status>0</Status></SessionLogout>"));
-    answer("RefreshSession.cpl", Response::xml("<RefreshSession><Status>0</Status></RefreshSession>"));
+    answer("RefreshSession.cpl",
+           Response::xml("<RefreshSession><Status>0</Status></RefreshSession>"));
     answer("GetCustomer.cpl", Response::xml(kCustomerXml));
-    answer("NewCustomer.cpl", Response::xml(
-        "<NewCustomer><Status>0</Status><Username>u-1001</Username><Userpw>pw-1001</Userpw></NewCustomer>"));
-    answer("UpdateCustomer.cpl", Response::xml("<UpdateCustomer><Status>0</Status></UpdateCustomer>"));
-    answer("CheckPromoCode.cpl", Response::xml(
-        "<CheckPromoCode><Status>0</Status><PromoDescription> 10% off </PromoDescription></CheckPromoCode>"));
+    answer("NewCustomer.cpl", Response::xml("<NewCustomer><Status>0</Status><Username>u-1001</"
+                                            "Username><Userpw>pw-1001</Userpw></NewCustomer>"));
+    answer("UpdateCustomer.cpl",
+           Response::xml("<UpdateCustomer><Status>0</Status></UpdateCustomer>"));
+    answer("CheckPromoCode.cpl",
+           Response::xml("<CheckPromoCode><Status>0</Status><PromoDescription> 10% off "
+                         "</PromoDescription></CheckPromoCode>"));
     answer("CalcOrder.cpl", Response::xml(kCalcOrderXml));
     answer("StartOrder.cpl", Response::xml(kStartOrderXml));
     answer("AddOrderItems.cpl", Response::xml(kAddOrderItemsXml));
-    for (const char* name : {"SetDeliveryMethod", "SetPaymentMethod", "VerifyCC", "ClearOrder", "CancelOrder",
-                             "ConfirmOrder"})
+    for (const char* name : {"SetDeliveryMethod", "SetPaymentMethod", "VerifyCC", "ClearOrder",
+                             "CancelOrder", "ConfirmOrder"})
         answer(std::string(name) + ".cpl",
-               Response::xml("<" + std::string(name) + "><Status>0</Status></" + std::string(name) + ">"));
+               Response::xml("<" + std::string(name) + "><Status>0</Status></" + std::string(name) +
+                             ">"));
     answer("Upload.xup", Response::xml(kUploadXml));
 }
 
@@ -155,7 +163,8 @@ void TestService::answer(const std::string& script, lumetra::lab::Response respo
     answerInTurn(script, {std::move(response)});
 }
 
-void TestService::answerInTurn(const std::string& script, std::vector<lumetra::lab::Response> responses) {
+void TestService::answerInTurn(const std::string& script,
+                               std::vector<lumetra::lab::Response> responses) {
     std::lock_guard lock(mutex_);
     answers_[script] = std::move(responses);
 }
@@ -163,19 +172,24 @@ void TestService::answerInTurn(const std::string& script, std::vector<lumetra::l
 lumetra::lab::Response TestService::handle(const lumetra::lab::RecordedRequest& request) {
     std::string path = request.path();
     std::string script = path.substr(path.rfind('/') + 1);
-    if (script.ends_with(".xup")) script = "Upload.xup";
+    if (script.ends_with(".xup"))
+        script = "Upload.xup";
     std::lock_guard lock(mutex_);
     auto it = answers_.find(script);
-    if (it == answers_.end() || it->second.empty()) return lumetra::lab::Response::text(404, "Not Found");
+    if (it == answers_.end() || it->second.empty())
+        return lumetra::lab::Response::text(404, "Not Found");
     lumetra::lab::Response response = it->second.front();
-    if (it->second.size() > 1) it->second.erase(it->second.begin());
+    if (it->second.size() > 1)
+        it->second.erase(it->second.begin());
     return response;
 }
 
-std::vector<lumetra::lab::RecordedRequest> TestService::requestsFor(const std::string& script) const {
+std::vector<lumetra::lab::RecordedRequest>
+TestService::requestsFor(const std::string& script) const {
     std::vector<lumetra::lab::RecordedRequest> found;
     for (auto& r : server_->requests())
-        if (r.path() == script) found.push_back(r);
+        if (r.path() == script)
+            found.push_back(r);
     return found;
 }
 

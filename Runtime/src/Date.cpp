@@ -17,7 +17,9 @@ long long DaysFromCivil(long long y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 } // namespace
 
 DATE DateFromUnixTime(std::time_t seconds, long nanoseconds) {
@@ -29,14 +31,17 @@ std::time_t UnixTimeFromDate(DATE date) {
 }
 
 HRESULT DateFromParts(int year, int month, int day, int hour, int minute, int second, DATE* out) {
-    if (!out) return E_INVALIDARG;
+    if (!out)
+        return E_INVALIDARG;
     static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 ||
-        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+    if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
         return E_INVALIDARG;
     int days = kDaysInMonth[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
-    if (day > days) return E_INVALIDARG;
-    long long sinceEpoch = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+    if (day > days)
+        return E_INVALIDARG;
+    long long sinceEpoch =
+        DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     *out = kUnixEpochAsDate + static_cast<double>(sinceEpoch) +
            (hour * 3600.0 + minute * 60.0 + second) / kSecondsPerDay;
     return S_OK;

@@ -6,10 +6,13 @@ namespace {
 thread_local std::optional<ErrorInfo> t_errorInfo;
 }
 
-void SetErrorInfo(ErrorInfo info) { t_errorInfo = std::move(info); }
+void SetErrorInfo(ErrorInfo info) {
+    t_errorInfo = std::move(info);
+}
 
 HRESULT GetErrorInfo(ErrorInfo* info) {
-    if (!info) return E_INVALIDARG;
+    if (!info)
+        return E_INVALIDARG;
     if (!t_errorInfo) {
         *info = {};
         return S_FALSE;
@@ -18,6 +21,8 @@ HRESULT GetErrorInfo(ErrorInfo* info) {
     return S_OK;
 }
 
-void ClearErrorInfo() { t_errorInfo.reset(); }
+void ClearErrorInfo() {
+    t_errorInfo.reset();
+}
 
 } // namespace lumetra

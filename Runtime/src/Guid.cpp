@@ -1,17 +1,19 @@
 #include "lumetra/Guid.h"
 
-#include <sys/random.h>
-
 #include <cstdio>
 #include <cstring>
+#include <sys/random.h>
 
 namespace lumetra {
 
 namespace {
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -19,7 +21,8 @@ void FillRandom(void* buffer, std::size_t size) {
     auto* p = static_cast<unsigned char*>(buffer);
     while (size > 0) {
         ssize_t n = getrandom(p, size, 0);
-        if (n < 0) continue; // EINTR; the call never fails otherwise once the pool is ready
+        if (n < 0)
+            continue; // EINTR; the call never fails otherwise once the pool is ready
         p += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -28,21 +31,27 @@ void FillRandom(void* buffer, std::size_t size) {
 
 std::optional<GUID> GuidFromString(std::string_view text) {
     static constexpr int kDashes[] = {9, 14, 19, 24};
-    if (text.size() != 38 || text.front() != '{' || text.back() != '}') return std::nullopt;
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}')
+        return std::nullopt;
     std::string_view body = text.substr(1, 36);
     std::uint8_t bytes[16];
     int nibble = 0;
     for (int i = 0; i < 36; ++i) {
         bool dash = false;
-        for (int d : kDashes) dash |= (i + 1 == d);
+        for (int d : kDashes)
+            dash |= (i + 1 == d);
         if (dash) {
-            if (body[i] != '-') return std::nullopt;
+            if (body[i] != '-')
+                return std::nullopt;
             continue;
         }
         int v = HexValue(body[i]);
-        if (v < 0) return std::nullopt;
-        if (nibble % 2 == 0) bytes[nibble / 2] = static_cast<std::uint8_t>(v << 4);
-        else bytes[nibble / 2] |= static_cast<std::uint8_t>(v);
+        if (v < 0)
+            return std::nullopt;
+        if (nibble % 2 == 0)
+            bytes[nibble / 2] = static_cast<std::uint8_t>(v << 4);
+        else
+            bytes[nibble / 2] |= static_cast<std::uint8_t>(v);
         ++nibble;
     }
     GUID g;
@@ -68,7 +77,7 @@ GUID NewGuid() {
     FillRandom(&g.Data2, sizeof g.Data2);
     FillRandom(&g.Data3, sizeof g.Data3);
     FillRandom(g.Data4.data(), g.Data4.size());
-    g.Data3 = static_cast<std::uint16_t>((g.Data3 & 0x0FFF) | 0x4000); // version 4
+    g.Data3 = static_cast<std::uint16_t>((g.Data3 & 0x0FFF) | 0x4000);  // version 4
     g.Data4[0] = static_cast<std::uint8_t>((g.Data4[0] & 0x3F) | 0x80); // RFC 4122 variant
     return g;
 }

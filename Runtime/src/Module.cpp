@@ -1,14 +1,13 @@
 #include "lumetra/Module.h"
 
-#include <dirent.h>
-#include <dlfcn.h>
+#include "lumetra/Text.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <dlfcn.h>
 #include <mutex>
 #include <set>
 #include <vector>
-
-#include "lumetra/Text.h"
 
 namespace lumetra {
 
@@ -36,9 +35,11 @@ std::string RuntimeFolder() {
 }
 
 HRESULT LoadModuleLocked(Registry& r, const std::string& path) {
-    if (r.loadedPaths.count(path)) return S_FALSE;
+    if (r.loadedPaths.count(path))
+        return S_FALSE;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return REGDB_E_CLASSNOTREG;
+    if (!handle)
+        return REGDB_E_CLASSNOTREG;
     auto entry = reinterpret_cast<ModuleEntryFn>(dlsym(handle, kModuleEntryPoint));
     if (!entry) {
         dlclose(handle);
@@ -53,7 +54,8 @@ HRESULT LoadModuleLocked(Registry& r, const std::string& path) {
 
 void ScanFolderLocked(Registry& r, const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
+    if (!dir)
+        return;
     std::vector<std::string> names;
     while (dirent* e = readdir(dir)) {
         std::string_view name = e->d_name;
@@ -62,19 +64,23 @@ void ScanFolderLocked(Registry& r, const std::string& folder) {
             names.emplace_back(name);
     }
     closedir(dir);
-    for (const std::string& name : names) LoadModuleLocked(r, folder + "/" + name);
+    for (const std::string& name : names)
+        LoadModuleLocked(r, folder + "/" + name);
 }
 
 void ScanOnceLocked(Registry& r) {
-    if (r.scanned) return;
+    if (r.scanned)
+        return;
     r.scanned = true;
     if (const char* extra = std::getenv("LUMETRA_MODULE_PATH")) {
         std::string_view rest = extra;
         while (!rest.empty()) {
             auto colon = rest.find(':');
             std::string folder(rest.substr(0, colon));
-            if (!folder.empty()) ScanFolderLocked(r, folder);
-            if (colon == std::string_view::npos) break;
+            if (!folder.empty())
+                ScanFolderLocked(r, folder);
+            if (colon == std::string_view::npos)
+                break;
             rest.remove_prefix(colon + 1);
         }
     }
@@ -83,14 +89,16 @@ void ScanOnceLocked(Registry& r) {
 
 const ClassEntry* FindLocked(Registry& r, const CLSID& clsid) {
     for (const ClassEntry& c : r.classes)
-        if (c.clsid == clsid) return &c;
+        if (c.clsid == clsid)
+            return &c;
     return nullptr;
 }
 
 const ClassEntry* FindLocked(Registry& r, std::string_view progId) {
     for (const ClassEntry& c : r.classes) {
         if ((c.progId && EqualsIgnoreCaseAscii(progId, c.progId)) ||
-            (c.versionIndependentProgId && EqualsIgnoreCaseAscii(progId, c.versionIndependentProgId)))
+            (c.versionIndependentProgId &&
+             EqualsIgnoreCaseAscii(progId, c.versionIndependentProgId)))
             return &c;
     }
     return nullptr;
@@ -101,7 +109,8 @@ const ClassEntry* FindLocked(Registry& r, std::string_view progId) {
 template <class Key> const ClassEntry* Lookup(const Key& key) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    if (const ClassEntry* c = FindLocked(r, key)) return c;
+    if (const ClassEntry* c = FindLocked(r, key))
+        return c;
     ScanOnceLocked(r);
     return FindLocked(r, key);
 }
@@ -121,9 +130,11 @@ void RegisterClasses(const ClassEntry* entries, std::size_t count) {
 }
 
 HRESULT CLSIDFromProgID(std::string_view progId, CLSID* clsid) {
-    if (!clsid) return E_INVALIDARG;
+    if (!clsid)
+        return E_INVALIDARG;
     const ClassEntry* c = Lookup(progId);
-    if (!c) return CO_E_CLASSSTRING;
+    if (!c)
+        return CO_E_CLASSSTRING;
     *clsid = c->clsid;
     return S_OK;
 }
@@ -134,19 +145,23 @@ std::string ProgIDFromCLSID(const CLSID& clsid) {
 }
 
 HRESULT CreateInstance(const CLSID& clsid, const IID& iid, void** object) {
-    if (!object) return E_INVALIDARG;
+    if (!object)
+        return E_INVALIDARG;
     *object = nullptr;
     const ClassEntry* c = Lookup(clsid);
-    if (!c || !c->create) return REGDB_E_CLASSNOTREG;
+    if (!c || !c->create)
+        return REGDB_E_CLASSNOTREG;
     return c->create(iid, object);
 }
 
 HRESULT CreateInstance(std::string_view progId, const IID& iid, void** object) {
-    if (!object) return E_INVALIDARG;
+    if (!object)
+        return E_INVALIDARG;
     *object = nullptr;
     CLSID clsid;
     HRESULT hr = CLSIDFromProgID(progId, &clsid);
-    if (Failed(hr)) return hr;
+    if (Failed(hr))
+        return hr;
     return CreateInstance(clsid, iid, object);
 }
 

@@ -1,10 +1,9 @@
 #include "lumetra/Platform.h"
 
-#include <sys/utsname.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <sys/utsname.h>
 
 namespace lumetra {
 
@@ -30,7 +29,8 @@ void SetMessagePumpHandler(std::function<void()> pump) {
 }
 
 void PumpWaitingMessages() {
-    if (auto pump = Handler(g_pump)) pump();
+    if (auto pump = Handler(g_pump))
+        pump();
 }
 
 void SetRepaintActiveWindowHandler(std::function<void()> handler) {
@@ -39,7 +39,8 @@ void SetRepaintActiveWindowHandler(std::function<void()> handler) {
 }
 
 void RepaintActiveWindow() {
-    if (auto repaint = Handler(g_repaint)) repaint();
+    if (auto repaint = Handler(g_repaint))
+        repaint();
 }
 
 void SetPrimaryScreenSize(int width, int height) {
@@ -48,13 +49,16 @@ void SetPrimaryScreenSize(int width, int height) {
 }
 
 void GetPrimaryScreenSize(int* width, int* height) {
-    if (width) *width = g_screenWidth;
-    if (height) *height = g_screenHeight;
+    if (width)
+        *width = g_screenWidth;
+    if (height)
+        *height = g_screenHeight;
 }
 
 SystemVersion GetSystemVersion() {
     utsname u{};
-    if (uname(&u) != 0) return {};
+    if (uname(&u) != 0)
+        return {};
     return {u.sysname, u.release};
 }
 

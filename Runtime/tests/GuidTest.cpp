@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
+#include "lumetra/Guid.h"
 
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
-
-#include "lumetra/Guid.h"
 
 using namespace lumetra;
 
@@ -18,11 +17,10 @@ TEST(GuidTest, ParsesAndFormatsRegistryForm) {
 }
 
 TEST(GuidTest, RejectsMalformedText) {
-    for (const char* bad : {"", "3B05C11F-4E9D-443D-8543-C8338B476952",
-                            "{3B05C11F-4E9D-443D-8543-C8338B47695}",
-                            "{3B05C11F-4E9D-443D-8543-C8338B4769522}",
-                            "{3B05C11F+4E9D-443D-8543-C8338B476952}",
-                            "{3B05C11F-4E9D-443D-8543-C8338B47695G}"}) {
+    for (const char* bad :
+         {"", "3B05C11F-4E9D-443D-8543-C8338B476952", "{3B05C11F-4E9D-443D-8543-C8338B47695}",
+          "{3B05C11F-4E9D-443D-8543-C8338B4769522}", "{3B05C11F+4E9D-443D-8543-C8338B476952}",
+          "{3B05C11F-4E9D-443D-8543-C8338B47695G}"}) {
         EXPECT_FALSE(GuidFromString(bad)) << bad;
     }
 }

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "lumetra/Module.h"
 
 #include "TestInterfaces.h"
-#include "lumetra/Module.h"
+
+#include <gtest/gtest.h>
 
 using namespace lumetra;
 
@@ -31,7 +32,8 @@ TEST_F(ModuleTest, UnknownNamesAndInterfacesFail) {
     EXPECT_EQ(CreateInstance(MakeGuid("00000000-0000-0000-0000-00000000ABCD"), &greeter),
               REGDB_E_CLASSNOTREG);
     void* p = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CreateInstance("Lumetra.Test.Greeter", MakeGuid("00000000-0000-0000-0000-00000000ABCD"), &p),
+    EXPECT_EQ(CreateInstance("Lumetra.Test.Greeter",
+                             MakeGuid("00000000-0000-0000-0000-00000000ABCD"), &p),
               E_NOINTERFACE);
     EXPECT_EQ(p, nullptr);
     EXPECT_EQ(RegisterModule("/nonexistent/libLumetraNothing.so"), REGDB_E_CLASSNOTREG);

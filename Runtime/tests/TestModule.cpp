@@ -7,7 +7,8 @@ namespace {
 class CGreeter final : public lumetra::Object<CGreeter, testmod::IGreeter> {
 public:
     lumetra::HRESULT Greet(int* value) override {
-        if (!value) return lumetra::E_INVALIDARG;
+        if (!value)
+            return lumetra::E_INVALIDARG;
         *value = 42;
         return lumetra::S_OK;
     }
@@ -15,7 +16,8 @@ public:
 
 lumetra::HRESULT CreateGreeter(const lumetra::IID& iid, void** object) {
     auto greeter = lumetra::MakeObject<CGreeter>();
-    if (!greeter) return lumetra::E_OUTOFMEMORY;
+    if (!greeter)
+        return lumetra::E_OUTOFMEMORY;
     return greeter->QueryInterface(iid, object);
 }
 

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <limits>
-#include <thread>
-
 #include "lumetra/Date.h"
 #include "lumetra/ErrorInfo.h"
 #include "lumetra/Money.h"
 #include "lumetra/Stream.h"
 #include "lumetra/Variant.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <thread>
 
 using namespace lumetra;
 

@@ -6,9 +6,9 @@
 // engine's threads.
 #pragma once
 
-#include <string>
-
 #include "lumetra/net/LumetraOrder.h"
+
+#include <string>
 
 namespace orbisend {
 

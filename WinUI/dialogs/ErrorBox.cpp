@@ -1,11 +1,11 @@
 #include "dialogs/ErrorBox.h"
 
+#include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBoxText.h"
 #include "dialogs/MessageBoxPresenter.h"
-#include "common/RegisteredMessages.h"
+#include "dialogs/StatusText.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
-#include "dialogs/StatusText.h"
 
 #include <QApplication>
 #include <QThread>
@@ -41,8 +41,7 @@ void SendBusy(QWidget* widget, int begins) {
 
 int ShowErrorBox(lumetra::HRESULT status, int messageId, bool brief, int captionId, QWidget* owner,
                  unsigned flags) {
-    return ShowErrorBox(ProcessModule(), status, messageId, brief, captionId,
-                        owner, flags);
+    return ShowErrorBox(ProcessModule(), status, messageId, brief, captionId, owner, flags);
 }
 
 int ShowErrorBox(const ResourceModule& module, lumetra::HRESULT status, int messageId, bool brief,

@@ -228,13 +228,15 @@ XmlNode OrderScripts::AddOrderItems(LabContext& lab, const ScriptCall& call) {
 }
 
 XmlNode OrderScripts::SetDeliveryMethod(LabContext& lab, const ScriptCall& call) {
-    return SetOrderMethod(lab, call, "did",
-                          [&](const OrderRow& order, int id) { lab.store.setDelivery(order.id, id); });
+    return SetOrderMethod(lab, call, "did", [&](const OrderRow& order, int id) {
+        lab.store.setDelivery(order.id, id);
+    });
 }
 
 XmlNode OrderScripts::SetPaymentMethod(LabContext& lab, const ScriptCall& call) {
-    return SetOrderMethod(lab, call, "payid",
-                          [&](const OrderRow& order, int id) { lab.store.setPayment(order.id, id); });
+    return SetOrderMethod(lab, call, "payid", [&](const OrderRow& order, int id) {
+        lab.store.setPayment(order.id, id);
+    });
 }
 
 XmlNode OrderScripts::VerifyCC(LabContext& lab, const ScriptCall& call) {

@@ -3,8 +3,6 @@
 // enumerator, and lookups by XPath under a container element.
 #pragma once
 
-#include <string>
-
 #include "ConnectionInternal.h"
 #include "Messages.h"
 #include "channel/NodeReaders.h"
@@ -12,6 +10,8 @@
 #include "lumetra/Object.h"
 #include "lumetra/Text.h"
 #include "xml/XmlDocument.h"
+
+#include <string>
 
 namespace lumetra::net {
 
@@ -31,37 +31,44 @@ public:
     explicit CatalogueCollection(CatalogueSource source) : source_(std::move(source)) {}
 
     HRESULT get__NewEnum(IEnumVARIANT** enumerator) override {
-        if (!enumerator) return E_INVALIDARG;
+        if (!enumerator)
+            return E_INVALIDARG;
         *enumerator = this;
         this->AddRef();
         return S_OK;
     }
 
     HRESULT get_Item(LONG index, Element** item) override {
-        if (!item) return E_INVALIDARG;
+        if (!item)
+            return E_INVALIDARG;
         *item = nullptr;
         std::optional<XmlNode> node = source_.elements.item(index);
-        if (!node) return E_FAIL;
+        if (!node)
+            return E_FAIL;
         return make(*node, item);
     }
 
     HRESULT get_Count(LONG* count) override {
-        if (!count) return E_INVALIDARG;
+        if (!count)
+            return E_INVALIDARG;
         *count = static_cast<LONG>(source_.elements.length());
         return S_OK;
     }
 
     HRESULT get_First(Element** item) override {
-        if (!item) return E_INVALIDARG;
+        if (!item)
+            return E_INVALIDARG;
         source_.elements.reset();
         return get_Next(item);
     }
 
     HRESULT get_Next(Element** item) override {
-        if (!item) return E_INVALIDARG;
+        if (!item)
+            return E_INVALIDARG;
         *item = nullptr;
         std::optional<XmlNode> node = source_.elements.nextNode();
-        if (!node) return S_FALSE;
+        if (!node)
+            return S_FALSE;
         return make(*node, item);
     }
 
@@ -72,19 +79,24 @@ public:
 
     // Enumerator: one element at a time, on the same cursor as get_Next.
     HRESULT Next(ULONG count, Variant* items, ULONG* fetched) override {
-        if (!items || count != 1) return E_INVALIDARG;
-        if (fetched) *fetched = 0;
+        if (!items || count != 1)
+            return E_INVALIDARG;
+        if (fetched)
+            *fetched = 0;
         items->clear();
         ComPtr<Element> element;
         HRESULT hr = get_Next(element.GetAddressOf());
-        if (hr != S_OK) return hr;
+        if (hr != S_OK)
+            return hr;
         *items = Variant(ComPtr<IUnknown>(element.Get()));
-        if (fetched) *fetched = 1;
+        if (fetched)
+            *fetched = 1;
         return S_OK;
     }
     HRESULT Skip(ULONG) override { return E_NOTIMPL; }
     HRESULT Clone(IEnumVARIANT** copy) override {
-        if (copy) *copy = nullptr;
+        if (copy)
+            *copy = nullptr;
         return E_NOTIMPL;
     }
 
@@ -102,7 +114,8 @@ protected:
         static constexpr std::size_t kMaxPath = 79;
         *item = nullptr;
         std::optional<XmlNode> node;
-        if (Utf16Length(path) <= kMaxPath) node = source_.container.selectSingleNode(path);
+        if (Utf16Length(path) <= kMaxPath)
+            node = source_.container.selectSingleNode(path);
         if (!node) {
             SetErrorInfoFromResource(notFoundMessage);
             return E_FAIL;
@@ -116,7 +129,8 @@ protected:
 private:
     HRESULT make(const XmlNode& node, Element** item) {
         HRESULT hr = static_cast<Derived*>(this)->MakeElement(node, item);
-        if (hr == E_OUTOFMEMORY) SetErrorInfoFromResource(MSG_OUT_OF_MEMORY);
+        if (hr == E_OUTOFMEMORY)
+            SetErrorInfoFromResource(MSG_OUT_OF_MEMORY);
         return hr;
     }
 

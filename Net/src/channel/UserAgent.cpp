@@ -15,11 +15,15 @@ std::string SystemField(const std::string& name, const std::string& release) {
     std::size_t p = 0;
     for (int i = 0; i < 3 && p < release.size(); ++i) {
         std::size_t start = p;
-        while (p < release.size() && release[p] >= '0' && release[p] <= '9') ++p;
-        if (p == start) break;
+        while (p < release.size() && release[p] >= '0' && release[p] <= '9')
+            ++p;
+        if (p == start)
+            break;
         parts[i] = static_cast<int>(ParseLong(release.substr(start, p - start)));
-        if (i < 2 && p < release.size() && release[p] == '.') ++p;
-        else break;
+        if (i < 2 && p < release.size() && release[p] == '.')
+            ++p;
+        else
+            break;
     }
     std::string rest = release.substr(p);
     while (!rest.empty() && (rest.front() == '-' || rest.front() == '.' || rest.front() == '+'))
@@ -48,15 +52,17 @@ UserAgentFacts CurrentUserAgentFacts(const std::string& suffix) {
 std::string ComposeUserAgent(const UserAgentFacts& f) {
     std::string version = Format("%d.%02d.%d", f.versionMajor, f.versionMinor, f.versionBuild);
     std::string system = SystemField(f.systemName, f.systemRelease);
-    std::string text = Format("%s/%s %s (%s; %s; %s; %s; %dx%d; %s)", f.product.c_str(),
-                              version.c_str(), "Unicode", f.serverStack ? "WinHTTP" : "WinINET",
-                              f.browser.c_str(), f.runtime.c_str(), system.c_str(), f.screenWidth,
-                              f.screenHeight, f.suffix.c_str());
-    if (text.size() > 1023) text = std::string(Utf16Prefix(text, 1023));
+    std::string text =
+        Format("%s/%s %s (%s; %s; %s; %s; %dx%d; %s)", f.product.c_str(), version.c_str(),
+               "Unicode", f.serverStack ? "WinHTTP" : "WinINET", f.browser.c_str(),
+               f.runtime.c_str(), system.c_str(), f.screenWidth, f.screenHeight, f.suffix.c_str());
+    if (text.size() > 1023)
+        text = std::string(Utf16Prefix(text, 1023));
     // The suffix comes from the caller: a line break in it would end the
     // header and start another one on the wire.
     for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
     return text;
 }
 

@@ -6,13 +6,13 @@
 namespace lumetra::net {
 
 struct UserAgentFacts {
-    std::string product;      // "Lumetra.Net"
+    std::string product; // "Lumetra.Net"
     int versionMajor = 0, versionMinor = 0, versionBuild = 0;
-    bool serverStack = false; // the request stack is of the server kind
-    std::string browser;      // empty when unknown
-    std::string runtime;      // empty when unknown
-    std::string systemName;   // kernel name, "Linux"
-    std::string systemRelease;// kernel release, "6.1.0-18-amd64"
+    bool serverStack = false;  // the request stack is of the server kind
+    std::string browser;       // empty when unknown
+    std::string runtime;       // empty when unknown
+    std::string systemName;    // kernel name, "Linux"
+    std::string systemRelease; // kernel release, "6.1.0-18-amd64"
     int screenWidth = 0, screenHeight = 0;
     std::string suffix;
 };

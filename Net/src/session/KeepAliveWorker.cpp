@@ -1,11 +1,11 @@
 #include "session/KeepAliveWorker.h"
 
+#include "channel/Url.h"
+#include "http/HttpRequest.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
-
-#include "channel/Url.h"
-#include "http/HttpRequest.h"
 
 namespace lumetra::net {
 
@@ -14,8 +14,12 @@ std::atomic<long long> g_minuteMs{60000};
 constexpr int kStopWaitMinutes = 3;
 } // namespace
 
-void SetKeepAliveMinute(std::chrono::milliseconds minute) { g_minuteMs = minute.count(); }
-std::chrono::milliseconds KeepAliveMinute() { return std::chrono::milliseconds(g_minuteMs.load()); }
+void SetKeepAliveMinute(std::chrono::milliseconds minute) {
+    g_minuteMs = minute.count();
+}
+std::chrono::milliseconds KeepAliveMinute() {
+    return std::chrono::milliseconds(g_minuteMs.load());
+}
 
 struct KeepAliveWorker::State {
     Target target;
@@ -27,10 +31,11 @@ struct KeepAliveWorker::State {
     std::atomic<bool> abort{false};
 };
 
-KeepAliveWorker::KeepAliveWorker(std::shared_ptr<State> state) : state_(std::move(state)) {}
+KeepAliveWorker::KeepAliveWorker(std::shared_ptr<State> state) : state_(std::move(state)) {
+}
 
-std::unique_ptr<KeepAliveWorker> KeepAliveWorker::Start(Target target,
-                                                        std::shared_ptr<std::atomic<LONG>> interval) {
+std::unique_ptr<KeepAliveWorker>
+KeepAliveWorker::Start(Target target, std::shared_ptr<std::atomic<LONG>> interval) {
     auto state = std::make_shared<State>();
     state->target = std::move(target);
     state->interval = std::move(interval);
@@ -43,15 +48,19 @@ std::unique_ptr<KeepAliveWorker> KeepAliveWorker::Start(Target target,
     return worker;
 }
 
-KeepAliveWorker::~KeepAliveWorker() { Stop(); }
+KeepAliveWorker::~KeepAliveWorker() {
+    Stop();
+}
 
 void KeepAliveWorker::Stop() {
-    if (!thread_.joinable()) return;
+    if (!thread_.joinable())
+        return;
     std::unique_lock lock(state_->mutex);
     state_->stop = true;
     state_->abort = true;
     state_->changed.notify_all();
-    bool done = state_->changed.wait_for(lock, KeepAliveMinute() * kStopWaitMinutes, [&] { return state_->done; });
+    bool done = state_->changed.wait_for(lock, KeepAliveMinute() * kStopWaitMinutes,
+                                         [&] { return state_->done; });
     lock.unlock();
     if (done) {
         thread_.join();
@@ -63,9 +72,11 @@ void KeepAliveWorker::Stop() {
 void KeepAliveWorker::Run(std::shared_ptr<State> state) {
     while (true) {
         LONG minutes = state->interval->load();
-        if (minutes <= 0) break;
+        if (minutes <= 0)
+            break;
         std::unique_lock lock(state->mutex);
-        if (state->changed.wait_for(lock, KeepAliveMinute() * minutes, [&] { return state->stop; })) break;
+        if (state->changed.wait_for(lock, KeepAliveMinute() * minutes, [&] { return state->stop; }))
+            break;
         lock.unlock();
         Refresh(*state);
     }
@@ -79,12 +90,15 @@ void KeepAliveWorker::Run(std::shared_ptr<State> state) {
 void KeepAliveWorker::Refresh(State& state) {
     try {
         std::string url;
-        std::string query = "?sid=" + state.target.sessionId + "&force=1&no-cache=" + MakeNoCacheToken();
-        if (Failed(ComposeScriptUrl(state.target.httpBase, "RefreshSession.cpl", query, kShortQueryLength, &url)))
+        std::string query =
+            "?sid=" + state.target.sessionId + "&force=1&no-cache=" + MakeNoCacheToken();
+        if (Failed(ComposeScriptUrl(state.target.httpBase, "RefreshSession.cpl", query,
+                                    kShortQueryLength, &url)))
             return;
         HttpRequest request;
         request.setAbortFlag(&state.abort);
-        if (Failed(request.open("GET", url))) return;
+        if (Failed(request.open("GET", url)))
+            return;
         request.setRequestHeader("User-Agent", state.target.userAgent);
         request.setRequestHeader("Pragma", "no-cache");
         request.setRequestHeader("Cache-Control", "no-cache");

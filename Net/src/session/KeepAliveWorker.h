@@ -5,13 +5,13 @@
 // one that stops waiting for it) can leave it reading freed state.
 #pragma once
 
+#include "lumetra/Status.h"
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include "lumetra/Status.h"
 
 namespace lumetra::net {
 
@@ -30,7 +30,8 @@ public:
 
     // Starts the worker, or gives null when no thread can be started. The
     // interval is read before every wait, so a change takes effect then.
-    static std::unique_ptr<KeepAliveWorker> Start(Target target, std::shared_ptr<std::atomic<LONG>> interval);
+    static std::unique_ptr<KeepAliveWorker> Start(Target target,
+                                                  std::shared_ptr<std::atomic<LONG>> interval);
 
     ~KeepAliveWorker();
     KeepAliveWorker(const KeepAliveWorker&) = delete;

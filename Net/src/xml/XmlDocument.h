@@ -3,22 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <libxml/tree.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <libxml/tree.h>
-
 namespace lumetra::net {
 
 struct ParseError {
     std::int32_t errorCode = 0; // 0 when the body parsed
     std::string reason;
-    int line = 0;               // 1-based
-    int linepos = 0;            // 1-based column
-    std::string url;            // source address, may be empty
+    int line = 0;    // 1-based
+    int linepos = 0; // 1-based column
+    std::string url; // source address, may be empty
 };
 
 class XmlNode;

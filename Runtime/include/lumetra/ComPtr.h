@@ -1,10 +1,10 @@
 // Owning smart pointer for reference-counted interfaces.
 #pragma once
 
+#include "Unknown.h"
+
 #include <type_traits>
 #include <utility>
-
-#include "Unknown.h"
 
 namespace lumetra {
 
@@ -17,8 +17,9 @@ public:
     ComPtr(const ComPtr& other) : p_(other.p_) { addRef(); }
     ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    ComPtr(const ComPtr<U>& other) : p_(other.Get()) { addRef(); }
+    requires std::is_convertible_v<U*, T*> ComPtr(const ComPtr<U>& other) : p_(other.Get()) {
+        addRef();
+    }
     ~ComPtr() { release(); }
 
     ComPtr& operator=(const ComPtr& other) {
@@ -60,15 +61,18 @@ public:
     void Swap(ComPtr& other) noexcept { std::swap(p_, other.p_); }
 
     template <class U> HRESULT As(ComPtr<U>* out) const {
-        if (!out) return E_INVALIDARG;
+        if (!out)
+            return E_INVALIDARG;
         *out = nullptr;
-        if (!p_) return E_POINTER;
+        if (!p_)
+            return E_POINTER;
         return p_->QueryInterface(U::kIID, reinterpret_cast<void**>(out->GetAddressOf()));
     }
 
     // Hands a new reference to an interface out-parameter.
     HRESULT CopyTo(T** out) const {
-        if (!out) return E_INVALIDARG;
+        if (!out)
+            return E_INVALIDARG;
         *out = p_;
         addRef();
         return S_OK;
@@ -78,10 +82,12 @@ public:
 
 private:
     void addRef() const {
-        if (p_) p_->AddRef();
+        if (p_)
+            p_->AddRef();
     }
     void release() {
-        if (T* p = std::exchange(p_, nullptr)) p->Release();
+        if (T* p = std::exchange(p_, nullptr))
+            p->Release();
     }
 
     T* p_ = nullptr;

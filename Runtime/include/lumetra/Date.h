@@ -2,9 +2,9 @@
 // being the time of day.
 #pragma once
 
-#include <ctime>
-
 #include "Status.h"
+
+#include <ctime>
 
 namespace lumetra {
 

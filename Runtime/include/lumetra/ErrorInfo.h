@@ -2,18 +2,18 @@
 // why; the caller reads it on the same thread.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "Guid.h"
 #include "Status.h"
+
+#include <optional>
+#include <string>
 
 namespace lumetra {
 
 struct ErrorInfo {
-    std::string source;      // versioned ProgID of the reporting class, may be empty
+    std::string source; // versioned ProgID of the reporting class, may be empty
     std::string description;
-    std::optional<IID> iid;  // interface that failed, when known
+    std::optional<IID> iid; // interface that failed, when known
 };
 
 void SetErrorInfo(ErrorInfo info);

@@ -1,9 +1,9 @@
 // The small geometry and colour types the components share.
 #pragma once
 
-#include <cstdint>
-
 #include "Status.h"
+
+#include <cstdint>
 
 namespace lumetra {
 

@@ -9,11 +9,11 @@
 // process.
 #pragma once
 
+#include "ComPtr.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include "ComPtr.h"
 
 namespace lumetra {
 
@@ -21,9 +21,9 @@ using ClassFactoryFn = HRESULT (*)(const IID& iid, void** object);
 
 struct ClassEntry {
     CLSID clsid;
-    const char* progId;                 // versioned, "Lumetra.Net.Connection.1"
+    const char* progId;                   // versioned, "Lumetra.Net.Connection.1"
     const char* versionIndependentProgId; // "Lumetra.Net.Connection"
-    const char* description;            // "Lumetra Connection Class"
+    const char* description;              // "Lumetra Connection Class"
     ClassFactoryFn create;
 };
 
@@ -46,20 +46,22 @@ HRESULT CreateInstance(const CLSID& clsid, const IID& iid, void** object);
 HRESULT CreateInstance(std::string_view progId, const IID& iid, void** object);
 
 template <class I> HRESULT CreateInstance(const CLSID& clsid, ComPtr<I>* out) {
-    if (!out) return E_INVALIDARG;
+    if (!out)
+        return E_INVALIDARG;
     return CreateInstance(clsid, I::kIID, reinterpret_cast<void**>(out->GetAddressOf()));
 }
 template <class I> HRESULT CreateInstance(std::string_view progId, ComPtr<I>* out) {
-    if (!out) return E_INVALIDARG;
+    if (!out)
+        return E_INVALIDARG;
     return CreateInstance(progId, I::kIID, reinterpret_cast<void**>(out->GetAddressOf()));
 }
 
 } // namespace lumetra
 
 // Declares a module's class table; place once in each module.
-#define LUMETRA_MODULE_CLASSES(table)                                                          \
-    extern "C" __attribute__((visibility("default"))) const ::lumetra::ClassEntry*             \
-    LumetraModuleClasses(std::size_t* count) {                                                 \
-        *count = sizeof(table) / sizeof((table)[0]);                                           \
-        return table;                                                                          \
+#define LUMETRA_MODULE_CLASSES(table)                                                              \
+    extern "C" __attribute__((visibility("default"))) const ::lumetra::ClassEntry*                 \
+    LumetraModuleClasses(std::size_t* count) {                                                     \
+        *count = sizeof(table) / sizeof((table)[0]);                                               \
+        return table;                                                                              \
     }

@@ -2,10 +2,10 @@
 // Arithmetic is checked and fails with E_ARITHMETIC_OVERFLOW.
 #pragma once
 
+#include "Status.h"
+
 #include <cstdint>
 #include <string>
-
-#include "Status.h"
 
 namespace lumetra {
 

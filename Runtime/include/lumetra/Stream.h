@@ -2,10 +2,10 @@
 // stream adds a position and a size.
 #pragma once
 
+#include "ComPtr.h"
+
 #include <cstdint>
 #include <string>
-
-#include "ComPtr.h"
 
 namespace lumetra {
 

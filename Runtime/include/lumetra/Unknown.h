@@ -22,6 +22,8 @@ protected:
     ~IUnknown() = default;
 };
 
-template <class I> constexpr const IID& IidOf() { return I::kIID; }
+template <class I> constexpr const IID& IidOf() {
+    return I::kIID;
+}
 
 } // namespace lumetra

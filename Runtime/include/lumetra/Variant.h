@@ -1,12 +1,12 @@
 // A minimal automation variant: what enumerators and generic property bags pass.
 #pragma once
 
+#include "ComPtr.h"
+#include "Money.h"
+
 #include <cstdint>
 #include <string>
 #include <variant>
-
-#include "ComPtr.h"
-#include "Money.h"
 
 namespace lumetra {
 

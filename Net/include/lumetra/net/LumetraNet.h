@@ -64,11 +64,11 @@ class ILumetraConnection : public IUnknown {
 public:
     static constexpr IID kIID = MakeGuid("D10955A3-B150-44B5-BE0F-DF517A443D43");
 
-    virtual HRESULT Open(const std::string& bstrRootServer, LONG lOemID, VARIANT_BOOL fUseTestServer,
-                         const std::string& bstrUserAgentSuffix) = 0;
+    virtual HRESULT Open(const std::string& bstrRootServer, LONG lOemID,
+                         VARIANT_BOOL fUseTestServer, const std::string& bstrUserAgentSuffix) = 0;
     virtual HRESULT Login(const std::string& accountName, const std::string& password,
-                          ILumetraService* service, LONG softwareId, const std::string& clientVersion,
-                          ILumetraServiceLanguage* language) = 0;
+                          ILumetraService* service, LONG softwareId,
+                          const std::string& clientVersion, ILumetraServiceLanguage* language) = 0;
     virtual HRESULT Logout() = 0;
     virtual HRESULT FindCustomer(const std::string& userName, const std::string& password,
                                  ILumetraCustomer** customer) = 0;
