@@ -63,9 +63,20 @@ public:
         return preparation_.FinishItem(item);
     }
 
-    UploadOutcome waitForEnd() {
+    // Ctrl-C must not wait for the next progress report: a transfer or a
+    // pause before a retry can last long, so the run is told to stop at once.
+    UploadOutcome waitForEnd(ILumetraOrder* order) {
         std::unique_lock lock(mutex_);
-        endedChanged_.wait(lock, [&] { return ended_; });
+        bool cancelled = false;
+        while (
+            !endedChanged_.wait_for(lock, std::chrono::milliseconds(100), [&] { return ended_; })) {
+            if (stop_ && !cancelled) {
+                cancelled = true;
+                lock.unlock();
+                order->CancelUpload();
+                lock.lock();
+            }
+        }
         return outcome_;
     }
 
@@ -121,7 +132,7 @@ UploadOutcome UploadOrderImages(ILumetraOrder* order, const std::string& session
         outcome.status = hr;
         return outcome;
     }
-    return callbacks->waitForEnd();
+    return callbacks->waitForEnd(order);
 }
 
 } // namespace lumetra::cli
