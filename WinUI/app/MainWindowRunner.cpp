@@ -1,6 +1,7 @@
 #include "app/MainWindowRunner.h"
 
 #include "app/CLumetraAppModule.h"
+#include "app/ReadyReport.h"
 #include "app/SessionStart.h"
 #include "app/SplashWindow.h"
 #include "app/WorkingFolder.h"
@@ -81,6 +82,8 @@ bool MainWindowRunner::Start() {
     window_->activateWindow();
     window_->raise();
     splash_->raise();
+    if (app_.reportReady)
+        ReadyReport::Write(ReadyReport::ShownLine(*window_, app_.languageCode));
     StartSession();
     return true;
 }
@@ -140,6 +143,8 @@ void MainWindowRunner::OnSessionFinished(bool loggedIn) {
         splash->Finish(loggedIn ? kSplashWaitMs : 0);
     }
     emit SessionEnded(loggedIn);
+    if (app_.reportReady)
+        ReadyReport::Write(ReadyReport::ReadyLine(loggedIn));
     if (!app_.screenshotPrefix.isEmpty() && window_) {
         // Let the estimate and the layout settle before the picture.
         QTimer::singleShot(1200, window_, [this] {

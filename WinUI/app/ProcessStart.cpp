@@ -1,6 +1,7 @@
 #include "app/ProcessStart.h"
 
 #include "app/LanguageCodes.h"
+#include "app/ReadyReport.h"
 #include "app/SessionStart.h"
 #include "app/WindowManager.h"
 #include "common/RegisteredMessages.h"
@@ -73,6 +74,7 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     lock_.Acquire(env_.lockFolder);
     RegisteredMessages::RegisterAll();
     app_.screenshotPrefix = qEnvironmentVariable(kScreenshotVariable);
+    app_.reportReady = ReadyReport::Requested();
     if (!app_.screenshotPrefix.isEmpty())
         GrabBoxesInstead(app_.screenshotPrefix);
     TokenList tokens = TokenList::FromArguments(std::move(arguments));
