@@ -138,13 +138,16 @@ void MainWindowRunner::CloseSplash() {
 }
 
 void MainWindowRunner::OnSessionFinished(bool loggedIn) {
-    if (splash_) {
-        auto splash = std::move(splash_);
-        splash->Finish(loggedIn ? kSplashWaitMs : 0);
-    }
-    emit SessionEnded(loggedIn);
+    // Told before the splash lingers: the session is ready from here on.
     if (app_.reportReady)
         ReadyReport::Write(ReadyReport::ReadyLine(loggedIn));
+    if (splash_) {
+        auto splash = std::move(splash_);
+        finishingSplash_ = splash.get();
+        splash->Finish(loggedIn ? kSplashWaitMs : 0);
+        finishingSplash_ = nullptr;
+    }
+    emit SessionEnded(loggedIn);
     if (!app_.screenshotPrefix.isEmpty() && window_) {
         // Let the estimate and the layout settle before the picture.
         QTimer::singleShot(1200, window_, [this] {
@@ -164,6 +167,13 @@ void MainWindowRunner::Grab(QWidget* widget, const char* stage) {
 void MainWindowRunner::OnWindowClosed() {
     // Returns at once: a start still waiting for the service is only told
     // to drop its result.
+    if (finishingSplash_) {
+        // The splash's last moments run a loop on the stack below us, inside
+        // the session start's own call: both must end before we go.
+        finishingSplash_->hide();
+        QTimer::singleShot(0, this, &MainWindowRunner::OnWindowClosed);
+        return;
+    }
     if (session_ && session_->InModalLoop()) {
         // A dialog or box of the start runs its own loop on the stack below
         // us; the window and the start go once that loop has ended.

@@ -335,8 +335,9 @@ private slots:
     }
 
     // A signal ends the program as closing its window does: the working
-    // folder goes and the placement is kept. The signal may come while the
-    // service dialog of a first start is up.
+    // folder goes and the placement is kept. "ready" comes while the splash
+    // still lingers in a loop of its own, so the signal lands there; or it
+    // comes while the service dialog of a first start is up.
     void signalClosesTheWindow_data() {
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("serviceChosen");
