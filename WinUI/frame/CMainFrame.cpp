@@ -230,6 +230,9 @@ void CMainFrame::BuildToolBar() {
         if (QWidget* w = toolBar_->widgetForAction(action)) {
             if (w->accessibleName().isEmpty() && !action->text().isEmpty())
                 w->setAccessibleName(action->text());
+            // Tool buttons take no focus by default; Tab reaches them here.
+            if (qobject_cast<QToolButton*>(w))
+                w->setFocusPolicy(Qt::TabFocus);
         }
     }
 }
