@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +58,15 @@ void GrabBoxesInstead(const QString& prefix) {
     });
 }
 
+bool OnGuiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void RepaintActiveWindow() {
+    if (QWidget* window = QApplication::activeWindow())
+        window->repaint();
+}
+
 } // namespace
 
 ProcessStart::Environment ProcessStart::CurrentEnvironment() {
@@ -93,10 +103,18 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     InstallRuntimeErrorBoxHandler();
     // A blocking call of the object model keeps the windows alive: an upload
     // on the GUI thread pumps its events, and a login asks for a repaint.
-    lumetra::SetMessagePumpHandler([] { QCoreApplication::processEvents(); });
+    // The session start makes these calls on worker threads, which must never
+    // touch a widget: there the GUI thread is free and is only asked for it.
+    lumetra::SetMessagePumpHandler([] {
+        if (OnGuiThread())
+            QCoreApplication::processEvents();
+    });
     lumetra::SetRepaintActiveWindowHandler([] {
-        if (QWidget* window = QApplication::activeWindow())
-            window->repaint();
+        if (!OnGuiThread()) {
+            QMetaObject::invokeMethod(qApp, RepaintActiveWindow, Qt::QueuedConnection);
+            return;
+        }
+        RepaintActiveWindow();
     });
     QApplication::setQuitOnLastWindowClosed(false);
     int windows = 0;

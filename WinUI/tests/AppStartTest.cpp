@@ -89,6 +89,15 @@ class AppStartTest : public QObject {
         return std::make_unique<lumetra::lab::DemoLab>(options);
     }
 
+    // What a failed run of the program tells.
+    static QString Diagnosis(QProcess& program) {
+        return QStringLiteral("state %1, exit %2, status %3, stderr:\n%4")
+            .arg(int(program.state()))
+            .arg(program.exitCode())
+            .arg(int(program.exitStatus()))
+            .arg(QString::fromUtf8(program.readAllStandardError()).right(2000));
+    }
+
     static QStringList LoginArguments() { return {"-uid", "demo", "-pw", "demo"}; }
 
     // The working folder of the one window of `language`.
@@ -328,7 +337,8 @@ private slots:
         program.start(kProgram, LoginArguments());
         const QString shown = WaitForLine(program, "orbisend: shown");
         QCOMPARE(shown, QString("orbisend: shown language=%1 menus=%2").arg(language, menus));
-        QCOMPARE(WaitForLine(program, "orbisend: ready"), QString("orbisend: ready loggedin=1"));
+        const QString ready = WaitForLine(program, "orbisend: ready");
+        QVERIFY2(ready == "orbisend: ready loggedin=1", qPrintable(Diagnosis(program)));
         ::kill(pid_t(program.processId()), SIGTERM);
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 0);
@@ -359,7 +369,7 @@ private slots:
         QProcess program;
         program.setProcessEnvironment(LabEnvironment(*lab));
         program.start(kProgram, QStringList{"-L", "ENU"} + LoginArguments());
-        QVERIFY(!WaitForLine(program, waitFor).isEmpty());
+        QVERIFY2(!WaitForLine(program, waitFor).isEmpty(), qPrintable(Diagnosis(program)));
         if (!serviceChosen) {
             // The dialog shows once the root server has answered.
             QVERIFY(lab->waitForRequests(1, std::chrono::seconds(20)));
