@@ -20,6 +20,7 @@ void CLumetraAppModule::Reset() {
     appSettings = AppSettings();
     showCommand = kShowNormal;
     screenshotPrefix.clear();
+    reportReady = false;
 }
 
 } // namespace orbisend

@@ -27,6 +27,7 @@ public:
     AppSettings appSettings;
     int showCommand = kShowNormal; // how the first window asks to be shown
     QString screenshotPrefix;      // debug: grab the windows into PNG files
+    bool reportReady = false;      // debug: tell stdout when windows show and log in
 
     SettingsLocation Location() const { return SettingsLocation::ForKeyPath(settingsKeyPath); }
 

@@ -1,6 +1,7 @@
 #include "app/MainWindowRunner.h"
 
 #include "app/CLumetraAppModule.h"
+#include "app/ReadyReport.h"
 #include "app/SessionStart.h"
 #include "app/SplashWindow.h"
 #include "app/WorkingFolder.h"
@@ -81,6 +82,8 @@ bool MainWindowRunner::Start() {
     window_->activateWindow();
     window_->raise();
     splash_->raise();
+    if (app_.reportReady)
+        ReadyReport::Write(ReadyReport::ShownLine(*window_, app_.languageCode));
     StartSession();
     return true;
 }
@@ -135,9 +138,14 @@ void MainWindowRunner::CloseSplash() {
 }
 
 void MainWindowRunner::OnSessionFinished(bool loggedIn) {
+    // Told before the splash lingers: the session is ready from here on.
+    if (app_.reportReady)
+        ReadyReport::Write(ReadyReport::ReadyLine(loggedIn));
     if (splash_) {
         auto splash = std::move(splash_);
+        finishingSplash_ = splash.get();
         splash->Finish(loggedIn ? kSplashWaitMs : 0);
+        finishingSplash_ = nullptr;
     }
     emit SessionEnded(loggedIn);
     if (!app_.screenshotPrefix.isEmpty() && window_) {
@@ -159,6 +167,13 @@ void MainWindowRunner::Grab(QWidget* widget, const char* stage) {
 void MainWindowRunner::OnWindowClosed() {
     // Returns at once: a start still waiting for the service is only told
     // to drop its result.
+    if (finishingSplash_) {
+        // The splash's last moments run a loop on the stack below us, inside
+        // the session start's own call: both must end before we go.
+        finishingSplash_->hide();
+        QTimer::singleShot(0, this, &MainWindowRunner::OnWindowClosed);
+        return;
+    }
     if (session_ && session_->InModalLoop()) {
         // A dialog or box of the start runs its own loop on the stack below
         // us; the window and the start go once that loop has ended.

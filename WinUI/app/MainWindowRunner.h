@@ -47,6 +47,8 @@ private:
     CLumetraAppModule& app_;
     QPointer<CMainFrame> window_;
     std::unique_ptr<SplashWindow> splash_;
+    // The splash lingering after the session start, in its own loop.
+    SplashWindow* finishingSplash_ = nullptr;
     std::unique_ptr<SessionStart> session_;
     std::filesystem::path workingFolder_;
 };

@@ -1,6 +1,7 @@
 #include "app/ProcessStart.h"
 
 #include "app/LanguageCodes.h"
+#include "app/ReadyReport.h"
 #include "app/SessionStart.h"
 #include "app/WindowManager.h"
 #include "common/RegisteredMessages.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +58,15 @@ void GrabBoxesInstead(const QString& prefix) {
     });
 }
 
+bool OnGuiThread() {
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void RepaintActiveWindow() {
+    if (QWidget* window = QApplication::activeWindow())
+        window->repaint();
+}
+
 } // namespace
 
 ProcessStart::Environment ProcessStart::CurrentEnvironment() {
@@ -73,6 +84,7 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     lock_.Acquire(env_.lockFolder);
     RegisteredMessages::RegisterAll();
     app_.screenshotPrefix = qEnvironmentVariable(kScreenshotVariable);
+    app_.reportReady = ReadyReport::Requested();
     if (!app_.screenshotPrefix.isEmpty())
         GrabBoxesInstead(app_.screenshotPrefix);
     TokenList tokens = TokenList::FromArguments(std::move(arguments));
@@ -91,10 +103,18 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     InstallRuntimeErrorBoxHandler();
     // A blocking call of the object model keeps the windows alive: an upload
     // on the GUI thread pumps its events, and a login asks for a repaint.
-    lumetra::SetMessagePumpHandler([] { QCoreApplication::processEvents(); });
+    // The session start makes these calls on worker threads, which must never
+    // touch a widget: there the GUI thread is free and is only asked for it.
+    lumetra::SetMessagePumpHandler([] {
+        if (OnGuiThread())
+            QCoreApplication::processEvents();
+    });
     lumetra::SetRepaintActiveWindowHandler([] {
-        if (QWidget* window = QApplication::activeWindow())
-            window->repaint();
+        if (!OnGuiThread()) {
+            QMetaObject::invokeMethod(qApp, RepaintActiveWindow, Qt::QueuedConnection);
+            return;
+        }
+        RepaintActiveWindow();
     });
     QApplication::setQuitOnLastWindowClosed(false);
     int windows = 0;

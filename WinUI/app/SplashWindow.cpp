@@ -13,10 +13,11 @@ namespace orbisend {
 
 namespace {
 
-void DispatchFor(int ms) {
+// Ends early once the splash is hidden: its window closed meanwhile.
+void DispatchFor(const QWidget& splash, int ms) {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms) {
+    while (timer.elapsed() < ms && splash.isVisible()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(5);
     }
@@ -60,7 +61,7 @@ void SplashWindow::SetStage(int id) {
 }
 
 void SplashWindow::Finish(int waitMs) {
-    DispatchFor(waitMs);
+    DispatchFor(*this, waitMs);
     // Fading needs a compositor; elsewhere the opacity steps are ignored.
     QElapsedTimer fade;
     fade.start();

@@ -212,6 +212,13 @@ void CMainFrame::BuildToolBar() {
     }
     toolBar_->addAction(Command(cmd::kPreferences));
     toolBar_->addAction(Command(cmd::kHelpFaq));
+    // Their icons say enough and their tool tips name them; without the
+    // texts the whole bar, the animation included, fits the smallest window
+    // in every shipped language.
+    for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll, cmd::kHelpFaq}) {
+        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Command(id))))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
 
     // The working animation sits at the bar's right end.
     auto* spacer = new QWidget(toolBar_);
@@ -223,6 +230,9 @@ void CMainFrame::BuildToolBar() {
         if (QWidget* w = toolBar_->widgetForAction(action)) {
             if (w->accessibleName().isEmpty() && !action->text().isEmpty())
                 w->setAccessibleName(action->text());
+            // Tool buttons take no focus by default; Tab reaches them here.
+            if (qobject_cast<QToolButton*>(w))
+                w->setFocusPolicy(Qt::TabFocus);
         }
     }
 }

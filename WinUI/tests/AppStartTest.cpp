@@ -1,12 +1,17 @@
 // The process start: language choice with its failure texts, settings and
-// start values, the start lock, and the program run end to end.
+// start values, the start lock, and the program run end to end: the real
+// program against the demo lab on 127.0.0.1, its language without locale
+// variables, and its end on a signal.
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/ProcessStart.h"
+#include "app/ReadyReport.h"
 #include "app/StartLock.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "resources/LocaleLanguage.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
+#include "settings/FrameSettings.h"
 #include "settings/SettingsNames.h"
 #include "settings/WindowPlacement.h"
 
@@ -14,6 +19,7 @@
 #include <QtTest>
 #include <chrono>
 #include <fcntl.h>
+#include <lumetra/lab/DemoLab.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -24,6 +30,23 @@ using namespace orbisend;
 namespace {
 
 const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
+const std::string kKeyPath = "Lumetra/Client/1.0/.Default/";
+
+// The next line of the program's standard output that starts with `prefix`;
+// empty when the program ended or stayed silent for `timeoutMs`.
+QString WaitForLine(QProcess& program, const QString& prefix, int timeoutMs = 30000) {
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        while (program.canReadLine()) {
+            QString line = QString::fromUtf8(program.readLine()).trimmed();
+            if (line.startsWith(prefix))
+                return line;
+        }
+        if (program.state() == QProcess::NotRunning || deadline.hasExpired())
+            return {};
+        program.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+}
 
 } // namespace
 
@@ -40,6 +63,51 @@ class AppStartTest : public QObject {
         env.userLanguage = user;
         env.systemLanguage = "ENU";
         return env;
+    }
+
+    // The program started against the lab with a service chosen on an earlier
+    // start, so that it logs in without a dialog.
+    void StoreChosenService(const std::string& language) {
+        FrameSettings frame;
+        frame.userServiceID = 1;
+        frame.userLanguageCode = "ENU";
+        QCOMPARE(frame.Table().Save(folders_->Config() / (kKeyPath + language)), lumetra::S_OK);
+    }
+
+    QProcessEnvironment LabEnvironment(const lumetra::lab::DemoLab& lab) {
+        auto env = ChildEnvironment();
+        env.insert("LUMETRA_ROOT", QString::fromStdString(lab.rootUrl()));
+        env.insert("LUMETRA_CA_FILE", QString::fromStdString(lab.caFile()));
+        env.insert(ReadyReport::kVariable, "1");
+        return env;
+    }
+
+    std::unique_ptr<lumetra::lab::DemoLab> StartLab() {
+        lumetra::lab::DemoLabOptions options;
+        options.dataFolder = (folders_->Root() / "lab").string();
+        options.fastPasswordHashing = true;
+        return std::make_unique<lumetra::lab::DemoLab>(options);
+    }
+
+    // What a failed run of the program tells.
+    static QString Diagnosis(QProcess& program) {
+        return QStringLiteral("state %1, exit %2, status %3, stderr:\n%4")
+            .arg(int(program.state()))
+            .arg(program.exitCode())
+            .arg(int(program.exitStatus()))
+            .arg(QString::fromUtf8(program.readAllStandardError()).right(2000));
+    }
+
+    static QStringList LoginArguments() { return {"-uid", "demo", "-pw", "demo"}; }
+
+    // The working folder of the one window of `language`.
+    std::filesystem::path WorkingFolder(const std::string& language) {
+        auto languageFolder = folders_->Data() / (kKeyPath + language);
+        if (!std::filesystem::is_directory(languageFolder))
+            return {};
+        for (const auto& entry : std::filesystem::directory_iterator(languageFolder))
+            return entry.path();
+        return {};
     }
 
     QProcessEnvironment ChildEnvironment() {
@@ -231,6 +299,99 @@ private slots:
         QVERIFY(placement);
         // Without a saved placement the first window opens maximised.
         QCOMPARE(placement->showCmd, int(kShowMaximized));
+    }
+    // Without a language of its own, or with one no module is shipped for,
+    // the program speaks English; German stays German.
+    void programLanguageFromTheLocale_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("menus");
+        QTest::newRow("no locale variables") << ""
+                                             << "ENU"
+                                             << "File|Edit|View|Help";
+        QTest::newRow("French locale, no French module") << "fr_FR.UTF-8"
+                                                         << "ENU"
+                                                         << "File|Edit|View|Help";
+        QTest::newRow("German locale") << "de_DE.UTF-8"
+                                       << "DEU"
+                                       << "Datei|Bearbeiten|Ansicht|Hilfe";
+    }
+
+    void programLanguageFromTheLocale() {
+        QFETCH(QString, lang);
+        QFETCH(QString, language);
+        QFETCH(QString, menus);
+        // Without a user language the system's own comes next.
+        const std::string system = LocaleLanguage::SystemLanguage();
+        if (language == "ENU" && !system.empty() && system.rfind("EN", 0) != 0)
+            QSKIP("the system's locale names a language of its own");
+        auto lab = StartLab();
+        StoreChosenService(language.toStdString());
+        auto env = LabEnvironment(*lab);
+        for (const char* name : {"LANG", "LC_ALL", "LANGUAGE", "LC_MESSAGES"})
+            env.remove(name);
+        if (!lang.isEmpty())
+            env.insert("LANG", lang);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(kProgram, LoginArguments());
+        const QString shown = WaitForLine(program, "orbisend: shown");
+        QCOMPARE(shown, QString("orbisend: shown language=%1 menus=%2").arg(language, menus));
+        const QString ready = WaitForLine(program, "orbisend: ready");
+        QVERIFY2(ready == "orbisend: ready loggedin=1", qPrintable(Diagnosis(program)));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    // A signal ends the program as closing its window does: the working
+    // folder goes and the placement is kept. "ready" comes while the splash
+    // still lingers in a loop of its own, so the signal lands there; or it
+    // comes while the service dialog of a first start is up.
+    void signalClosesTheWindow_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("serviceChosen");
+        QTest::addColumn<QString>("waitFor");
+        QTest::newRow("SIGTERM when logged in") << int(SIGTERM) << true << "orbisend: ready";
+        QTest::newRow("SIGINT when logged in") << int(SIGINT) << true << "orbisend: ready";
+        QTest::newRow("SIGHUP when logged in") << int(SIGHUP) << true << "orbisend: ready";
+        QTest::newRow("SIGTERM in the service dialog")
+            << int(SIGTERM) << false << "orbisend: shown";
+    }
+
+    void signalClosesTheWindow() {
+        QFETCH(int, signal);
+        QFETCH(bool, serviceChosen);
+        QFETCH(QString, waitFor);
+        auto lab = StartLab();
+        if (serviceChosen)
+            StoreChosenService("ENU");
+        QProcess program;
+        program.setProcessEnvironment(LabEnvironment(*lab));
+        program.start(kProgram, QStringList{"-L", "ENU"} + LoginArguments());
+        QVERIFY2(!WaitForLine(program, waitFor).isEmpty(), qPrintable(Diagnosis(program)));
+        if (!serviceChosen) {
+            // The dialog shows once the root server has answered.
+            QVERIFY(lab->waitForRequests(1, std::chrono::seconds(20)));
+            QTest::qWait(500);
+        }
+        const auto keyFolder = folders_->Config() / (kKeyPath + "ENU");
+        const auto workingFolder = WorkingFolder("ENU");
+        QVERIFY(!workingFolder.empty());
+        QVERIFY(!LoadWindowPlacement(keyFolder));
+
+        ::kill(pid_t(program.processId()), signal);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!std::filesystem::exists(workingFolder));
+        auto placement = LoadWindowPlacement(keyFolder);
+        QVERIFY(placement);
+        QCOMPARE(placement->showCmd, int(kShowMaximized));
+        // A dialog the signal closed chose nothing.
+        FrameSettings stored;
+        stored.Table().Load(keyFolder);
+        QCOMPARE(stored.userServiceID, serviceChosen ? 1 : 0);
     }
 };
 

@@ -16,12 +16,18 @@
 #include "settings/FrameSettings.h"
 #include "workspace/ItemQuantityList.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QToolBar>
 #include <QtTest>
 #include <functional>
 #include <lumetra/Platform.h>
@@ -50,6 +56,29 @@ std::string Param(const lumetra::lab::LabRequest& request, const std::string& na
     return {};
 }
 
+// Controls under `root` that a screen reader cannot name or the keyboard
+// cannot reach, as "Class 'objectName': what is missing". Scroll bars are
+// driven by their views, which take the focus for them.
+QStringList AccessibilityFaults(QWidget* root) {
+    QStringList faults;
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                             (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w)) ||
+                             qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                             qobject_cast<QLineEdit*>(w);
+        if (!control || !w->isVisibleTo(root))
+            continue;
+        const QString what =
+            QStringLiteral("%1 '%2'").arg(w->metaObject()->className(), w->objectName());
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
+            faults << what + QStringLiteral(": no accessible name");
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            faults << what + QStringLiteral(": not reachable with the keyboard");
+    }
+    return faults;
+}
+
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -67,7 +96,7 @@ class MainWindowTest : public QObject {
 
     CLumetraAppModule& App() { return CLumetraAppModule::Instance(); }
 
-    void Prepare(const std::string& rootServer) {
+    void Prepare(const std::string& rootServer, const std::string& language = "ENU") {
         auto& app = App();
         ProcessStart::Environment env;
         env.programFile = kProgram.toStdString();
@@ -75,7 +104,7 @@ class MainWindowTest : public QObject {
         env.userLanguage = "ENU";
         env.systemLanguage = "ENU";
         ProcessStart start(app, env);
-        auto tokens = TokenList::FromArguments({"-L", "ENU", "-uid", "demo", "-pw", "demo"});
+        auto tokens = TokenList::FromArguments({"-L", language, "-uid", "demo", "-pw", "demo"});
         QCOMPARE(start.ChooseLanguage(tokens), 0);
         start.OpenSettings();
         start.LoadStartValues(tokens);
@@ -333,6 +362,50 @@ private slots:
         QVERIFY(!runner_->Window());
         QVERIFY(shown.isNull());
         QVERIFY(lab_->requests("SessionLogin").empty());
+    }
+    // Every control of the service dialog and of the main window has a name
+    // for screen readers and takes the keyboard focus.
+    void controlsHaveNamesAndKeyboardFocus() {
+        QStringList dialogFaults{"not shown"};
+        onModal_ = [&](QWidget* modal) {
+            dialogFaults = AccessibilityFaults(modal);
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            dialog->Languages()->setCurrentIndex(dialog->Languages()->findText("English"));
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        QVERIFY(StartWindow(true));
+        QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join('\n')));
+        const QStringList frameFaults = AccessibilityFaults(runner_->Window());
+        QVERIFY2(frameFaults.isEmpty(), qPrintable(frameFaults.join('\n')));
+    }
+
+    // At the smallest size the whole tool bar shows, Help and the working
+    // animation included, in every shipped language.
+    void toolBarFitsTheSmallestWindow_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "ENU";
+        QTest::newRow("German") << "DEU";
+    }
+
+    void toolBarFitsTheSmallestWindow() {
+        QFETCH(QString, language);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        CMainFrame frame(App().Module(), App().Location(), &App().appSettings,
+                         language.toStdString());
+        frame.resize(frame.minimumSize());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.size(), frame.minimumSize());
+        auto* bar = frame.findChild<QToolBar*>("MainToolBar");
+        QVERIFY(bar);
+        for (QAction* action : bar->actions()) {
+            QWidget* widget = bar->widgetForAction(action);
+            QVERIFY2(widget && widget->isVisible(), qPrintable(action->text()));
+        }
+        auto* animation = frame.findChild<CLumetraWorkingAnimation*>();
+        QVERIFY(animation && animation->isVisible());
     }
 };
 
