@@ -1,5 +1,7 @@
 #include "lumetra/Guid.h"
 
+#include "lumetra/Text.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sys/random.h>
@@ -7,16 +9,6 @@
 namespace lumetra {
 
 namespace {
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void FillRandom(void* buffer, std::size_t size) {
     auto* p = static_cast<unsigned char*>(buffer);
     while (size > 0) {
@@ -45,7 +37,7 @@ std::optional<GUID> GuidFromString(std::string_view text) {
                 return std::nullopt;
             continue;
         }
-        int v = HexValue(body[i]);
+        int v = HexDigitValue(body[i]);
         if (v < 0)
             return std::nullopt;
         if (nibble % 2 == 0)

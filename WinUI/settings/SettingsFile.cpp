@@ -1,6 +1,7 @@
 #include "settings/SettingsFile.h"
 
 #include <charconv>
+#include <lumetra/Text.h>
 #include <optional>
 
 namespace orbisend {
@@ -8,16 +9,6 @@ namespace orbisend {
 namespace {
 
 constexpr std::string_view kHeader = "# Orbisend settings, written by the program\n";
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string EscapeText(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -70,8 +61,8 @@ std::optional<std::string> UnescapeText(std::string_view text) {
         case 'x': {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            int hi = HexDigit(text[i + 1]);
-            int lo = HexDigit(text[i + 2]);
+            int hi = lumetra::HexDigitValue(text[i + 1]);
+            int lo = lumetra::HexDigitValue(text[i + 2]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             out += static_cast<char>(hi * 16 + lo);
@@ -91,8 +82,8 @@ std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view data) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(data.size() / 2);
     for (std::size_t i = 0; i < data.size(); i += 2) {
-        int hi = HexDigit(data[i]);
-        int lo = HexDigit(data[i + 1]);
+        int hi = lumetra::HexDigitValue(data[i]);
+        int lo = lumetra::HexDigitValue(data[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));

@@ -48,4 +48,7 @@ long ParseLong(std::string_view text);
 long long ParseInt64(std::string_view text);
 double ParseDouble(std::string_view text);
 
+// The value of one hexadecimal digit in either case, -1 for any other character.
+int HexDigitValue(char c);
+
 } // namespace lumetra
