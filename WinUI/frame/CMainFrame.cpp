@@ -393,7 +393,7 @@ void CMainFrame::UpdateCommandStates() {
 
 void CMainFrame::Execute(int id) {
     if (IsPlaceholder(id)) {
-        ShowPlaceholder();
+        ShowInformation(module_.Text(ids::kStrNotYetAvailable));
         return;
     }
     switch (id) {
@@ -404,12 +404,7 @@ void CMainFrame::Execute(int id) {
     case cmd::kResetConfirmations: {
         std::int32_t ignoreFolderDrop = 0;
         ResetConfirmations(location_, &ignoreFolderDrop);
-        MessageBoxRequest box;
-        box.text = module_.Text(ids::kStrConfirmationsReset);
-        box.caption = module_.Text(ids::kStrAppCaption);
-        box.icon = MessageBoxRequest::Icon::Information;
-        box.owner = this;
-        MessageBoxPresenter::Show(box);
+        ShowInformation(module_.Text(ids::kStrConfirmationsReset));
         break;
     }
     case cmd::kThumbnailMode:
@@ -457,15 +452,9 @@ void CMainFrame::Execute(int id) {
     case cmd::kViewDropDown:
         viewDropDown_->popup(QCursor::pos());
         break;
-    case cmd::kAbout: {
-        MessageBoxRequest box;
-        box.text = ProgramStrings::Text(ids::kStrCredits);
-        box.caption = Command(cmd::kAbout)->text();
-        box.icon = MessageBoxRequest::Icon::Information;
-        box.owner = this;
-        MessageBoxPresenter::Show(box);
+    case cmd::kAbout:
+        ShowInformation(ProgramStrings::Text(ids::kStrCredits), Command(cmd::kAbout)->text());
         break;
-    }
     case cmd::kExit:
         close();
         break;
@@ -475,10 +464,10 @@ void CMainFrame::Execute(int id) {
     UpdateCommandStates();
 }
 
-void CMainFrame::ShowPlaceholder() {
+void CMainFrame::ShowInformation(const QString& text, const QString& caption) {
     MessageBoxRequest box;
-    box.text = module_.Text(ids::kStrNotYetAvailable);
-    box.caption = module_.Text(ids::kStrAppCaption);
+    box.text = text;
+    box.caption = caption.isEmpty() ? module_.Text(ids::kStrAppCaption) : caption;
     box.icon = MessageBoxRequest::Icon::Information;
     box.owner = this;
     MessageBoxPresenter::Show(box);

@@ -102,7 +102,8 @@ private:
     void OnRecalculationTimer();
     void OnEstimateFinished(const PriceEstimate& estimate);
     void OnSelectService();
-    void ShowPlaceholder();
+    // An information box above this window; the caption defaults to the program's.
+    void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& at);
     void ItemsChanged();
     QString Format(int id, const QString& a, const QString& b = {}) const;
