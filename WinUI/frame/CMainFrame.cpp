@@ -554,7 +554,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    items_->RemoveAll();
+    items_->RemoveAllWithoutQuestion();
     estimator_.Cancel();
     SaveWindowPlacement(location_.KeyFolder(), CurrentPlacement(this));
     QMainWindow::closeEvent(event);

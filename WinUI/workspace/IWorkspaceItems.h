@@ -4,8 +4,11 @@
 // then ItemQuantityList does, and tests fill one by hand.
 #pragma once
 
+#include "CheckoutItem.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orbisend {
@@ -31,6 +34,14 @@ public:
     virtual void DuplicateSelected() = 0;
     virtual void RemoveSelected() = 0;
     virtual void RemoveAll() = 0;
+    // Removes every item without asking (closing, clearing after an order).
+    virtual void RemoveAllWithoutQuestion() = 0;
+
+    // Adds files and folders as a drop without modifier keys would: the
+    // command line, paste and the folder browser use it.
+    virtual void AddPaths(const std::vector<std::string>& paths) = 0;
+    // What the checkout receives, in list order.
+    virtual std::vector<CheckoutItem> CheckoutItems() const = 0;
 };
 
 } // namespace orbisend

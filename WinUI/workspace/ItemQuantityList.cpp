@@ -79,4 +79,15 @@ void ItemQuantityList::RemoveAll() {
     entries_.clear();
 }
 
+void ItemQuantityList::RemoveAllWithoutQuestion() {
+    RemoveAll();
+}
+
+// A plain list holds no files.
+void ItemQuantityList::AddPaths(const std::vector<std::string>&) {}
+
+std::vector<CheckoutItem> ItemQuantityList::CheckoutItems() const {
+    return {};
+}
+
 } // namespace orbisend

@@ -23,6 +23,9 @@ public:
     void DuplicateSelected() override;
     void RemoveSelected() override;
     void RemoveAll() override;
+    void RemoveAllWithoutQuestion() override;
+    void AddPaths(const std::vector<std::string>& paths) override;
+    std::vector<CheckoutItem> CheckoutItems() const override;
 
 private:
     struct Entry {

@@ -1,0 +1,74 @@
+// One order item: one image printed on one product in some quantity. The
+// record is made, changed and freed on the GUI thread; only the thumbnail
+// fields are shared with the loader threads, and only under `lock`.
+#pragma once
+
+#include "PrintGeometry.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <atomic>
+#include <cstdint>
+#include <lumetra/ComPtr.h>
+#include <lumetra/image/LumetraImage.h>
+#include <lumetra/net/LumetraNet.h>
+#include <mutex>
+#include <string>
+
+class QObject;
+
+namespace orbisend {
+
+class CThumbnailLoader;
+
+// Set by another thread to make the load in progress end early.
+using AbortFlag = std::atomic<lumetra::LONG>;
+
+struct ItemInfo {
+    QObject* owner = nullptr; // the work area: where loader notices are posted
+    lumetra::ComPtr<lumetra::image::ILumetraImage> image;
+    lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
+    IntRect imageRect;      // 0, 0, image width, image height (upright)
+    bool isOriginal = true; // false: uses a working copy, deleted with the item
+
+    // Thumbnail state, guarded by `lock`.
+    QImage thumbnail;               // current thumbnail or placeholder; null when none
+    QSize thumbSize;                // size it was asked for
+    QSize loadedSize;               // real size of the loaded thumbnail
+    lumetra::COLORREF background = 0xFFFFFF;
+    bool highQuality = true;
+    std::uint32_t thumbBytes = 0;   // bytes per row x rows
+    bool queued = false;
+    bool placeholder = false;
+    AbortFlag* abortFlag = nullptr; // of the load in progress
+    mutable std::mutex lock;
+    CThumbnailLoader* pool = nullptr;
+
+    // Order options.
+    std::uint32_t quantity = 1;
+    bool colorCorrection = true;
+    bool whiteBorders = false;
+    bool useVariableWidth = false;
+    std::int32_t productId = 0;
+    std::string productGroupName;
+    std::string productName;
+
+    // Print geometry (optimalDpi, clipRect, cropAmounts, placement,
+    // visibleRect, cropMargins, canvas, printSize and the two "matter"
+    // flags), recomputed whenever the product or an option changes.
+    PrintGeometry geometry;
+    std::int32_t quality = 0; // 0..100
+
+    // What the work area keeps per item for drawing and the crop bars, in
+    // cell pixels.
+    QRect paperRect;
+    QRect horizontalBar;
+    QRect verticalBar;
+    IntEdges barLimits; // how far the crop window may move left, up, right, down
+    QPoint pan;         // offset of the crop window
+    QPoint panShift;    // drawing offset that follows from `pan`
+};
+
+} // namespace orbisend
