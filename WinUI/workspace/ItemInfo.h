@@ -3,6 +3,7 @@
 // fields are shared with the loader threads, and only under `lock`.
 #pragma once
 
+#include "ItemFileFacts.h"
 #include "PrintGeometry.h"
 
 #include <QImage>
@@ -32,14 +33,15 @@ struct ItemInfo {
     lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
     IntRect imageRect;      // 0, 0, image width, image height (upright)
     bool isOriginal = true; // false: uses a working copy, deleted with the item
+    ItemFileFacts file;     // what the list shows of the file
 
     // Thumbnail state, guarded by `lock`.
-    QImage thumbnail;               // current thumbnail or placeholder; null when none
-    QSize thumbSize;                // size it was asked for
-    QSize loadedSize;               // real size of the loaded thumbnail
+    QImage thumbnail; // current thumbnail or placeholder; null when none
+    QSize thumbSize;  // size it was asked for
+    QSize loadedSize; // real size of the loaded thumbnail
     lumetra::COLORREF background = 0xFFFFFF;
     bool highQuality = true;
-    std::uint32_t thumbBytes = 0;   // bytes per row x rows
+    std::uint32_t thumbBytes = 0; // bytes per row x rows
     bool queued = false;
     bool placeholder = false;
     AbortFlag* abortFlag = nullptr; // of the load in progress

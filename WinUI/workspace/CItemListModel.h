@@ -1,0 +1,76 @@
+// The order's items in list order, as a table of the nine detail columns.
+// The model owns the records; the work area, the product pane and the
+// checkout reach them through it. Selection lives in a QItemSelectionModel
+// over this model (see CWorkspace).
+#pragma once
+
+#include "ItemInfo.h"
+
+#include <QAbstractTableModel>
+#include <memory>
+#include <vector>
+
+namespace orbisend {
+
+class ResourceModule;
+
+enum class ItemColumn {
+    Name,
+    Type,
+    Size,
+    Dimensions,
+    Camera,
+    DateTaken,
+    ProductGroup,
+    Product,
+    Quantity,
+};
+inline constexpr int kItemColumnCount = 9;
+
+class CItemListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        ItemRole = Qt::UserRole + 1, // ItemInfo*
+        IsOriginalRole,              // bool: the view draws the overlay for the user's own file
+    };
+
+    // Header texts come from `module` (strings 300-308); without one the
+    // header shows none.
+    explicit CItemListModel(const ResourceModule* module = nullptr, QObject* parent = nullptr);
+    ~CItemListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // Stable: equal keys keep their order. Persistent indexes (the
+    // selection) follow their items.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Inserts at `row` (clamped to the end); returns the row.
+    int Insert(int row, std::unique_ptr<ItemInfo> item);
+    // Takes the item out of the list and hands it over.
+    std::unique_ptr<ItemInfo> Take(int row);
+
+    ItemInfo* At(int row) const;
+    // -1 when the item is not (or no longer) in the list: loader notices may
+    // arrive after their item has gone.
+    int IndexOf(const ItemInfo* item) const;
+    // Redraws the row after an edit of its record.
+    void RowChanged(int row);
+
+    // The entry's text in a column, as the details view shows it.
+    static QString Text(const ItemInfo& item, ItemColumn column);
+    // Whether `a` sorts before `b` in ascending order of the column.
+    static bool Less(const ItemInfo& a, const ItemInfo& b, ItemColumn column);
+
+private:
+    const ResourceModule* module_;
+    std::vector<std::unique_ptr<ItemInfo>> items_;
+};
+
+} // namespace orbisend
+
+Q_DECLARE_METATYPE(orbisend::ItemInfo*)

@@ -1,0 +1,114 @@
+// The items of one main window: the model, the selection the work area and
+// the product pane share, adding files and folders, working copies,
+// duplicating, removing and what the checkout receives. Questions and error
+// boxes go through IWorkspacePrompts; the work area supplies them.
+#pragma once
+
+#include "CItemListModel.h"
+#include "DropAnalysis.h"
+#include "IRemovableCheck.h"
+#include "IWorkspaceItems.h"
+#include "IWorkspacePrompts.h"
+
+#include <QItemSelectionModel>
+#include <QObject>
+#include <filesystem>
+#include <lumetra/ComPtr.h>
+#include <lumetra/net/LumetraNet.h>
+
+namespace orbisend {
+
+struct AppSettings;
+class ResourceModule;
+
+class CWorkspace : public QObject, public IWorkspaceItems {
+    Q_OBJECT
+public:
+    // `defaults` (Default.*), `prompts` and `removable` must outlive the
+    // workspace. Working copies go to `workingFolder`.
+    CWorkspace(const AppSettings* defaults, std::filesystem::path workingFolder,
+               IWorkspacePrompts* prompts, const IRemovableCheck* removable,
+               const ResourceModule* module = nullptr, QObject* parent = nullptr);
+    // Removes every item without asking.
+    ~CWorkspace() override;
+
+    CItemListModel* Model() { return &model_; }
+    QItemSelectionModel* Selection() { return &selection_; }
+    const std::filesystem::path& WorkingFolder() const { return workingFolder_; }
+
+    // The session's connection, whose Products the items' products come
+    // from; none leaves new items without product.
+    void SetConnection(lumetra::net::ILumetraConnection* connection);
+    // The thumbnail loader new items use, and where its notices go.
+    void SetLoader(CThumbnailLoader* loader, QObject* owner);
+
+    // MainView.IgnoreFolderDrop: folders in a drop are left out.
+    bool IgnoreFolderDrop() const { return ignoreFolderDrop_; }
+    void SetIgnoreFolderDrop(bool ignore) { ignoreFolderDrop_ = ignore; }
+
+    // While dragging: what a drop of `paths` would do.
+    DropAnalysis AnalyseDrop(const std::vector<std::string>& paths, bool ctrl) const;
+    // The drop itself: Ctrl swaps copy and link, Alt takes sub-folders.
+    // Returns the number of items added.
+    int Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+
+    // Makes a copy of the item at `row` right after it, sharing its image
+    // and product, and moves the selection from the source to the copy.
+    // Returns the copy's row.
+    int DuplicateItem(int row);
+
+    // Edits from the panes: product, and any option that moves the print.
+    void SetProduct(ItemInfo* item, std::int32_t productId);
+    void ItemEdited(ItemInfo* item);
+    // A picture that turned out unreadable: the item goes without a question.
+    void RemoveItem(ItemInfo* item);
+
+    std::vector<ItemInfo*> SelectedItems() const;
+
+    // IWorkspaceItems
+    std::size_t Count() const override;
+    std::size_t SelectedCount() const override;
+    std::vector<ItemQuantity> Quantities() const override;
+    void SelectAll() override;
+    void DeselectAll() override;
+    void InvertSelection() override;
+    void DuplicateSelected() override;
+    void RemoveSelected() override;
+    void RemoveAll() override;
+    void RemoveAllWithoutQuestion() override;
+    void AddPaths(const std::vector<std::string>& paths) override;
+    std::vector<CheckoutItem> CheckoutItems() const override;
+
+signals:
+    // Items were added or duplicated; the work area focuses and shows `row`.
+    void ItemsAdded(int lastRow);
+    void PriceRecalculationNeeded();
+    // The folder question's remembered answer changed MainView.IgnoreFolderDrop.
+    void IgnoreFolderDropChanged(bool ignore);
+
+public:
+    // For the adder.
+    const AppSettings& Defaults() const { return *defaults_; }
+    IWorkspacePrompts& Prompts() { return *prompts_; }
+    // The connection's products; none without a session.
+    lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> Products() const;
+    // Hands a new record the loader and the owner for its notices.
+    void Attach(ItemInfo* item) const;
+
+private:
+    void RemoveRows(std::vector<int> rows);
+    void DeleteWorkingCopy(const ItemInfo& item);
+
+    const AppSettings* defaults_;
+    std::filesystem::path workingFolder_;
+    IWorkspacePrompts* prompts_;
+    const IRemovableCheck* removable_;
+    CItemListModel model_;
+    QItemSelectionModel selection_;
+    lumetra::ComPtr<lumetra::net::ILumetraConnection> connection_;
+    CThumbnailLoader* loader_ = nullptr;
+    QObject* owner_ = nullptr;
+    bool ignoreFolderDrop_ = false;
+};
+
+} // namespace orbisend

@@ -1,0 +1,28 @@
+// Keeps an item's product, print geometry and quality indicator in step:
+// the add, the product pane and the work area change an item through here.
+#pragma once
+
+#include "ItemInfo.h"
+
+#include <lumetra/Status.h>
+
+namespace orbisend {
+
+struct AppSettings;
+
+class ItemGeometry {
+public:
+    // Looks `productId` up with Find in `products` and stores it with its
+    // group's and its own name; useVariableWidth follows the default on a
+    // variable-width product, else it is cleared. No product found leaves
+    // the item without one. Recomputes the geometry.
+    static void SetProduct(ItemInfo* item, lumetra::net::ILumetraProductsCollection* products,
+                           std::int32_t productId, const AppSettings& defaults);
+
+    // Recomputes the print geometry and quality from the image size, the
+    // product and the options; false (and a cleared geometry) without a
+    // product or with sizes the geometry refuses.
+    static bool Update(ItemInfo* item);
+};
+
+} // namespace orbisend
