@@ -214,10 +214,7 @@ std::vector<ItemQuantity> CWorkspace::Quantities() const {
 }
 
 void CWorkspace::SelectAll() {
-    if (model_.rowCount() > 0)
-        selection_.select(QItemSelection(model_.index(0, 0),
-                                         model_.index(model_.rowCount() - 1, kItemColumnCount - 1)),
-                          QItemSelectionModel::Select);
+    SelectEveryRow(QItemSelectionModel::Select);
 }
 
 void CWorkspace::DeselectAll() {
@@ -225,10 +222,14 @@ void CWorkspace::DeselectAll() {
 }
 
 void CWorkspace::InvertSelection() {
+    SelectEveryRow(QItemSelectionModel::Toggle);
+}
+
+void CWorkspace::SelectEveryRow(QItemSelectionModel::SelectionFlags flags) {
     if (model_.rowCount() > 0)
         selection_.select(QItemSelection(model_.index(0, 0),
                                          model_.index(model_.rowCount() - 1, kItemColumnCount - 1)),
-                          QItemSelectionModel::Toggle);
+                          flags);
 }
 
 void CWorkspace::DuplicateSelected() {

@@ -104,6 +104,7 @@ public:
     void SwitchToWorkingCopy(ItemInfo* item, const std::string& copy);
 
 private:
+    void SelectEveryRow(QItemSelectionModel::SelectionFlags flags);
     void RemoveRows(std::vector<int> rows);
     void ReleaseFromLoader(ItemInfo* item) const;
 
