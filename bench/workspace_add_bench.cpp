@@ -2,15 +2,13 @@
 // as working copies from a card: wall time and the process's peak resident
 // memory. Products come from the demo lab on 127.0.0.1, as in a session.
 #include "CWorkspace.h"
+#include "LabConnection.h"
 #include "WorkspaceFakes.h"
 #include "settings/AppSettings.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <lumetra/Module.h>
-#include <lumetra/Platform.h>
-#include <lumetra/lab/DemoLab.h>
 #include <sys/resource.h>
 
 namespace {
@@ -33,18 +31,7 @@ struct Session {
         lumetra::lab::DemoLabOptions options;
         options.dataFolder = dir.path().toStdString() + "/lab";
         lab = std::make_unique<lumetra::lab::DemoLab>(options);
-        lumetra::SetExtraCaFile(lab->caFile());
-        lumetra::CreateInstance("Lumetra.Net.Connection", &connection);
-        connection->Open(lab->rootUrl(), 0, lumetra::VARIANT_FALSE, "");
-        ComPtr<ILumetraServicesCollection> services;
-        connection->get_Services(services.GetAddressOf());
-        ComPtr<ILumetraService> service;
-        services->get_First(service.GetAddressOf());
-        ComPtr<ILumetraServiceLanguagesCollection> languages;
-        service->get_Languages(languages.GetAddressOf());
-        ComPtr<ILumetraServiceLanguage> language;
-        languages->get_Default(language.GetAddressOf());
-        connection->Login("demo", "demo", service.Get(), 1, "bench", language.Get());
+        connection = orbisend::test::LoggedInConnection(*lab);
 
         // One camera-sized header is all an add reads; small files keep the
         // set-up short.
@@ -56,7 +43,10 @@ struct Session {
             fs::copy_file(first, pictures / name);
         }
     }
-    ~Session() { connection->Logout(); }
+    ~Session() {
+        if (connection)
+            connection->Logout();
+    }
 };
 
 Session& TheSession() {
