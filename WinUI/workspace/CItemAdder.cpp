@@ -57,6 +57,20 @@ int CItemAdder::Run(const DropAnalysis& drop, bool subFolders, bool ctrl) {
     busy_ = true;
     workspace_->DeselectAll();
     products_ = workspace_->Products();
+    // The questions run event loops, in which the work area may remove an
+    // item whose picture turned out unreadable: forget it here too.
+    CItemListModel* model = workspace_->Model();
+    QMetaObject::Connection removal =
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, model,
+                         [this, model](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row) {
+                                 std::erase(toSelect_, model->At(row));
+                                 if (last_ == model->At(row))
+                                     last_ = nullptr;
+                             }
+                             paths_.clear();
+                             indexed_ = false;
+                         });
     for (const DropEntry& entry : drop.taken) {
         bool workingCopy = drop.copyMark != ctrl;
         Step step = entry.isFolder ? AddFolder(entry.path, subFolders, workingCopy)
@@ -64,9 +78,11 @@ int CItemAdder::Run(const DropAnalysis& drop, bool subFolders, bool ctrl) {
         if (step == Step::Stop)
             break;
     }
+    QObject::disconnect(removal);
     workspace_->SelectItems(toSelect_);
-    if (added_ > 0) {
-        emit workspace_->ItemsAdded(lastRow_);
+    if (added_ > 0 && model->rowCount() > 0) {
+        int row = model->IndexOf(last_);
+        emit workspace_->ItemsAdded(row >= 0 ? row : model->rowCount() - 1);
         emit workspace_->PriceRecalculationNeeded();
     }
     if (busy_)
@@ -155,7 +171,8 @@ CItemAdder::Step CItemAdder::AddFile(const std::string& path, bool workingCopy) 
     workspace_->Attach(item.get());
     ItemGeometry::SetProduct(item.get(), products_.Get(), defaults.defaultProductID, defaults);
     ItemInfo* added = item.get();
-    lastRow_ = workspace_->Model()->Insert(-1, std::move(item));
+    workspace_->Model()->Insert(-1, std::move(item));
+    last_ = added;
     if (indexed_)
         Index(added);
     toSelect_.push_back(added);
@@ -178,7 +195,7 @@ CItemAdder::Step CItemAdder::CheckDuplicate(const std::string& path, const std::
     switch (workspace_->Prompts().AskAddDuplicate(path)) {
     case PromptAnswer::Yes: {
         int row = workspace_->Model()->IndexOf(item);
-        lastRow_ = workspace_->DuplicateItem(row);
+        last_ = workspace_->Model()->At(workspace_->DuplicateItem(row));
         // The copy takes the source's place in the selection.
         std::erase(toSelect_, item);
         ++added_;

@@ -27,8 +27,6 @@ public:
     // (duplicates made on a Yes count).
     int Run(const DropAnalysis& drop, bool subFolders, bool ctrl);
 
-    int LastRow() const { return lastRow_; }
-
 private:
     enum class Step { Next, Stop };
 
@@ -43,7 +41,7 @@ private:
 
     CWorkspace* workspace_;
     int added_ = 0;
-    int lastRow_ = -1;
+    ItemInfo* last_ = nullptr; // the item to show when the add ends
     bool busy_ = false;
     std::set<std::filesystem::path> visited_; // folders entered, by their real path
     lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> products_;

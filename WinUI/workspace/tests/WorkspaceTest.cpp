@@ -257,6 +257,22 @@ TEST_F(WorkspaceTest, UnreadablePictureIsNamedAndTheAnswerDecides) {
     EXPECT_FALSE(prompts_.busyWentNegative);
 }
 
+TEST_F(WorkspaceTest, ItemRemovedWhileABoxIsOpenIsNoDuplicateAnyMore) {
+    std::string photo = Picture("disk/a.jpg");
+    ASSERT_EQ(Drop({photo}), 1);
+    std::string bad = (root_ / "disk/broken.jpg").string();
+    std::ofstream(bad) << "this is no JPEG at all";
+    // The loader found the first picture unreadable meanwhile.
+    prompts_.whilePathFailedShows = [&] { workspace_->RemoveItem(Item(0)); };
+    QSignalSpy added(workspace_.get(), &CWorkspace::ItemsAdded);
+    EXPECT_EQ(Drop({bad, photo}), 1);
+    EXPECT_EQ(prompts_.asked, Names{"path " + bad});
+    EXPECT_EQ(Listed(), Names{"a.jpg"});
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.front().front().toInt(), 0);
+}
+
 TEST_F(WorkspaceTest, UnreadableCardPictureLeavesNoCopy) {
     fs::create_directories(root_ / "card");
     std::string bad = (root_ / "card/broken.jpg").string();
