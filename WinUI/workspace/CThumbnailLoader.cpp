@@ -120,7 +120,7 @@ bool CThumbnailLoader::Start(std::uint64_t budget) {
         for (int i = 0; i < kLoaderThreads; ++i)
             threads_.emplace_back([this] { LoaderThread(); });
         if (budget != 0)
-            threads_.emplace_back([this] { TrimmerThread(); });
+            threads_.emplace_back([this, period = trimPeriod_] { TrimmerThread(period); });
     } catch (const std::system_error&) {
         Stop();
         return false;
@@ -172,7 +172,10 @@ void CThumbnailLoader::Request(ItemInfo* item, QSize size, COLORREF background, 
         std::lock_guard itemLock(item->lock);
         item->queued = true;
     }
-    queue_.Push(item);
+    if (!queue_.Push(item)) {
+        std::lock_guard itemLock(item->lock);
+        item->queued = false;
+    }
 }
 
 void CThumbnailLoader::Cancel(ItemInfo* item) {
@@ -217,8 +220,8 @@ void CThumbnailLoader::LoaderThread() {
     }
 }
 
-void CThumbnailLoader::TrimmerThread() {
-    while (PauseUnlessStopping(trimPeriod_)) {
+void CThumbnailLoader::TrimmerThread(std::chrono::milliseconds period) {
+    while (PauseUnlessStopping(period)) {
         std::lock_guard lock(lock_);
         TrimLocked();
     }

@@ -10,6 +10,10 @@
 //
 // Lock order: an item's `lock` before the loader's lock; the queue's mutex
 // is never held while the same path takes an item's `lock`.
+//
+// Before an item is freed it must leave the queue, the resident list and
+// any load in progress: Cancel, Forget, then Reset (which waits for the
+// loader threads).
 #pragma once
 
 #include "MTQueue.h"
@@ -67,7 +71,7 @@ public:
         std::uint64_t aborted = 0; // ended early, or finished after a cancel
         std::uint64_t failed = 0;
     };
-    // Takes effect at the next Start.
+    // GUI thread; takes effect at the next Start.
     void SetTrimPeriod(std::chrono::milliseconds period);
     // Trims now, on the calling thread, as the trimmer does on its own.
     void TrimNow();
@@ -86,7 +90,7 @@ private:
     using ResidentList = std::list<Resident>;
 
     void LoaderThread();
-    void TrimmerThread();
+    void TrimmerThread(std::chrono::milliseconds period);
     void Load(ItemInfo* item);
     // Both under `lock_`.
     bool ForgetLocked(const ItemInfo* item);
@@ -99,7 +103,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
-    std::chrono::milliseconds trimPeriod_ = kTrimPeriod;
+    std::chrono::milliseconds trimPeriod_ = kTrimPeriod; // read by Start only
     std::uint64_t budget_ = 0;
 
     // The loader's lock: the resident list, oldest first, with the bytes each
