@@ -10,11 +10,26 @@
 //
 // Lock order: an item's `lock` before the loader's lock; the queue's mutex
 // is never held while the same path takes an item's `lock`.
+//
+// Before an item is freed it must leave the queue, the resident list and
+// any load in progress: Cancel, Forget, then Reset (which waits for the
+// loader threads).
 #pragma once
 
+#include "MTQueue.h"
+#include "MemoryBudget.h"
+
 #include <QSize>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <lumetra/Geometry.h>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 namespace orbisend {
 
@@ -22,7 +37,8 @@ struct ItemInfo;
 
 class CThumbnailLoader {
 public:
-    static constexpr std::uint64_t kMinimumBudget = 10 * 1024 * 1024;
+    static constexpr std::uint64_t kMinimumBudget = kMinimumMemoryBudget;
+    static constexpr std::chrono::milliseconds kTrimPeriod{3000};
 
     CThumbnailLoader();
     // Stops and waits for the threads.
@@ -47,6 +63,61 @@ public:
     bool Forget(ItemInfo* item);
     // Used before items are removed.
     void Reset(bool clearResident, bool reRequestPending);
+
+    // For tests and benchmarks.
+    struct LoadCounts {
+        std::uint64_t started = 0;
+        std::uint64_t loaded = 0;
+        std::uint64_t aborted = 0; // ended early, or finished after a cancel
+        std::uint64_t failed = 0;
+    };
+    // GUI thread; takes effect at the next Start.
+    void SetTrimPeriod(std::chrono::milliseconds period);
+    // Trims now, on the calling thread, as the trimmer does on its own.
+    void TrimNow();
+    CMTQueue::Counts QueueCounts() const;
+    std::uint64_t ResidentBytes() const;
+    std::size_t ResidentCount() const;
+    LoadCounts Loads() const;
+    // Bitmaps of the image object still wrapped by a QImage, in the process.
+    static std::int64_t LiveBitmaps();
+
+private:
+    struct Resident {
+        ItemInfo* item;
+        std::uint64_t bytes;
+    };
+    using ResidentList = std::list<Resident>;
+
+    void LoaderThread();
+    void TrimmerThread(std::chrono::milliseconds period);
+    void Load(ItemInfo* item);
+    // Both under `lock_`.
+    bool ForgetLocked(const ItemInfo* item);
+    void TrimLocked();
+    // Waits up to `period` unless stopping; answers whether to go on.
+    bool PauseUnlessStopping(std::chrono::milliseconds period);
+
+    CMTQueue queue_;
+    std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    std::chrono::milliseconds trimPeriod_ = kTrimPeriod; // read by Start only
+    std::uint64_t budget_ = 0;
+
+    // The loader's lock: the resident list, oldest first, with the bytes each
+    // entry held when it was installed, so that trimming never reads an
+    // item's fields without the item's lock.
+    mutable std::mutex lock_;
+    ResidentList resident_;
+    std::unordered_map<const ItemInfo*, ResidentList::iterator> residentIndex_;
+    std::uint64_t residentBytes_ = 0;
+
+    std::atomic<std::uint64_t> started_{0};
+    std::atomic<std::uint64_t> loaded_{0};
+    std::atomic<std::uint64_t> aborted_{0};
+    std::atomic<std::uint64_t> failed_{0};
 };
 
 } // namespace orbisend

@@ -299,6 +299,10 @@ void CWorkspace::RemoveRows(std::vector<int> rows) {
         ReleaseFromLoader(item.get());
         removed.push_back(std::move(item));
     }
+    // A loader thread may still be inside a cancelled load of a removed
+    // item: the reset waits for the threads before the records are freed.
+    if (!removed.empty() && removed.front()->pool)
+        removed.front()->pool->Reset(false, true);
     // Duplicates share their working copy: the file goes with the last item
     // that reads it.
     std::unordered_set<std::string> copies;
@@ -313,12 +317,10 @@ void CWorkspace::RemoveRows(std::vector<int> rows) {
 }
 
 void CWorkspace::ReleaseFromLoader(ItemInfo* item) const {
-#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
     if (item->pool) {
         item->pool->Cancel(item);
         item->pool->Forget(item);
     }
-#endif
     std::lock_guard lock(item->lock);
     item->thumbnail = QImage();
     item->thumbBytes = 0;

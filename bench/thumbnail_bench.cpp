@@ -1,0 +1,320 @@
+// Time until the visible thumbnails of a large folder of camera files are
+// on screen, against the floor of decoding the same files, and the memory the
+// thumbnails hold against the loader's budget.
+//
+//   thumbnail_bench [--runs N] [--folder DIR]
+//
+// The folder (default /tmp/orbisend-thumbnail-bench) holds 1,000 JPEGs of
+// 6000 x 4000: eight distinct camera-like pictures written once by libvips,
+// and hard links to them for the rest. It is kept for later runs.
+//
+// Visible: the first 40 items asked for at 160 x 160 from a loader with the
+// default budget, from the first request to the last ThumbnailReady notice
+// handled on the GUI thread. Floor: the same 40 files decoded at 1/8 scale
+// (libjpeg-turbo through libvips' shrink-on-load) into memory on two threads
+// in this process. Both are timed warm (the files in the page cache), the
+// median of N runs after one unmeasured run each.
+//
+// Both are also given as processor time (user and system, all threads):
+// on a busy machine the wall time follows the other programs more than this
+// one.
+//
+// Budget: five screens of 40 items asked for in turn from a loader held to
+// the 10 MiB minimum budget, with the trimmer's own period; the resident
+// bytes at their peak and after the trimmer's next pass.
+#include "CThumbnailLoader.h"
+#include "CameraLikeJpeg.h"
+#include "ItemInfo.h"
+#include "VipsImageHandle.h"
+#include "common/RegisteredMessages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <lumetra/Module.h>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace orbisend;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kFiles = 1000;
+constexpr int kDistinct = 8;
+constexpr int kVisible = 40;
+constexpr int kScreens = 5;
+constexpr QSize kThumbnailBox(160, 160);
+constexpr int kDecodeThreads = 2;
+constexpr int kShrink = 8;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "thumbnail_bench: %s\n", what.c_str());
+    std::exit(2);
+}
+
+std::string FilePath(const fs::path& folder, int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "photo-%04d.jpg", index);
+    return (folder / name).string();
+}
+
+void PrepareFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    for (int i = 0; i < kDistinct; ++i) {
+        const std::string path = FilePath(folder, i);
+        if (fs::exists(path))
+            continue;
+        std::printf("writing %s (6000 x 4000)...\n", path.c_str());
+        std::fflush(stdout);
+        const std::string partial = path + ".part";
+        lumetra::bench::WriteCameraLikeJpeg(partial, 6000, 4000, false);
+        fs::rename(partial, path);
+    }
+    for (int i = kDistinct; i < kFiles; ++i) {
+        const std::string path = FilePath(folder, i);
+        if (!fs::exists(path))
+            fs::create_hard_link(FilePath(folder, i % kDistinct), path);
+    }
+}
+
+// Stands in for the work area: counts arrivals and drops what the trimmer
+// gives back.
+class Owner : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == RegisteredMessages::Type(Message::ThumbnailReady)) {
+            ++ready;
+            return true;
+        }
+        if (event->type() == RegisteredMessages::Type(Message::ThumbnailReleased)) {
+            auto* item = reinterpret_cast<ItemInfo*>(static_cast<MessageEvent*>(event)->LParam());
+            std::lock_guard lock(item->lock);
+            item->thumbnail = QImage();
+            item->thumbBytes = 0;
+            return true;
+        }
+        if (event->type() == RegisteredMessages::Type(Message::ImageReadFailed))
+            Fail("a thumbnail could not be made");
+        return QObject::event(event);
+    }
+    int ready = 0;
+};
+
+std::unique_ptr<ItemInfo> MakeItem(Owner* owner, const std::string& path) {
+    auto item = std::make_unique<ItemInfo>();
+    item->owner = owner;
+    if (lumetra::CreateInstance(lumetra::image::kImageProgId, &item->image) != lumetra::S_OK ||
+        item->image->put_PathName(path) != lumetra::S_OK)
+        Fail("cannot open " + path);
+    return item;
+}
+
+void WaitFor(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        if (!done())
+            QThread::usleep(200);
+    }
+}
+
+double Milliseconds(Clock::duration elapsed) {
+    return std::chrono::duration<double, std::milli>(elapsed).count();
+}
+
+double ProcessorMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Timing {
+    double wall = 0;
+    double processor = 0;
+};
+
+// Runs `work` and measures it.
+Timing Measure(const std::function<void()>& work) {
+    const double processor = ProcessorMilliseconds();
+    const auto start = Clock::now();
+    work();
+    return {Milliseconds(Clock::now() - start), ProcessorMilliseconds() - processor};
+}
+
+Timing FloorRun(const std::vector<std::string>& paths) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> threads;
+    const double processor = ProcessorMilliseconds();
+    const auto start = Clock::now();
+    for (int t = 0; t < kDecodeThreads; ++t) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+                VipsImage* raw = nullptr;
+                if (vips_jpegload(paths[i].c_str(), &raw, "shrink", kShrink, "access",
+                                  VIPS_ACCESS_SEQUENTIAL, nullptr)) {
+                    failed = true;
+                    return;
+                }
+                lumetra::image::VipsImagePtr image(raw);
+                lumetra::image::VipsImagePtr memory(vips_image_copy_memory(image.get()));
+                if (!memory)
+                    failed = true;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    const Timing timing{Milliseconds(Clock::now() - start), ProcessorMilliseconds() - processor};
+    if (failed)
+        Fail(std::string("decode: ") + vips_error_buffer());
+    return timing;
+}
+
+Timing LoaderRun(const std::vector<std::string>& paths, std::uint64_t* residentBytes) {
+    Owner owner;
+    std::vector<std::unique_ptr<ItemInfo>> items;
+    for (const std::string& path : paths)
+        items.push_back(MakeItem(&owner, path));
+    CThumbnailLoader loader;
+    loader.Start(CThumbnailLoader::DefaultBudget());
+    const Timing timing = Measure([&] {
+        for (auto& item : items)
+            loader.Request(item.get(), kThumbnailBox, 0xFFFFFF, true);
+        WaitFor([&] { return owner.ready == static_cast<int>(items.size()); });
+    });
+    *residentBytes = loader.ResidentBytes();
+    loader.Stop();
+    return timing;
+}
+
+Timing Median(std::vector<Timing> timings) {
+    auto middle = [&](double Timing::*field) {
+        std::vector<double> values;
+        for (const Timing& timing : timings)
+            values.push_back(timing.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {middle(&Timing::wall), middle(&Timing::processor)};
+}
+
+void BudgetPass(const fs::path& folder) {
+    constexpr std::uint64_t kBudget = CThumbnailLoader::kMinimumBudget;
+    Owner owner;
+    std::vector<std::unique_ptr<ItemInfo>> items;
+    for (int i = 0; i < kScreens * kVisible; ++i)
+        items.push_back(MakeItem(&owner, FilePath(folder, i)));
+    CThumbnailLoader loader;
+    loader.Start(kBudget);
+    std::uint64_t peak = 0;
+    const Timing timing = Measure([&] {
+        for (int screen = 0; screen < kScreens; ++screen) {
+            for (int i = screen * kVisible; i < (screen + 1) * kVisible; ++i)
+                loader.Request(items[i].get(), kThumbnailBox, 0xFFFFFF, true);
+            WaitFor([&] {
+                peak = std::max(peak, loader.ResidentBytes());
+                return owner.ready == (screen + 1) * kVisible;
+            });
+        }
+    });
+    // One full trimmer period and a little more.
+    const auto until =
+        Clock::now() + CThumbnailLoader::kTrimPeriod + std::chrono::milliseconds(300);
+    WaitFor([&] {
+        peak = std::max(peak, loader.ResidentBytes());
+        return Clock::now() >= until;
+    });
+    std::uint64_t held = 0;
+    for (const auto& item : items) {
+        std::lock_guard lock(item->lock);
+        held += item->thumbBytes;
+    }
+    std::printf("budget pass: %d items in %d screens of %d at %dx%d, %.0f ms\n",
+                kScreens * kVisible, kScreens, kVisible, kThumbnailBox.width(),
+                kThumbnailBox.height(), timing.wall);
+    std::printf("  budget %.2f MiB; resident at peak %.2f MiB; after the trimmer %.2f MiB "
+                "(held by items %.2f MiB)\n",
+                kBudget / 1048576.0, peak / 1048576.0, loader.ResidentBytes() / 1048576.0,
+                held / 1048576.0);
+    loader.Stop();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int runs = 3;
+    fs::path folder = "/tmp/orbisend-thumbnail-bench";
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--folder") && i + 1 < argc)
+            folder = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: thumbnail_bench [--runs N] [--folder DIR]\n");
+            return 1;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (VIPS_INIT(argv[0]))
+        Fail("libvips would not start");
+    PrepareFolder(folder);
+
+    // What the item model pays before anything is drawn: an image object
+    // and its path for every file.
+    {
+        Owner owner;
+        std::vector<std::unique_ptr<ItemInfo>> items;
+        const Timing adding = Measure([&] {
+            for (int i = 0; i < kFiles; ++i)
+                items.push_back(MakeItem(&owner, FilePath(folder, i)));
+        });
+        std::printf("%d image objects with their paths: %.0f ms (processor %.0f ms)\n", kFiles,
+                    adding.wall, adding.processor);
+    }
+
+    std::vector<std::string> visible;
+    for (int i = 0; i < kVisible; ++i)
+        visible.push_back(FilePath(folder, i));
+    std::uint64_t resident = 0;
+    FloorRun(visible);
+    LoaderRun(visible, &resident);
+    std::vector<Timing> floors, loads;
+    for (int run = 0; run < runs; ++run) {
+        floors.push_back(FloorRun(visible));
+        loads.push_back(LoaderRun(visible, &resident));
+    }
+    const Timing floor = Median(floors);
+    const Timing load = Median(loads);
+    std::printf("visible %d of %d at %dx%d (median of %d runs):\n", kVisible, kFiles,
+                kThumbnailBox.width(), kThumbnailBox.height(), runs);
+    std::printf("  wall:      loader %.0f ms; floor (1/%d decode, %d threads) %.0f ms; ratio %.2f "
+                "(target 1.30)\n",
+                load.wall, kShrink, kDecodeThreads, floor.wall, load.wall / floor.wall);
+    std::printf("  processor: loader %.0f ms; floor %.0f ms; ratio %.2f\n", load.processor,
+                floor.processor, load.processor / floor.processor);
+    std::printf("  thumbnail memory %.2f MiB of a default budget of %.0f MiB\n",
+                resident / 1048576.0, CThumbnailLoader::DefaultBudget() / 1048576.0);
+
+    BudgetPass(folder);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory of the process: %.0f MiB\n", usage.ru_maxrss / 1024.0);
+    return 0;
+}
