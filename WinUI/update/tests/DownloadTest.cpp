@@ -14,6 +14,13 @@ namespace {
 namespace fs = std::filesystem;
 using lumetra::lab::ClientUpgradeOptions;
 
+ClientUpgradeOptions Offered(std::chrono::milliseconds drip = {}) {
+    ClientUpgradeOptions options;
+    options.offer = ClientUpgradeOptions::Offer::Offered;
+    options.dripInterval = drip;
+    return options;
+}
+
 class DownloadTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +50,7 @@ protected:
 };
 
 TEST_F(DownloadTest, FetchesThePackageAndItsSignatureWhichVerifiesWithTheLabKey) {
-    Lab({.offer = ClientUpgradeOptions::Offer::Offered});
+    Lab(Offered());
     const fs::path file = folder_ / "setup.sh";
     std::uint64_t lastProgress = 0;
     ASSERT_EQ(Download::ToFile(Url("/lab/client/orbisend-setup.sh"), file, 1 << 20,
@@ -64,8 +71,7 @@ TEST_F(DownloadTest, FetchesThePackageAndItsSignatureWhichVerifiesWithTheLabKey)
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoFile) {
-    Lab({.offer = ClientUpgradeOptions::Offer::Offered,
-         .dripInterval = std::chrono::milliseconds(20)});
+    Lab(Offered(std::chrono::milliseconds(20)));
     const fs::path file = folder_ / "setup.sh";
     struct Case {
         const char* name;
