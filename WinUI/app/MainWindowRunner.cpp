@@ -175,8 +175,12 @@ void MainWindowRunner::CompleteStartup() {
         return;
     }
     const std::string keys = UpdateSettings::Load(app_.Location().KeyFolder()).trustedKeys;
-    auto* dialog = new CHardUpgradeDialog(session.connection.Get(), app_.Module(), workingFolder_,
-                                          keys, window_);
+    // Not the working folder: that goes with the window, while the set-up
+    // started from here still has to read its file.
+    const std::filesystem::path updates = WorkingFolder::Create(
+        WorkingFolder::LocalDataFolder(), app_.oemWord, app_.languageCode, "Updates");
+    auto* dialog =
+        new CHardUpgradeDialog(session.connection.Get(), app_.Module(), updates, keys, window_);
     upgradeDialog_ = dialog;
     emit UpgradeDialogShown(dialog);
     dialog->Run();

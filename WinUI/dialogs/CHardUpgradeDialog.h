@@ -2,8 +2,10 @@
 // the upgrade page, and downloads the new set-up on its own thread with
 // progress and cancel. The set-up runs only when its detached signature
 // (the set-up's address + ".sig") verifies against a trusted key; anything
-// else is a failed download (message 2070). The set-up is kept in the
-// session's private folder, made executable and started without a shell.
+// else is a failed download (message 2070). The set-up is kept in a new
+// private folder under `folder` (one that outlives the window, since the
+// set-up reads its file after the program ended), made executable and
+// started without a shell.
 #pragma once
 
 #include <QDialog>
