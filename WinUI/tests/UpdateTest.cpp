@@ -1,6 +1,7 @@
 // Client updates against the demo lab on 127.0.0.1: the information pane's
 // start page, the update notice, the forced upgrade with its signed
 // download, and the FAQ command.
+#include "LabProgram.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
@@ -31,12 +32,6 @@ using namespace orbisend;
 using lumetra::lab::ClientUpgradeOptions;
 using Offer = ClientUpgradeOptions::Offer;
 
-namespace {
-
-const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
-
-} // namespace
-
 class UpdateTest : public QObject {
     Q_OBJECT
 
@@ -57,18 +52,8 @@ class UpdateTest : public QObject {
         options.clientUpgrade = std::move(upgrade);
         lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
         lumetra::SetExtraCaFile(lab_->caFile());
+        test::PrepareProgram(*folders_, lab_->rootUrl());
         auto& app = App();
-        ProcessStart::Environment env;
-        env.programFile = kProgram.toStdString();
-        env.lockFolder = folders_->Runtime();
-        env.userLanguage = "ENU";
-        env.systemLanguage = "ENU";
-        ProcessStart start(app, env);
-        auto tokens = TokenList::FromArguments({"-L", "ENU", "-uid", "demo", "-pw", "demo"});
-        QCOMPARE(start.ChooseLanguage(tokens), 0);
-        start.OpenSettings();
-        start.LoadStartValues(tokens);
-        app.start.rootServer = lab_->rootUrl();
         FrameSettings frame;
         frame.userServiceID = 1;
         frame.userLanguageCode = "ENU";
@@ -129,15 +114,7 @@ private slots:
         App().Reset();
     }
 
-    void cleanup() {
-        if (runner_ && runner_->Window())
-            runner_->Window()->CloseWithoutQuestion();
-        QCoreApplication::processEvents();
-        runner_.reset();
-        QVERIFY(SessionStart::WaitForWorkers(15000));
-        lab_.reset();
-        App().Reset();
-    }
+    void cleanup() { test::EndWindow(runner_, lab_); }
 
     void startPageFollowsTheSessionsAddresses_data() {
         QTest::addColumn<int>("offer");
