@@ -17,8 +17,7 @@ namespace orbisend {
 namespace {
 
 bool IsWebAddress(const QUrl& url) {
-    return url.isValid() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+    return url.isValid() && Download::IsWebAddress(url.toString().toStdString());
 }
 
 #ifndef ORBISEND_WEBENGINE

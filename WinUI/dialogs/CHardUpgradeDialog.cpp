@@ -39,7 +39,8 @@ std::string SessionText(net::ILumetraConnection* connection,
 QPushButton* MakeLink(const QString& text, QWidget* parent) {
     auto* link = new QPushButton(text, parent);
     link->setFlat(true);
-    link->setAutoDefault(false);
+    // Enter on a link that has the focus follows it, as Space does.
+    link->setAutoDefault(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; text-decoration: "
                                        "underline; color: palette(link); border: none; }"
@@ -71,8 +72,10 @@ CHardUpgradeDialog::CHardUpgradeDialog(net::ILumetraConnection* connection,
     std::string fallback = module.Text(ids::kStrDefaultWebPage).toStdString();
     infoAddress_ = SessionText(connection, &net::ILumetraConnection::get_ClientUpgradeURL);
     setupAddress_ = SessionText(connection, &net::ILumetraConnection::get_NewClientSetupURL);
+    // The service's addresses go to the browser and to the download: only
+    // web addresses, never a local file or another program's scheme.
     for (std::string* address : {&infoAddress_, &setupAddress_}) {
-        if (address->empty())
+        if (!Download::IsWebAddress(*address))
             *address = fallback;
     }
     LONG size = 0;

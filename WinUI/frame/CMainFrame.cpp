@@ -18,6 +18,7 @@
 #include "settings/ConfirmationStore.h"
 #include "settings/UpdateSettings.h"
 #include "settings/WindowPlacement.h"
+#include "update/Download.h"
 #include "workspace/ItemQuantityList.h"
 
 #include <QAction>
@@ -489,8 +490,7 @@ void CMainFrame::ShowUpdateNotice() {
 
 void CMainFrame::OpenFaq() {
     QUrl site(QString::fromStdString(UpdateSettings::Load(location_.KeyFolder()).productWebSite));
-    if (!site.isValid() ||
-        (site.scheme() != QLatin1String("http") && site.scheme() != QLatin1String("https"))) {
+    if (!site.isValid() || !Download::IsWebAddress(site.toString().toStdString())) {
         site = QUrl(QString::fromLatin1(UpdateSettings::kDefaultProductWebSite));
     }
     QUrl faq = site;

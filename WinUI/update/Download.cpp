@@ -3,6 +3,7 @@
 #include "common/UniqueFd.h"
 #include "update/CurlEasy.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fcntl.h>
 #include <lumetra/Platform.h>
@@ -38,6 +39,19 @@ HRESULT StatusFromCurl(CURLcode code) {
 }
 
 } // namespace
+
+bool Download::IsWebAddress(std::string_view url) {
+    auto startsWith = [url](std::string_view scheme) {
+        if (url.size() <= scheme.size())
+            return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
+                return false;
+        }
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
 
 HRESULT Download::Run(const std::string& url, const Sink& sink, const Progress& progress) {
     static std::once_flag once;

@@ -22,6 +22,10 @@ public:
     // Takes the next piece of the body; false stops the transfer (E_FAIL).
     using Sink = std::function<bool(std::string_view piece)>;
 
+    // Whether `url` is an http or https address: the only kind the program
+    // fetches or hands to the user's browser when a peer names it.
+    static bool IsWebAddress(std::string_view url);
+
     // S_OK, E_ABORT when `progress` stopped it, E_OUTOFMEMORY, else E_FAIL.
     static lumetra::HRESULT Run(const std::string& url, const Sink& sink,
                                 const Progress& progress = {});

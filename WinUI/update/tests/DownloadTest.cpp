@@ -106,5 +106,29 @@ TEST_F(DownloadTest, NothingIsServedWhileNoUpgradeIsOffered) {
     EXPECT_NE(text.find("<html"), std::string::npos);
 }
 
+TEST(DownloadAddressTest, OnlyWebAddressesCount) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1/setup.sh", true},
+        {"HTTPS://example.org/", true},
+        {"file:///usr/bin/setup", false},
+        {"ftp://example.org/setup", false},
+        {"javascript:alert(1)", false},
+        {"about:blank", false},
+        {"http://", false},
+        {"", false},
+        {" http://example.org/", false},
+    };
+    for (const auto& [url, web] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(Download::IsWebAddress(url), web);
+    }
+}
+
+TEST(DownloadAddressTest, OtherSchemesAreNotFetched) {
+    std::string text;
+    EXPECT_EQ(Download::ToText("file:///etc/hostname", 1 << 20, &text), lumetra::E_FAIL);
+    EXPECT_TRUE(text.empty());
+}
+
 } // namespace
 } // namespace orbisend
