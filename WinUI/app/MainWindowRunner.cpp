@@ -5,11 +5,13 @@
 #include "app/SessionStart.h"
 #include "app/SplashWindow.h"
 #include "app/WorkingFolder.h"
+#include "dialogs/CHardUpgradeDialog.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "dialogs/ScreenGrab.h"
 #include "frame/WindowPlacementQt.h"
 #include "resources/ResourceIds.h"
 #include "settings/PasswordProtector.h"
+#include "settings/UpdateSettings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -113,6 +115,7 @@ void MainWindowRunner::StartSession() {
     context.inputs.accountName = start.accountName;
     context.inputs.accountPassword = start.accountPassword;
     context.inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
+    context.inputs.defaultWebPage = app_.Module().Text(ids::kStrDefaultWebPage).toStdString();
     if (!app_.screenshotPrefix.isEmpty()) {
         context.dialogShown = [this](QWidget* dialog) {
             Grab(dialog, "service");
@@ -148,6 +151,9 @@ void MainWindowRunner::OnSessionFinished(bool loggedIn) {
         finishingSplash_ = nullptr;
     }
     emit SessionEnded(loggedIn);
+    // Once the start's own call has returned: the upgrade dialog runs a loop.
+    if (loggedIn && !startupCompleted_)
+        QTimer::singleShot(0, this, &MainWindowRunner::CompleteStartup);
     if (!app_.screenshotPrefix.isEmpty() && window_) {
         // Let the estimate and the layout settle before the picture.
         QTimer::singleShot(1200, window_, [this] {
@@ -155,6 +161,33 @@ void MainWindowRunner::OnSessionFinished(bool loggedIn) {
             window_->close();
         });
     }
+}
+
+void MainWindowRunner::CompleteStartup() {
+    if (startupCompleted_ || !window_)
+        return;
+    startupCompleted_ = true;
+    const CMainFrame::Session& session = window_->CurrentSession();
+    if (!session.upgradeAnnounced)
+        return;
+    if (!session.upgradeForced) {
+        window_->ShowUpdateNotice();
+        return;
+    }
+    const std::string keys = UpdateSettings::Load(app_.Location().KeyFolder()).trustedKeys;
+    // Not the working folder: that goes with the window, while the set-up
+    // started from here still has to read its file.
+    const std::filesystem::path updates = WorkingFolder::Create(
+        WorkingFolder::LocalDataFolder(), app_.oemWord, app_.languageCode, "Updates");
+    auto* dialog =
+        new CHardUpgradeDialog(session.connection.Get(), app_.Module(), updates, keys, window_);
+    upgradeDialog_ = dialog;
+    emit UpgradeDialogShown(dialog);
+    dialog->Run();
+    delete upgradeDialog_.data();
+    // This client may not be used any more, whatever the user did.
+    if (window_)
+        window_->CloseWithoutQuestion();
 }
 
 void MainWindowRunner::Grab(QWidget* widget, const char* stage) {
@@ -172,6 +205,13 @@ void MainWindowRunner::OnWindowClosed() {
         // the session start's own call: both must end before we go.
         finishingSplash_->hide();
         QTimer::singleShot(0, this, &MainWindowRunner::OnWindowClosed);
+        return;
+    }
+    if (upgradeDialog_) {
+        // The dialog's loop runs below us; it ends once a running download
+        // has noticed the cancel.
+        upgradeDialog_->reject();
+        QTimer::singleShot(50, this, &MainWindowRunner::OnWindowClosed);
         return;
     }
     if (session_ && session_->InModalLoop()) {

@@ -13,6 +13,7 @@
 
 namespace orbisend {
 
+class CHardUpgradeDialog;
 class CLumetraAppModule;
 class SessionStart;
 class SplashWindow;
@@ -34,6 +35,8 @@ signals:
     void Finished(MainWindowRunner* runner);
     // The session start ended (in the screenshot mode and in tests).
     void SessionEnded(bool loggedIn);
+    // The forced-upgrade dialog is about to run (for tests).
+    void UpgradeDialogShown(CHardUpgradeDialog* dialog);
 
 private:
     void StartSession();
@@ -41,6 +44,9 @@ private:
     void OnWindowClosed();
     void OnSessionFinished(bool loggedIn);
     void Grab(QWidget* widget, const char* stage);
+    // After the first session start: the forced upgrade, or the notice of
+    // an optional one.
+    void CompleteStartup();
 
     int index_;
     int showCommand_;
@@ -51,6 +57,8 @@ private:
     SplashWindow* finishingSplash_ = nullptr;
     std::unique_ptr<SessionStart> session_;
     std::filesystem::path workingFolder_;
+    bool startupCompleted_ = false;
+    QPointer<CHardUpgradeDialog> upgradeDialog_;
 };
 
 } // namespace orbisend

@@ -122,6 +122,8 @@ LoginResult LoginSession(ILumetraConnection* connection, const SessionInputs& in
         result.upgradeForced = force != VARIANT_FALSE;
     } else {
         connection->get_WhatsNewURL(&result.webPage);
+        if (result.webPage.empty())
+            result.webPage = inputs.defaultWebPage;
     }
 
     hr = CreateInstance(kOrderProgId, &result.order);

@@ -28,6 +28,7 @@ struct SessionInputs {
     std::string clientVersion; // "major.minor2.build"
     FrameSettings settings;    // User.* as loaded for this start
     std::filesystem::path passwordKeyFile;
+    std::string defaultWebPage; // string 906: the page when the service names none
 };
 
 // How a step ended: the status, the message id of its error box (0 when it

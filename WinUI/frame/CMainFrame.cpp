@@ -2,6 +2,8 @@
 
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
+#include "chrome/CStartPage.h"
+#include "chrome/CUpdateNotice.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/CQuestionDialogOKCancel.h"
 #include "dialogs/CSelectServiceDlg.h"
@@ -14,7 +16,9 @@
 #include "resources/ResourceModule.h"
 #include "settings/ConfirmationReset.h"
 #include "settings/ConfirmationStore.h"
+#include "settings/UpdateSettings.h"
 #include "settings/WindowPlacement.h"
+#include "update/Download.h"
 #include "workspace/ItemQuantityList.h"
 
 #include <QAction>
@@ -23,6 +27,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
@@ -40,6 +45,8 @@ namespace {
 
 constexpr int kPaneMargin = 6;
 constexpr int kToolbarIconSize = 24;
+constexpr const char* kFaqPath = "/faq.php";
+constexpr const char* kFaqFragment = "orbisendwebsite";
 
 // The tool bar's pictures, in the order of bitmap 144.
 constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRemoveSelected,
@@ -48,8 +55,7 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
-    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste ||
-           id == cmd::kHelpFaq;
+    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste;
 }
 
 } // namespace
@@ -259,13 +265,9 @@ void CMainFrame::BuildCentre() {
     folders->setMinimumHeight(120);
     folders->setAccessibleName(module_.Text(ids::kStrFoldersTab));
     tabBar_->AddTab(cmd::kFolderTab, module_.Text(ids::kStrFoldersTab), folders);
-    webPage_ = new QLabel;
+    webPage_ = new CStartPage(module_.Text(ids::kStrWebPane));
     webPage_->setObjectName(QStringLiteral("WebPagePane"));
-    webPage_->setWordWrap(true);
-    webPage_->setMargin(kPaneMargin * 2);
     webPage_->setMinimumHeight(120);
-    webPage_->setOpenExternalLinks(true);
-    webPage_->setTextInteractionFlags(Qt::TextBrowserInteraction);
     webPage_->setAccessibleName(Command(cmd::kWebPageTab)->text());
     tabBar_->AddTab(cmd::kWebPageTab, Command(cmd::kWebPageTab)->text(), webPage_);
     connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
@@ -311,8 +313,7 @@ QString CMainFrame::EstimatePaneText() const {
 void CMainFrame::SetSession(Session session) {
     estimator_.Cancel();
     session_ = std::move(session);
-    const QString page = QString::fromStdString(session_.webPage).toHtmlEscaped();
-    webPage_->setText(Format(ids::kStrWebPane, QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
+    webPage_->Navigate(QString::fromStdString(session_.webPage));
     UpdateCommandStates();
     ScheduleRecalculation();
 }
@@ -377,7 +378,7 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kSelectService, !hasItems);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
-    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste, cmd::kHelpFaq})
+    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste})
         enable(id, false);
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);
@@ -452,6 +453,9 @@ void CMainFrame::Execute(int id) {
     case cmd::kViewDropDown:
         viewDropDown_->popup(QCursor::pos());
         break;
+    case cmd::kHelpFaq:
+        OpenFaq();
+        break;
     case cmd::kAbout:
         ShowInformation(ProgramStrings::Text(ids::kStrCredits), Command(cmd::kAbout)->text());
         break;
@@ -471,6 +475,30 @@ void CMainFrame::ShowInformation(const QString& text, const QString& caption) {
     box.icon = MessageBoxRequest::Icon::Information;
     box.owner = this;
     MessageBoxPresenter::Show(box);
+}
+
+void CMainFrame::ShowUpdateNotice() {
+    if (updateNotice_)
+        updateNotice_->close();
+    updateNotice_ = new CUpdateNotice(module_.Text(ids::kStrUpdateNoticeTitle),
+                                      module_.Text(ids::kStrUpdateNoticeText),
+                                      module_.Text(ids::kStrUpdateNoticeClose), tabBar_);
+    // Gone the next time a pane of the bar opens or closes.
+    connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, updateNotice_, &QWidget::close);
+    updateNotice_->show();
+}
+
+void CMainFrame::OpenFaq() {
+    QUrl site(QString::fromStdString(UpdateSettings::Load(location_.KeyFolder()).productWebSite));
+    if (!site.isValid() || !Download::IsWebAddress(site.toString().toStdString())) {
+        site = QUrl(QString::fromLatin1(UpdateSettings::kDefaultProductWebSite));
+    }
+    QUrl faq = site;
+    faq.setPath(site.path().remove(QRegularExpression(QStringLiteral("/+$"))) +
+                QLatin1String(kFaqPath));
+    faq.setQuery(QString());
+    faq.setFragment(QLatin1String(kFaqFragment));
+    QDesktopServices::openUrl(faq);
 }
 
 void CMainFrame::ShowWorkAreaMenu(const QPoint& at) {
@@ -533,6 +561,8 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     if (type == RegisteredMessages::Type(Message::DeactivateBottomTab)) {
+        if (updateNotice_)
+            updateNotice_->close();
         tabBar_->CloseOpenTab();
         return true;
     }

@@ -6,12 +6,14 @@
 // destruction.
 #pragma once
 
+#include "chrome/CUpdateNotice.h"
 #include "frame/CPriceEstimator.h"
 #include "settings/FrameSettings.h"
 #include "settings/SettingsLocation.h"
 #include "workspace/IWorkspaceItems.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
@@ -29,6 +31,7 @@ namespace orbisend {
 
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
+class CStartPage;
 class ResourceModule;
 struct AppSettings;
 
@@ -55,6 +58,7 @@ public:
     };
     void SetSession(Session session);
     void ClearSession();
+    const Session& CurrentSession() const { return session_; }
     lumetra::net::ILumetraConnection* Connection() const { return session_.connection.Get(); }
     lumetra::net::ILumetraOrder* Order() const { return session_.order.Get(); }
     const std::string& Currency() const { return session_.currency; }
@@ -80,6 +84,14 @@ public:
     CLumetraBottomTabBar* BottomTabBar() const { return tabBar_; }
     CLumetraWorkingAnimation* WorkingAnimation() const { return animation_; }
     QWidget* WorkArea() const { return workArea_; }
+    CStartPage* StartPage() const { return webPage_; }
+
+    // The session announced a newer client that is not forced: a notice at
+    // the bottom tab bar until a pane opens or closes, or the user closes it.
+    void ShowUpdateNotice();
+    CUpdateNotice* UpdateNotice() const { return updateNotice_; }
+    // The FAQ page of the product web site, in the user's browser.
+    void OpenFaq();
 
 signals:
     // The service selection was confirmed (or there is no connection to
@@ -121,7 +133,8 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* viewDropDown_ = nullptr;
     QWidget* workArea_ = nullptr;
-    QLabel* webPage_ = nullptr;
+    CStartPage* webPage_ = nullptr;
+    QPointer<CUpdateNotice> updateNotice_;
     CLumetraBottomTabBar* tabBar_ = nullptr;
     CLumetraWorkingAnimation* animation_ = nullptr;
     QLabel* itemPane_ = nullptr;

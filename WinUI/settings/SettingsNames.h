@@ -43,6 +43,11 @@ inline constexpr const char* kServiceRootServer = "Service.RootServer";
 inline constexpr const char* kServiceOemID = "Service.OemID";
 inline constexpr const char* kServiceCAFile = "Service.CAFile";
 
+// Public keys (hex) whose signature lets a downloaded set-up run, and the
+// product web site of the FAQ command.
+inline constexpr const char* kUpdateTrustedKeys = "Update.TrustedKeys";
+inline constexpr const char* kHelpProductWebSite = "Help.ProductWebSite";
+
 inline constexpr const char* kConfirmationDialogs = "ConfirmationDialogs";
 
 } // namespace orbisend::names

@@ -1,6 +1,7 @@
 // The main window against the demo lab on 127.0.0.1: the first start with
 // the service dialog, the login, the running price estimate, the question on
 // closing, and the failures of the session start.
+#include "LabProgram.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
@@ -37,8 +38,6 @@ using namespace orbisend;
 using lumetra::lab::Fault;
 
 namespace {
-
-const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
 
 // Clicks a dialog's button the way a person would.
 void ClickButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
@@ -97,18 +96,7 @@ class MainWindowTest : public QObject {
     CLumetraAppModule& App() { return CLumetraAppModule::Instance(); }
 
     void Prepare(const std::string& rootServer, const std::string& language = "ENU") {
-        auto& app = App();
-        ProcessStart::Environment env;
-        env.programFile = kProgram.toStdString();
-        env.lockFolder = folders_->Runtime();
-        env.userLanguage = "ENU";
-        env.systemLanguage = "ENU";
-        ProcessStart start(app, env);
-        auto tokens = TokenList::FromArguments({"-L", language, "-uid", "demo", "-pw", "demo"});
-        QCOMPARE(start.ChooseLanguage(tokens), 0);
-        start.OpenSettings();
-        start.LoadStartValues(tokens);
-        app.start.rootServer = rootServer;
+        test::PrepareProgram(*folders_, rootServer, language);
     }
 
     // Starts the window; true once its session start has ended as `loggedIn`.
@@ -184,16 +172,7 @@ private slots:
         Prepare(lab_->rootUrl());
     }
 
-    void cleanup() {
-        if (runner_ && runner_->Window())
-            runner_->Window()->CloseWithoutQuestion();
-        QCoreApplication::processEvents();
-        runner_.reset();
-        // Starts that were cancelled still wait for the lab.
-        QVERIFY(SessionStart::WaitForWorkers(15000));
-        lab_.reset();
-        App().Reset();
-    }
+    void cleanup() { test::EndWindow(runner_, lab_); }
 
     void firstStartChoosesServiceAndLogsIn() {
         QStringList countries, services, languages;

@@ -1,5 +1,6 @@
 // lumetra-lab: runs the demo print lab until interrupted.
 #include "lumetra/lab/DemoLab.h"
+#include "lumetra/lab/DemoUpgradeKey.h"
 
 #include <charconv>
 #include <chrono>
@@ -19,7 +20,8 @@ constexpr std::uint16_t kDefaultPort = 8480;
 
 constexpr const char* kUsage =
     "Usage: lumetra-lab [--port N] [--data DIR] [--session-minutes N] [--catalogue FILE]\n"
-    "                   [--max-connections N]\n"
+    "                   [--max-connections N] [--client-upgrade offered|forced]\n"
+    "                   [--client-upgrade-bad-signature]\n"
     "\n"
     "Runs the Lumetra demo print lab on 127.0.0.1: a service that speaks the whole print\n"
     "service protocol, keeps customers, orders and uploaded images, and shows the orders at\n"
@@ -34,6 +36,12 @@ constexpr const char* kUsage =
     "                       catalogue shipped beside the program)\n"
     "  --max-connections N  connections served at once; newer ones are answered 503\n"
     "                       (default 4096, within the open-files limit)\n"
+    "  --client-upgrade offered|forced\n"
+    "                       offer a newer client at every login (a harmless signed script at\n"
+    "                       /lab/client/), optional or forced; the program trusts the lab's\n"
+    "                       demo signing key while its Update.TrustedKeys setting is left alone\n"
+    "  --client-upgrade-bad-signature\n"
+    "                       serve that client with a signature that does not verify\n"
     "  --help               show this text\n"
     "\n"
     "Point the client at the root server address it prints, and have it trust the CA file it\n"
@@ -70,12 +78,17 @@ std::optional<Arguments> Parse(int argc, char** argv) {
     Arguments args;
     args.options.port = kDefaultPort;
     args.options.dataFolder = DefaultDataFolder();
+    args.options.clientUpgrade.keySeed = lumetra::lab::kDemoUpgradeKeySeed;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::optional<std::string_view> value;
+        if (arg == "--client-upgrade-bad-signature") {
+            args.options.clientUpgrade.wrongSignature = true;
+            continue;
+        }
         bool known = arg == "--help" || arg == "-h" || arg == "--port" || arg == "--data" ||
-                     arg == "--session-minutes" || arg == "--catalogue" ||
-                     arg == "--max-connections";
+                     arg == "--client-upgrade" || arg == "--session-minutes" ||
+                     arg == "--catalogue" || arg == "--max-connections";
         if (!known) {
             std::fprintf(stderr, "lumetra-lab: unknown option %s\n", argv[i]);
             return std::nullopt;
@@ -112,6 +125,13 @@ std::optional<Arguments> Parse(int argc, char** argv) {
                 return std::nullopt;
             }
             args.options.connections.maxConnections = static_cast<std::size_t>(*count);
+        } else if (arg == "--client-upgrade") {
+            using Offer = lumetra::lab::ClientUpgradeOptions::Offer;
+            if (*value != "offered" && *value != "forced") {
+                std::fprintf(stderr, "lumetra-lab: --client-upgrade takes offered or forced\n");
+                return std::nullopt;
+            }
+            args.options.clientUpgrade.offer = *value == "forced" ? Offer::Forced : Offer::Offered;
         } else if (arg == "--catalogue") {
             args.options.catalogueFile = std::string(*value);
         }

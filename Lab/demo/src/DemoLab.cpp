@@ -148,6 +148,10 @@ const std::string& DemoLab::dataFolder() const {
     return impl_->dataFolder_;
 }
 
+const std::string& DemoLab::upgradePublicKey() const {
+    return impl_->core_->lab().clientPackage.publicKey();
+}
+
 FaultPlan& DemoLab::faults() {
     return impl_->core_->faults();
 }

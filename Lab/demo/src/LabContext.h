@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Catalogue.h"
+#include "ClientPackage.h"
 #include "PasswordChecks.h"
 #include "Store.h"
 
@@ -16,9 +17,9 @@ namespace lumetra::lab::demo {
 struct LabContext {
     LabContext(Catalogue catalogue, const std::string& databaseFile, std::string uploadsFolder,
                std::string spoolFolder, std::chrono::milliseconds sessionLifetime, bool fastHashing,
-               PasswordChecks::Limits passwordLimits)
-        : catalogue(std::move(catalogue)), store(databaseFile, uploadsFolder),
-          passwords(fastHashing, std::move(passwordLimits)),
+               PasswordChecks::Limits passwordLimits, ClientUpgradeOptions clientUpgrade)
+        : catalogue(std::move(catalogue)), clientPackage(std::move(clientUpgrade)),
+          store(databaseFile, uploadsFolder), passwords(fastHashing, std::move(passwordLimits)),
           uploadsFolder(std::move(uploadsFolder)), spoolFolder(std::move(spoolFolder)),
           sessionLifetime(sessionLifetime) {}
 
@@ -28,6 +29,7 @@ struct LabContext {
     std::string expand(const std::string& text) const;
 
     const Catalogue catalogue;
+    const ClientPackage clientPackage;
     Store store;
     PasswordChecks passwords;
     const std::string uploadsFolder;

@@ -90,6 +90,19 @@ PasswordChecks::Limits PasswordLimits(const DemoLabOptions& options) {
     return limits;
 }
 
+// The offered client's files, only while an upgrade is offered.
+Response ClientFile(const ClientPackage& package, Route::Kind kind, const std::string& method) {
+    if (package.options().offer == ClientUpgradeOptions::Offer::None) {
+        return Response::text(404, "Not Found", "not found\n");
+    }
+    if (method != "GET" && method != "HEAD") {
+        return Response::text(405, "Method Not Allowed", "");
+    }
+    return kind == Route::Kind::ClientPage      ? package.page()
+           : kind == Route::Kind::ClientPackage ? package.package()
+                                                : package.signatureFile();
+}
+
 Response Busy() {
     Response response = Response::text(503, "Service Unavailable", "the lab is busy\n");
     AddHeader(&response, "Retry-After", "5");
@@ -101,7 +114,7 @@ Response Busy() {
 LabCore::LabCore(Catalogue catalogue, const std::string& dataFolder, const DemoLabOptions& options)
     : lab_(std::move(catalogue), dataFolder + "/lab.sqlite", dataFolder + "/uploads",
            dataFolder + "/uploads/incoming", options.sessionLifetime, options.fastPasswordHashing,
-           PasswordLimits(options)),
+           PasswordLimits(options), options.clientUpgrade),
       recorder_(std::make_shared<RequestRecorder>(options.maxRecordedRequests,
                                                   options.maxRecordedBytes)) {
 }
@@ -194,6 +207,11 @@ Response LabCore::dispatch(RequestContext& context, const RecordedRequest& reque
     case Route::Kind::Redirect:
         response = Response::text(302, "Found", "");
         AddHeader(&response, "Location", route.rest);
+        break;
+    case Route::Kind::ClientPage:
+    case Route::Kind::ClientPackage:
+    case Route::Kind::ClientSignature:
+        response = ClientFile(lab_.clientPackage, route.kind, request.method);
         break;
     case Route::Kind::Page:
     case Route::Kind::PageFile:

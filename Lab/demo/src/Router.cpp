@@ -1,5 +1,6 @@
 #include "Router.h"
 
+#include "ClientPackage.h"
 #include "CustomerScripts.h"
 #include "FormFields.h"
 #include "OrderScripts.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace lumetra::lab::demo {
 
@@ -80,6 +82,14 @@ Route Router::Resolve(std::string_view path) {
     }
     if (path == kPagePath) {
         return Route{Route::Kind::Page, nullptr, false, {}};
+    }
+    for (auto [file, kind] :
+         {std::pair{ClientPackage::kPagePath, Route::Kind::ClientPage},
+          std::pair{ClientPackage::kPackagePath, Route::Kind::ClientPackage},
+          std::pair{ClientPackage::kSignaturePath, Route::Kind::ClientSignature}}) {
+        if (path == file) {
+            return Route{kind, nullptr, false, {}};
+        }
     }
     if (path.starts_with(kFilesPath) && IsImgId(path.substr(kFilesPath.size()))) {
         return Route{Route::Kind::PageFile, nullptr, false,

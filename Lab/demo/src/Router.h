@@ -20,7 +20,16 @@ struct ScriptInfo {
 };
 
 struct Route {
-    enum class Kind { NotFound, Redirect, Script, Page, PageFile };
+    enum class Kind {
+        NotFound,
+        Redirect,
+        Script,
+        Page,
+        PageFile,
+        ClientPage,
+        ClientPackage,
+        ClientSignature
+    };
     Kind kind = Kind::NotFound;
     const ScriptInfo* script = nullptr;
     bool testServer = false;

@@ -19,10 +19,21 @@ void AddAdvice(XmlNode* answer, const LabContext& lab) {
     answer->add("SwVersionAction", std::int64_t{advice.action});
     answer->add("SwInfo", advice.info);
     answer->add("WhatsNewURL", lab.expand(advice.whatsNewUrl));
-    answer->add("ClientUpgradeURL", lab.expand(advice.upgradeUrl));
-    answer->add("NewClientSetupURL", lab.expand(advice.setupUrl));
-    answer->add("NewClientPackageSizeBytes", advice.packageSize);
-    answer->add("ForceUpdate", advice.forceUpdate ? "Y" : "N");
+    const ClientPackage& package = lab.clientPackage;
+    const ClientUpgradeOptions& offer = package.options();
+    if (offer.offer == ClientUpgradeOptions::Offer::None) {
+        answer->add("ClientUpgradeURL", lab.expand(advice.upgradeUrl));
+        answer->add("NewClientSetupURL", lab.expand(advice.setupUrl));
+        answer->add("NewClientPackageSizeBytes", advice.packageSize);
+        answer->add("ForceUpdate", advice.forceUpdate ? "Y" : "N");
+        return;
+    }
+    const std::string root = lab.expand("{lab}");
+    answer->add("ClientUpgradeURL", root + ClientPackage::kPagePath);
+    answer->add("NewClientSetupURL", root + ClientPackage::kPackagePath);
+    answer->add("NewClientPackageSizeBytes",
+                offer.announceSize ? static_cast<std::int64_t>(package.script().size()) : 0);
+    answer->add("ForceUpdate", offer.offer == ClientUpgradeOptions::Offer::Forced ? "Y" : "N");
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "LabClient.h"
 #include "XmlAnswer.h"
+#include "lumetra/lab/DemoUpgradeKey.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +133,39 @@ TEST_F(ProgramTest, ExplainsItselfAndRefusesWrongArguments) {
     Program noCatalogue({"--port", "0", "--data", folder_, "--catalogue", folder_ + "/none.xml"});
     EXPECT_NE(noCatalogue.line().find("catalogue"), std::string::npos);
     EXPECT_EQ(noCatalogue.wait(), 1);
+}
+
+TEST_F(ProgramTest, OffersANewerClientSignedWithTheDemoKey) {
+    for (bool wrongSignature : {false, true}) {
+        std::vector<std::string> args = {"--port",           "0",     "--data", folder_ + "/data",
+                                         "--client-upgrade", "forced"};
+        if (wrongSignature) {
+            args.push_back("--client-upgrade-bad-signature");
+        }
+        Program lab(args);
+        std::string root = lab.value("root server");
+        ASSERT_TRUE(root.starts_with("http://127.0.0.1:")) << root;
+        LabClient client(lab.value("CA file"));
+        HttpResult script = client.get(root + "lab/client/orbisend-setup.sh");
+        HttpResult signature = client.get(root + "lab/client/orbisend-setup.sh.sig");
+        ASSERT_EQ(script.status, 200);
+        ASSERT_EQ(signature.status, 200);
+        EXPECT_TRUE(script.body.starts_with("#!/bin/sh\n"));
+        ASSERT_EQ(signature.body.size(), std::size_t{crypto_sign_BYTES});
+        unsigned char key[crypto_sign_PUBLICKEYBYTES];
+        ASSERT_EQ(sodium_hex2bin(key, sizeof key, kDemoUpgradePublicKey,
+                                 std::strlen(kDemoUpgradePublicKey), nullptr, nullptr, nullptr),
+                  0);
+        const bool verifies = crypto_sign_verify_detached(
+                                  reinterpret_cast<const unsigned char*>(signature.body.data()),
+                                  reinterpret_cast<const unsigned char*>(script.body.data()),
+                                  script.body.size(), key) == 0;
+        EXPECT_EQ(verifies, !wrongSignature);
+        lab.signal(SIGTERM);
+        EXPECT_EQ(lab.wait(), 0);
+    }
+    Program wrong({"--port", "0", "--data", folder_, "--client-upgrade", "sometimes"});
+    EXPECT_EQ(wrong.wait(), 2);
 }
 
 } // namespace

@@ -48,6 +48,8 @@ public:
     // The CA certificate (PEM) that clients trust for the lab's https.
     const std::string& caFile() const;
     const std::string& dataFolder() const;
+    // The public key (64 hex digits) that verifies the offered client package's signature.
+    const std::string& upgradePublicKey() const;
 
     FaultPlan& faults();
     const LabStore& store() const;

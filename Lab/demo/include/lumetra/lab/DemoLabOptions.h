@@ -1,6 +1,7 @@
 // Settings of a demo lab, fixed when it starts.
 #pragma once
 
+#include "lumetra/lab/ClientUpgradeOptions.h"
 #include "lumetra/lab/ConnectionLimits.h"
 
 #include <chrono>
@@ -41,6 +42,8 @@ struct DemoLabOptions {
     int freeLoginFailuresPerAddress = 20;
     std::chrono::milliseconds loginLockout = std::chrono::seconds(1);
     std::chrono::milliseconds maxLoginLockout = std::chrono::seconds(60);
+    // A newer client offered at every login, and how its package is served.
+    ClientUpgradeOptions clientUpgrade;
 };
 
 } // namespace lumetra::lab
