@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <lumetra/net/LumetraNet.h>
 #include <lumetra/net/LumetraOrder.h>
+#include <utility>
 
 namespace orbisend {
 
@@ -48,8 +49,7 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
-    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste ||
-           id == cmd::kHelpFaq;
+    return id == cmd::kPreferences || id == cmd::kPaste || id == cmd::kHelpFaq;
 }
 
 } // namespace
@@ -315,6 +315,9 @@ void CMainFrame::SetSession(Session session) {
     webPage_->setText(Format(ids::kStrWebPane, QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
     UpdateCommandStates();
     ScheduleRecalculation();
+    // A checkout that waited for a new session goes on in it.
+    if (std::exchange(checkoutAfterSession_, false) && session_.order)
+        QTimer::singleShot(0, this, [this] { Execute(cmd::kCheckout); });
 }
 
 void CMainFrame::ClearSession() {
@@ -377,7 +380,8 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kSelectService, !hasItems);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
-    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste, cmd::kHelpFaq})
+    enable(cmd::kCheckout, hasItems && session_.order);
+    for (int id : {cmd::kPreferences, cmd::kPaste, cmd::kHelpFaq})
         enable(id, false);
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);
@@ -442,6 +446,9 @@ void CMainFrame::Execute(int id) {
         break;
     case cmd::kSelectService:
         OnSelectService();
+        break;
+    case cmd::kCheckout:
+        OnCheckout();
         break;
     case cmd::kToolBar:
         toolBar_->setVisible(toolBar_->isHidden());
