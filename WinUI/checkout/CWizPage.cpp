@@ -1,5 +1,8 @@
 #include "checkout/CWizPage.h"
 
+#include "checkout/CLumetraHyperLink.h"
+#include "checkout/CheckoutStrings.h"
+#include "checkout/HelpAddress.h"
 #include "checkout/ServiceCall.h"
 #include "dialogs/ErrorBox.h"
 #include "resources/ResourceIds.h"
@@ -24,6 +27,22 @@ void CWizPage::initializePage() {
         return;
     initialized_ = true;
     Initialize();
+}
+
+lumetra::ComPtr<lumetra::net::ILumetraConnection> CWizPage::Connection() const {
+    lumetra::ComPtr<lumetra::net::ILumetraConnection> connection;
+    if (lumetra::net::ILumetraOrder* order = Order())
+        order->get_Connection(connection.GetAddressOf());
+    return connection;
+}
+
+void CWizPage::AttachHelp(CLumetraHyperLink* link, int textId, int tipId,
+                          std::uint32_t topic) const {
+    const CheckoutContext& context = wizard_->Context();
+    const std::string address =
+        HelpAddressFor(Connection().Get(), context.softwareId, context.clientVersion, topic);
+    link->SetLink(Text(textId), QString::fromStdString(address));
+    link->SetToolTip(Text(ids::kStrHelpPaymentTip), Text(tipId));
 }
 
 lumetra::HRESULT CWizPage::Call(const std::function<lumetra::HRESULT()>& call) {

@@ -7,13 +7,17 @@
 #include "checkout/CCheckoutWizard.h"
 
 #include <QWizardPage>
+#include <cstdint>
 #include <functional>
+#include <lumetra/ComPtr.h>
 #include <lumetra/Status.h>
 
 class QLabel;
 class QVBoxLayout;
 
 namespace orbisend {
+
+class CLumetraHyperLink;
 
 class CWizPage : public QWizardPage {
     Q_OBJECT
@@ -34,7 +38,12 @@ protected:
     CCheckoutWizard* Wizard() const { return wizard_; }
     lumetra::net::ILumetraOrder* Order() const { return wizard_->Context().order.Get(); }
     QString Text(int id) const { return wizard_->Text(id); }
+    // The order's connection; null when there is none.
+    lumetra::ComPtr<lumetra::net::ILumetraConnection> Connection() const;
     QVBoxLayout* Body() const { return body_; }
+    // Points `link` at the help page on `topic`: link text `textId`, tool
+    // tip titled with string 200 and `tipId` as its text.
+    void AttachHelp(CLumetraHyperLink* link, int textId, int tipId, std::uint32_t topic) const;
 
     // Runs `call` off the GUI thread with the busy indication.
     lumetra::HRESULT Call(const std::function<lumetra::HRESULT()>& call);

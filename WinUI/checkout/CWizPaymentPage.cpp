@@ -85,20 +85,16 @@ CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
 
 void CWizPaymentPage::Initialize() {
     ILumetraOrder* order = Order();
-    ComPtr<ILumetraConnection> connection;
+    ComPtr<ILumetraConnection> connection = Connection();
     ComPtr<ILumetraCustomer> customer;
-    if (!order || Failed(order->get_Connection(connection.GetAddressOf())) || !connection ||
-        Failed(order->get_Customer(customer.GetAddressOf())) || !customer)
+    if (!connection || Failed(order->get_Customer(customer.GetAddressOf())) || !customer)
         return;
     VARIANT_BOOL noEmail = VARIANT_FALSE;
     customer->get_NoEmail(&noEmail);
     consentSent_ = noEmail == VARIANT_FALSE;
 
     const CheckoutContext& context = Wizard()->Context();
-    help_->SetLink(Text(ids::kStrPaymentHelp), QString::fromStdString(HelpAddressFor(
-                                                   connection.Get(), context.softwareId,
-                                                   context.clientVersion, kHelpTopicPayment)));
-    help_->SetToolTip(Text(ids::kStrHelpPaymentTip), Text(ids::kStrHelpPaymentTip));
+    AttachHelp(help_, ids::kStrPaymentHelp, ids::kStrHelpPaymentTip, kHelpTopicPayment);
 
     filling_ = true;
     const std::int32_t wanted =
@@ -138,17 +134,19 @@ void CWizPaymentPage::Activate() {
     Refresh(false);
 }
 
-LONG CWizPaymentPage::SelectedType() const {
-    ILumetraOrder* order = Order();
-    ComPtr<ILumetraConnection> connection;
+ComPtr<ILumetraPaymentMethod> CWizPaymentPage::SelectedMethod() const {
+    ComPtr<ILumetraConnection> connection = Connection();
     ComPtr<ILumetraPaymentMethodsCollection> methods;
     ComPtr<ILumetraPaymentMethod> method;
+    if (connection && methods_->currentIndex() >= 0 &&
+        Succeeded(connection->get_PaymentMethods(methods.GetAddressOf())) && methods)
+        methods->get_Item(methods_->currentData().toInt(), method.GetAddressOf());
+    return method;
+}
+
+LONG CWizPaymentPage::SelectedType() const {
     LONG type = -1;
-    if (order && methods_->currentIndex() >= 0 &&
-        Succeeded(order->get_Connection(connection.GetAddressOf())) && connection &&
-        Succeeded(connection->get_PaymentMethods(methods.GetAddressOf())) && methods &&
-        Succeeded(methods->get_Item(methods_->currentData().toInt(), method.GetAddressOf())) &&
-        method)
+    if (ComPtr<ILumetraPaymentMethod> method = SelectedMethod())
         method->get_Type(&type);
     return type;
 }
@@ -158,20 +156,12 @@ void CWizPaymentPage::Refresh(bool userChoice) {
         return;
     const bool card = SelectedType() == ZORV2_PAYMENT_TYPE_CREDIT_CARD;
     AppSettings* settings = Wizard()->Context().appSettings;
-    if (userChoice && settings && methods_->currentIndex() >= 0) {
-        ILumetraOrder* order = Order();
-        ComPtr<ILumetraConnection> connection;
-        ComPtr<ILumetraPaymentMethodsCollection> methods;
-        ComPtr<ILumetraPaymentMethod> method;
-        LONG id = 0;
-        if (order && Succeeded(order->get_Connection(connection.GetAddressOf())) && connection &&
-            Succeeded(connection->get_PaymentMethods(methods.GetAddressOf())) && methods &&
-            Succeeded(methods->get_Item(methods_->currentData().toInt(), method.GetAddressOf())) &&
-            method && Succeeded(method->get_ID(&id))) {
-            settings->defaultPaymentMethodID = id;
-            settings->Table().Save(Wizard()->Context().keyFolder,
-                                   &settings->defaultPaymentMethodID);
-        }
+    ComPtr<ILumetraPaymentMethod> method =
+        userChoice ? SelectedMethod() : ComPtr<ILumetraPaymentMethod>();
+    LONG id = 0;
+    if (settings && method && Succeeded(method->get_ID(&id))) {
+        settings->defaultPaymentMethodID = id;
+        settings->Table().Save(Wizard()->Context().keyFolder, &settings->defaultPaymentMethodID);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{number_, month_, year_, name_})
         w->setEnabled(card);
@@ -257,10 +247,9 @@ bool CWizPaymentPage::PayByCard(ILumetraConnection* connection) {
 bool CWizPaymentPage::validatePage() {
     cardMessage_->hide();
     ILumetraOrder* order = Order();
-    ComPtr<ILumetraConnection> connection;
+    ComPtr<ILumetraConnection> connection = Connection();
     ComPtr<ILumetraCustomer> customer;
-    if (!order || Failed(order->get_Connection(connection.GetAddressOf())) || !connection ||
-        Failed(order->get_Customer(customer.GetAddressOf())) || !customer)
+    if (!connection || Failed(order->get_Customer(customer.GetAddressOf())) || !customer)
         return false;
     const bool consent = consent_->isChecked();
     if (consent != consentSent_) {

@@ -35,6 +35,7 @@ protected:
     void Initialize() override;
 
 private:
+    lumetra::ComPtr<lumetra::net::ILumetraPaymentMethod> SelectedMethod() const;
     lumetra::LONG SelectedType() const;
     void Refresh(bool userChoice);
     void ShowCardMessage(int titleId, int textId);

@@ -42,14 +42,10 @@ CWizShippingPage::CWizShippingPage(CCheckoutWizard* wizard)
 
 void CWizShippingPage::Initialize() {
     ILumetraOrder* order = Order();
-    ComPtr<ILumetraConnection> connection;
-    if (!order || Failed(order->get_Connection(connection.GetAddressOf())) || !connection)
+    ComPtr<ILumetraConnection> connection = Connection();
+    if (!connection)
         return;
-    const CheckoutContext& context = Wizard()->Context();
-    help_->SetLink(Text(ids::kStrShippingHelp), QString::fromStdString(HelpAddressFor(
-                                                    connection.Get(), context.softwareId,
-                                                    context.clientVersion, kHelpTopicDelivery)));
-    help_->SetToolTip(Text(ids::kStrHelpPaymentTip), Text(ids::kStrHelpDeliveryTip));
+    AttachHelp(help_, ids::kStrShippingHelp, ids::kStrHelpDeliveryTip, kHelpTopicDelivery);
 
     filling_ = true;
     LONG current = -1;
@@ -101,8 +97,8 @@ void CWizShippingPage::OnMethodChosen() {
     if (filling_)
         return;
     ILumetraOrder* order = Order();
-    ComPtr<ILumetraConnection> connection;
-    if (!order || Failed(order->get_Connection(connection.GetAddressOf())) || !connection)
+    ComPtr<ILumetraConnection> connection = Connection();
+    if (!connection)
         return;
     ComPtr<ILumetraDeliveryMethodsCollection> methods;
     ComPtr<ILumetraDeliveryMethod> method;
@@ -117,10 +113,9 @@ bool CWizShippingPage::validatePage() {
     if (!modified_)
         return true;
     ILumetraOrder* order = Order();
-    ComPtr<ILumetraConnection> connection;
+    ComPtr<ILumetraConnection> connection = Connection();
     ComPtr<ILumetraCustomer> customer;
-    if (!order || Failed(order->get_Connection(connection.GetAddressOf())) || !connection ||
-        Failed(order->get_Customer(customer.GetAddressOf())) || !customer)
+    if (!connection || Failed(order->get_Customer(customer.GetAddressOf())) || !customer)
         return false;
     const std::string code = promo_->text().trimmed().toStdString();
     customer->put_PromoCode(code);

@@ -157,6 +157,25 @@ class WizardTest : public QObject {
 
     CLumetraAppModule& App() { return CLumetraAppModule::Instance(); }
 
+    // ORBISEND_WIZARD_LANGUAGE runs the whole test in another language (DEU).
+    static std::string Language() {
+        const QByteArray language = qgetenv("ORBISEND_WIZARD_LANGUAGE");
+        return language.isEmpty() ? "ENU" : language.toStdString();
+    }
+
+    // ORBISEND_WIZARD_SHOTS names a folder that receives a picture of every
+    // page the first time it shows: the screenshots of the documentation.
+    void Grab(CCheckoutWizard* wizard) {
+        const QString folder = qEnvironmentVariable("ORBISEND_WIZARD_SHOTS");
+        if (folder.isEmpty())
+            return;
+        const QString file = QStringLiteral("%1/checkout-%2-%3.png")
+                                 .arg(folder, QString::fromStdString(Language()))
+                                 .arg(wizard->currentId());
+        if (!QFileInfo::exists(file))
+            wizard->grab().save(file);
+    }
+
     void Prepare() {
         auto& app = App();
         ProcessStart::Environment env;
@@ -165,7 +184,7 @@ class WizardTest : public QObject {
         env.userLanguage = "ENU";
         env.systemLanguage = "ENU";
         ProcessStart start(app, env);
-        auto tokens = TokenList::FromArguments({"-L", "ENU", "-uid", "demo", "-pw", "demo"});
+        auto tokens = TokenList::FromArguments({"-L", Language(), "-uid", "demo", "-pw", "demo"});
         QCOMPARE(start.ChooseLanguage(tokens), 0);
         start.OpenSettings();
         start.LoadStartValues(tokens);
@@ -251,6 +270,7 @@ class WizardTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(wizard->currentId(), id, timeoutMs);
         QTRY_VERIFY(wizard->isEnabled());
         pageFaults_ << test::AccessibilityFaults(wizard);
+        Grab(wizard);
     }
 
     void FillAddress(CCheckoutWizard* wizard) {
@@ -266,8 +286,8 @@ class WizardTest : public QObject {
         QVERIFY2(!country->isEnabled(), "the Swiss service takes Swiss customers only");
     }
 
-    // From the welcome page to the payment page with the lab's promotion.
-    void ToPayment(CCheckoutWizard* wizard) {
+    // From the welcome page to the price summary.
+    void ToSummary(CCheckoutWizard* wizard, const QString& delivery, const QString& promo) {
         WaitForPage(wizard, CCheckoutWizard::kIntroPage);
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kAddressPage);
@@ -276,8 +296,8 @@ class WizardTest : public QObject {
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kShippingPage);
         QWidget* page = wizard->currentPage();
-        Choose(page, "deliveryMethod", QStringLiteral("Priority mail"));
-        Type(page, "promoCode", QStringLiteral("WELCOME10"));
+        Choose(page, "deliveryMethod", delivery);
+        Type(page, "promoCode", promo);
         auto* help = page->findChild<CLumetraHyperLink*>();
         QVERIFY(help);
         help->setFocus();
@@ -286,6 +306,11 @@ class WizardTest : public QObject {
         WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
         auto* summary = wizard->currentPage()->findChild<QTreeWidget*>();
         QVERIFY(summary && summary->topLevelItemCount() >= 6);
+    }
+
+    // The same with priority mail and the lab's 10% promotion, on to payment.
+    void ToPayment(CCheckoutWizard* wizard) {
+        ToSummary(wizard, QStringLiteral("Priority mail"), QStringLiteral("WELCOME10"));
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kPaymentPage);
     }
@@ -297,6 +322,14 @@ class WizardTest : public QObject {
         Type(page, "nameOnCard", QStringLiteral("Anna Muster"));
         Click(wizard, QWizard::NextButton);
         QTRY_VERIFY(wizard->isEnabled());
+    }
+
+    // Pays by invoice and places the order: the upload starts.
+    void SendByInvoice(CCheckoutWizard* wizard) {
+        Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+        Click(wizard, QWizard::CommitButton);
     }
 
     std::optional<lumetra::lab::StoredOrder> LastOrder() const {
@@ -366,6 +399,7 @@ private slots:
     }
 
     void cardOrderArrivesAsEntered() {
+        const std::vector<CheckoutItem> photos = items_.items;
         Checkout([this](CCheckoutWizard* wizard) {
             ToPayment(wizard);
             PayByCard(wizard, QStringLiteral("4111 1111 1111 1111"));
@@ -416,7 +450,14 @@ private slots:
         QVERIFY(printSizes_[1].cx > printSizes_[1].cy); // the portrait is turned
         QCOMPARE(items_.Count(), std::size_t(0));
         QVERIFY(FilesUnder(tmp_).empty());
+        // The next checkout starts in a new session, with a new order.
         QVERIFY(frame_->SessionRenewalPending());
+        items_.items = photos;
+        frame_->ScheduleRecalculation();
+        QSignalSpy restart(frame_, &CMainFrame::SessionRestartRequested);
+        frame_->Command(cmd::kCheckout)->trigger();
+        QCOMPARE(restart.size(), 1);
+        QVERIFY(!frame_->SessionRenewalPending());
         QCOMPARE(opened_.size(), 1);
         QVERIFY2(
             opened_[0].endsWith(QStringLiteral("?seid=1&swid=7&ver=1.02.345&lng=ENU&topic=201")),
@@ -465,16 +506,14 @@ private slots:
         qint64 abortMs = -1;
         Checkout([&](CCheckoutWizard* wizard) {
             ToPayment(wizard);
-            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
-            Click(wizard, QWizard::CommitButton);
+            SendByInvoice(wizard);
             QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
             auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
             QVERIFY(page);
             // Let the first print file go out and hang in the slow lab.
             QVERIFY(QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000));
             QTest::qWait(1000);
+            Grab(wizard);
             QVERIFY(!page->Ended());
             QElapsedTimer clock;
             clock.start();
@@ -499,14 +538,35 @@ private slots:
         QCOMPARE(items_.Count(), std::size_t(3));
     }
 
+    void freeOrderSkipsPaymentBothWays() {
+        for (auto& item : items_.items)
+            item.quantity = 1; // the lab's 5.00 off then covers every print
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToSummary(wizard, QStringLiteral("Pick-up at the lab"), QStringLiteral("LAB5"));
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            QVERIFY(wizard->FreeOrder());
+            QCOMPARE(wizard->OrderState(), CheckoutOrderState::Started);
+            Click(wizard, QWizard::BackButton);
+            WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(lab_->requests("StartOrder").size(), std::size_t(1));
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->total, std::int64_t(0));
+        QCOMPARE(order->state, std::string("cancelled"));
+        QVERIFY(frame_->SessionRenewalPending());
+    }
+
     void droppedUploadConnectionsStillConfirm() {
         lab_->faults().inject("Upload", Fault::dropRequest(4096), 2);
         Checkout([&](CCheckoutWizard* wizard) {
             ToPayment(wizard);
-            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
-            Click(wizard, QWizard::CommitButton);
+            SendByInvoice(wizard);
             WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
             Click(wizard, QWizard::FinishButton);
         });
