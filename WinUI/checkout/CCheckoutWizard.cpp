@@ -9,6 +9,7 @@
 #include "checkout/CWizSummaryPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
+#include "checkout/ServiceCall.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 
@@ -64,6 +65,13 @@ QFont CCheckoutWizard::TitleFont() const {
 void CCheckoutWizard::reject() {
     if (auto* page = qobject_cast<CWizPage*>(currentPage()); page && !page->CanCancel())
         return;
+    // Going back from the payment page after the order was started, then
+    // cancelling, must not leave an open order on the service.
+    if (orderState_ == CheckoutOrderState::Started && context_.order) {
+        lumetra::net::ILumetraOrder* order = context_.order.Get();
+        RunServiceCall(context_.mainWindow, this, [order] { return order->Cancel(); });
+        orderState_ = CheckoutOrderState::Cancelled;
+    }
     QWizard::reject();
 }
 

@@ -491,6 +491,9 @@ private slots:
             QVERIFY(wizard->currentPage()
                         ->findChild<QLineEdit*>(QStringLiteral("cardNumber"))
                         ->hasFocus());
+            // Leaving by an earlier page still cancels the started order.
+            Click(wizard, QWizard::BackButton);
+            WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
             Click(wizard, QWizard::CancelButton);
         });
         QVERIFY(lab_->requests("Upload").empty());
@@ -528,6 +531,7 @@ private slots:
             QCOMPARE(heading->text(), App().Module().Text(ids::kStrOrderCancelled));
             Click(wizard, QWizard::FinishButton);
         });
+        qInfo("abort to end of upload: %lld ms", abortMs);
         QVERIFY2(abortMs >= 0 && abortMs < 1000, qPrintable(QString::number(abortMs)));
         QCOMPARE(boxes_.size(), 1); // the question
         QCOMPARE(boxes_[0].text, App().Module().Text(ids::kStrAbortQuestion));
