@@ -368,6 +368,9 @@ private slots:
         tmp_ = folders_->Root() / "tmp";
         std::filesystem::create_directories(tmp_);
         qputenv("TMPDIR", tmp_.string().c_str());
+        // The test's own lab, whatever service the environment names.
+        qunsetenv("LUMETRA_ROOT");
+        qunsetenv("LUMETRA_CA_FILE");
         lumetra::lab::DemoLabOptions options;
         options.dataFolder = (folders_->Root() / "lab").string();
         options.fastPasswordHashing = true;
@@ -385,6 +388,7 @@ private slots:
         frame_->SetUploadRetryPause(1);
         frame_->show();
         StartSession();
+        QVERIFY(frame_->Connection());
         MakePhotos();
     }
 
