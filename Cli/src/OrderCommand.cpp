@@ -5,6 +5,7 @@
 #include "MoneyText.h"
 #include "OrderInputs.h"
 #include "PhotoPlan.h"
+#include "PrintFileFolder.h"
 #include "ServiceSession.h"
 #include "UploadRun.h"
 #include "Walk.h"
@@ -35,26 +36,6 @@ std::atomic<bool> g_stop{false};
 extern "C" void OnInterrupt(int) {
     g_stop = true;
 }
-
-// A private folder for the print files of this run, removed at the end.
-class SessionFolder {
-public:
-    SessionFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumetra-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw CliError("cannot make a working folder in " + pattern);
-        path_ = pattern;
-    }
-    ~SessionFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The order on the service goes again unless the run ends well.
 class ServiceOrderGuard {
@@ -323,7 +304,9 @@ int RunOrder(const Arguments& args, Output& output) {
         return 1;
     }
 
-    SessionFolder folder;
+    orbisend::PrintFileFolder folder;
+    if (folder.Path().empty())
+        throw CliError("cannot make a working folder for the print files");
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     ServiceOrderGuard guard(order.Get());
@@ -337,7 +320,7 @@ int RunOrder(const Arguments& args, Output& output) {
 
     bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
     UploadOutcome upload =
-        UploadOrderImages(order.Get(), folder.path(), retries, retryDelay, progress, g_stop);
+        UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress, g_stop);
     if (upload.aborted)
         throw CliError("upload interrupted; the order was cancelled", 130);
     if (Failed(upload.status))

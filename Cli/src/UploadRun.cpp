@@ -2,6 +2,7 @@
 
 #include "Failure.h"
 #include "PrintFilePreparation.h"
+#include "TransferFigures.h"
 #include "lumetra/Object.h"
 #include "lumetra/Text.h"
 
@@ -103,19 +104,16 @@ private:
 
 std::string ProgressLine(std::uint64_t sent, std::uint64_t total, double seconds) {
     constexpr int kWidth = 24;
-    double share = total ? static_cast<double>(sent) / static_cast<double>(total) : 1.0;
-    if (share > 1)
-        share = 1;
-    int filled = static_cast<int>(share * kWidth);
-    double rate = seconds > 0 ? static_cast<double>(sent) / seconds : 0;
+    const orbisend::TransferFigures f = orbisend::ComputeTransferFigures(sent, total, seconds);
+    int filled = static_cast<int>(f.share * kWidth);
     std::string left = "--:--";
-    if (rate > 0 && total >= sent) {
-        auto remaining = static_cast<long>((static_cast<double>(total - sent)) / rate);
-        left = Format("%ld:%02ld", remaining / 60, remaining % 60);
-    }
+    if (f.secondsLeft >= 0)
+        left = Format("%ld:%02ld", static_cast<long>(f.secondsLeft / 60),
+                      static_cast<long>(f.secondsLeft % 60));
     return Format("[%s%s] %3d%%  %.1f/%.1f MB  %.1f MB/s  %s left",
                   std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(),
-                  static_cast<int>(share * 100), sent / 1e6, total / 1e6, rate / 1e6, left.c_str());
+                  static_cast<int>(f.share * 100), sent / 1e6, total / 1e6, f.bytesPerSecond / 1e6,
+                  left.c_str());
 }
 
 UploadOutcome UploadOrderImages(ILumetraOrder* order, const std::string& sessionFolder,

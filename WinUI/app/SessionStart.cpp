@@ -233,6 +233,8 @@ void SessionStart::OnLoggedIn(LoginResult result) {
     session.webPage = result.webPage;
     session.upgradeAnnounced = result.upgradeAnnounced;
     session.upgradeForced = result.upgradeForced;
+    session.softwareId = static_cast<std::uint32_t>(context_.inputs.softwareId);
+    session.clientVersion = context_.inputs.clientVersion;
     frame_->SetSession(std::move(session));
     End(true);
 }

@@ -38,6 +38,7 @@
 #include <filesystem>
 #include <lumetra/net/LumetraNet.h>
 #include <lumetra/net/LumetraOrder.h>
+#include <utility>
 
 namespace orbisend {
 
@@ -55,7 +56,7 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
-    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste;
+    return id == cmd::kPreferences || id == cmd::kPaste;
 }
 
 } // namespace
@@ -316,6 +317,9 @@ void CMainFrame::SetSession(Session session) {
     webPage_->Navigate(QString::fromStdString(session_.webPage));
     UpdateCommandStates();
     ScheduleRecalculation();
+    // A checkout that waited for a new session goes on in it.
+    if (std::exchange(checkoutAfterSession_, false) && session_.order)
+        QTimer::singleShot(0, this, [this] { Execute(cmd::kCheckout); });
 }
 
 void CMainFrame::ClearSession() {
@@ -378,7 +382,8 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kSelectService, !hasItems);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
-    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste})
+    enable(cmd::kCheckout, hasItems && session_.order);
+    for (int id : {cmd::kPreferences, cmd::kPaste})
         enable(id, false);
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);
@@ -443,6 +448,9 @@ void CMainFrame::Execute(int id) {
         break;
     case cmd::kSelectService:
         OnSelectService();
+        break;
+    case cmd::kCheckout:
+        OnCheckout();
         break;
     case cmd::kToolBar:
         toolBar_->setVisible(toolBar_->isHidden());

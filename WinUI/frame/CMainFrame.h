@@ -55,6 +55,9 @@ public:
         std::string webPage;
         bool upgradeAnnounced = false;
         bool upgradeForced = false;
+        // The program's identity for the help addresses.
+        std::uint32_t softwareId = 0;
+        std::string clientVersion;
     };
     void SetSession(Session session);
     void ClearSession();
@@ -70,6 +73,12 @@ public:
     IWorkspaceItems& Items() { return *items_; }
     // Closes at once: the items go without the question.
     void CloseWithoutQuestion();
+
+    // Seconds the checkout's upload waits before trying a failed image again.
+    void SetUploadRetryPause(int seconds) { uploadRetryPause_ = seconds; }
+    // The checkout that follows a started, cancelled or confirmed one runs
+    // in a new session.
+    bool SessionRenewalPending() const { return renewSession_; }
 
     // What item editors do after a change: restart the 750 ms wait.
     void ScheduleRecalculation();
@@ -114,6 +123,9 @@ private:
     void OnRecalculationTimer();
     void OnEstimateFinished(const PriceEstimate& estimate);
     void OnSelectService();
+    // The Checkout command (CMainFrameCheckout.cpp).
+    void OnCheckout();
+    lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& at);
@@ -145,6 +157,9 @@ private:
     CPriceEstimator estimator_;
     int busyCount_ = 0;
     bool askOnClose_ = true;
+    bool renewSession_ = false;
+    bool checkoutAfterSession_ = false;
+    int uploadRetryPause_ = 10;
 };
 
 } // namespace orbisend

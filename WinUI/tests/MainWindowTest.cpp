@@ -2,6 +2,7 @@
 // the service dialog, the login, the running price estimate, the question on
 // closing, and the failures of the session start.
 #include "LabProgram.h"
+#include "AccessibilityFaults.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
@@ -36,6 +37,7 @@
 
 using namespace orbisend;
 using lumetra::lab::Fault;
+using orbisend::test::AccessibilityFaults;
 
 namespace {
 
@@ -53,29 +55,6 @@ std::string Param(const lumetra::lab::LabRequest& request, const std::string& na
         if (key == name)
             return value;
     return {};
-}
-
-// Controls under `root` that a screen reader cannot name or the keyboard
-// cannot reach, as "Class 'objectName': what is missing". Scroll bars are
-// driven by their views, which take the focus for them.
-QStringList AccessibilityFaults(QWidget* root) {
-    QStringList faults;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                             (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w)) ||
-                             qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-                             qobject_cast<QLineEdit*>(w);
-        if (!control || !w->isVisibleTo(root))
-            continue;
-        const QString what =
-            QStringLiteral("%1 '%2'").arg(w->metaObject()->className(), w->objectName());
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-            faults << what + QStringLiteral(": no accessible name");
-        if (!(w->focusPolicy() & Qt::TabFocus))
-            faults << what + QStringLiteral(": not reachable with the keyboard");
-    }
-    return faults;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes screenshots of the program under a virtual X server against the demo
 # lab: the splash, the service selection and the main window in English and
-# German, and the box for a bad language code.
+# German, the box for a bad language code, and every page of the checkout
+# wizard in both languages (taken by the wizard test, which drives the pages
+# against a lab of its own).
 #
 #   WinUI/tools/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -68,5 +70,19 @@ run "$out/bad-language" -L XX || status=$?
 if [ "$status" -ne 1 ]; then
     echo "screenshot: -L XX ended with $status, expected 1" >&2
     exit 1
+fi
+wizard_test="$build/bin/WizardTest"
+if [ -x "$wizard_test" ]; then
+    for lang in ENU DEU; do
+        fresh_home
+        ORBISEND_WIZARD_SHOTS="$out" ORBISEND_WIZARD_LANGUAGE="$lang" xvfb-run --auto-servernum \
+            --server-args="-screen 0 1280x800x24" "$wizard_test" \
+            cardOrderArrivesAsEntered abortDuringSlowUploadEndsWithinASecond >/dev/null
+    done
+    for file in "$out"/checkout-*.png; do
+        base="$(basename "$file")"
+        lang="$(echo "$base" | cut -d- -f2)"
+        mv "$file" "$out/${lang,,}-checkout-${base#checkout-"$lang"-}"
+    done
 fi
 ls -1 "$out"/*.png

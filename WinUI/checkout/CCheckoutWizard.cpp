@@ -1,0 +1,83 @@
+#include "checkout/CCheckoutWizard.h"
+
+#include "checkout/CWizAddressPage.h"
+#include "checkout/CWizConfirmPage.h"
+#include "checkout/CWizFinishPage.h"
+#include "checkout/CWizIntroPage.h"
+#include "checkout/CWizPaymentPage.h"
+#include "checkout/CWizShippingPage.h"
+#include "checkout/CWizSummaryPage.h"
+#include "checkout/CWizUploadPage.h"
+#include "checkout/CheckoutStrings.h"
+#include "checkout/ServiceCall.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+
+#include <QAbstractButton>
+
+namespace orbisend {
+
+CCheckoutWizard::CCheckoutWizard(CheckoutContext context, QWidget* owner)
+    : QWizard(owner), context_(std::move(context)),
+      settings_(CheckoutSettings::Load(context_.keyFolder)) {
+    setObjectName(QStringLiteral("Lumetra_CheckoutWizard"));
+    setWindowTitle(Text(ids::kStrCheckoutCaption));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOptions(QWizard::IndependentPages | QWizard::NoBackButtonOnLastPage |
+               QWizard::NoCancelButtonOnLastPage);
+    setButtonText(QWizard::BackButton, Text(ids::kStrButtonBack));
+    setButtonText(QWizard::NextButton, Text(ids::kStrButtonNext));
+    setButtonText(QWizard::CommitButton, Text(ids::kStrButtonNext));
+    setButtonText(QWizard::FinishButton, Text(ids::kStrButtonFinish));
+    setButtonText(QWizard::CancelButton, Text(ids::kStrButtonCancel));
+    for (auto which : {QWizard::BackButton, QWizard::NextButton, QWizard::CommitButton,
+                       QWizard::FinishButton, QWizard::CancelButton}) {
+        QAbstractButton* b = button(which);
+        b->setAccessibleName(b->text().remove(QLatin1Char('&')));
+    }
+
+    setPage(kIntroPage, new CWizIntroPage(this));
+    setPage(kAddressPage, new CWizAddressPage(this));
+    setPage(kShippingPage, new CWizShippingPage(this));
+    setPage(kSummaryPage, new CWizSummaryPage(this));
+    setPage(kPaymentPage, new CWizPaymentPage(this));
+    setPage(kConfirmPage, new CWizConfirmPage(this));
+    setPage(kUploadPage, new CWizUploadPage(this));
+    setPage(kFinishPage, new CWizFinishPage(this));
+    setStartId(settings_.skipIntro ? kAddressPage : kIntroPage);
+    connect(this, &QWizard::currentIdChanged, this, &CCheckoutWizard::OnPageChanged);
+    setMinimumSize(560, 460);
+}
+
+CCheckoutWizard::~CCheckoutWizard() = default;
+
+QString CCheckoutWizard::Text(int id) const {
+    return context_.module ? context_.module->Text(id) : QString();
+}
+
+QFont CCheckoutWizard::TitleFont() const {
+    QFont font(Text(ids::kStrTitleFontFace));
+    font.setPointSize(12);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+void CCheckoutWizard::reject() {
+    if (auto* page = qobject_cast<CWizPage*>(currentPage()); page && !page->CanCancel())
+        return;
+    // Going back from the payment page after the order was started, then
+    // cancelling, must not leave an open order on the service.
+    if (orderState_ == CheckoutOrderState::Started && context_.order) {
+        lumetra::net::ILumetraOrder* order = context_.order.Get();
+        RunServiceCall(context_.mainWindow, this, [order] { return order->Cancel(); });
+        orderState_ = CheckoutOrderState::Cancelled;
+    }
+    QWizard::reject();
+}
+
+void CCheckoutWizard::OnPageChanged(int id) {
+    if (auto* page = qobject_cast<CWizPage*>(this->page(id)))
+        page->Activate();
+}
+
+} // namespace orbisend

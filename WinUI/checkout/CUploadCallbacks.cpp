@@ -1,0 +1,38 @@
+#include "checkout/CUploadCallbacks.h"
+
+namespace orbisend {
+
+using namespace lumetra;
+using namespace lumetra::net;
+
+CUploadCallbacks::CUploadCallbacks(std::string printFileFolder)
+    : preparation_(std::move(printFileFolder)), relay_(std::make_unique<CUploadRelay>()) {
+}
+
+CUploadCallbacks::~CUploadCallbacks() = default;
+
+HRESULT CUploadCallbacks::OnBeginUpload(ULONG images, std::uint64_t totalBytes, LONG_PTR) {
+    emit relay_->Began(images, totalBytes);
+    return abort_ ? E_FAIL : S_OK;
+}
+
+HRESULT CUploadCallbacks::OnProgress(ULONG uploaded, std::uint64_t sent, std::uint64_t total,
+                                     LONG_PTR) {
+    emit relay_->Progressed(uploaded, sent, total);
+    return abort_ ? E_FAIL : S_OK;
+}
+
+HRESULT CUploadCallbacks::OnEndUpload(ULONG uploaded, HRESULT status, LONG_PTR) {
+    emit relay_->Ended(uploaded, status);
+    return S_OK;
+}
+
+HRESULT CUploadCallbacks::OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LONG_PTR) {
+    return preparation_.PrepareItem(item);
+}
+
+HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT, LONG_PTR) {
+    return preparation_.FinishItem(item);
+}
+
+} // namespace orbisend

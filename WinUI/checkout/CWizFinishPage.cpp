@@ -1,0 +1,71 @@
+#include "checkout/CWizFinishPage.h"
+
+#include "checkout/CheckoutStrings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <lumetra/net/LumetraOrder.h>
+
+namespace orbisend {
+
+CWizFinishPage::CWizFinishPage(CCheckoutWizard* wizard)
+    : CWizPage(wizard, ids::kStrFinishTitle), heading_(new QLabel(this)),
+      numberText_(new QLabel(Text(ids::kStrFinishNumberText), this)), number_(new QLabel(this)),
+      keepNumber_(new QLabel(Text(ids::kStrFinishKeepNumber), this)), icon_(new QLabel(this)),
+      clear_(new QCheckBox(Text(ids::kStrFinishClear), this)) {
+    heading_->setObjectName(QStringLiteral("heading"));
+    heading_->setWordWrap(true);
+    number_->setObjectName(QStringLiteral("orderNumber"));
+    number_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    number_->setAccessibleName(Text(ids::kStrOrderNumber));
+    QFont big = number_->font();
+    big.setPointSize(14);
+    number_->setFont(big);
+    keepNumber_->setWordWrap(true);
+    clear_->setObjectName(QStringLiteral("clearWorkspace"));
+    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    icon_->hide();
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon_, 0, Qt::AlignTop);
+    row->addWidget(heading_, 1);
+    Body()->addLayout(row);
+    Body()->addWidget(numberText_);
+    Body()->addWidget(number_);
+    Body()->addWidget(keepNumber_);
+    Body()->addStretch();
+    Body()->addWidget(clear_);
+    connect(clear_, &QCheckBox::clicked, this, [this](bool on) {
+        Wizard()->Settings().finishAutoClear = on ? 1 : 0;
+        Wizard()->SaveSetting(&Wizard()->Settings().finishAutoClear);
+    });
+}
+
+void CWizFinishPage::Initialize() {
+    const CheckoutOrderState state = Wizard()->OrderState();
+    const bool confirmed = state == CheckoutOrderState::Confirmed;
+    if (state == CheckoutOrderState::Failed || state == CheckoutOrderState::Cancelled) {
+        heading_->setText(Text(state == CheckoutOrderState::Failed ? ids::kStrOrderFailed
+                                                                   : ids::kStrOrderCancelled));
+        numberText_->hide();
+        number_->hide();
+        keepNumber_->hide();
+    } else {
+        heading_->setText(Text(ids::kStrFinishConfirmed));
+        std::string id;
+        if (Order())
+            Order()->get_ID(&id);
+        number_->setText(QString::fromStdString(id));
+    }
+    clear_->setChecked(confirmed && Wizard()->Settings().finishAutoClear != 0);
+    clear_->setEnabled(confirmed);
+    icon_->setVisible(!confirmed);
+}
+
+bool CWizFinishPage::validatePage() {
+    Wizard()->RequestClearWorkspace(clear_->isEnabled() && clear_->isChecked());
+    return true;
+}
+
+} // namespace orbisend

@@ -1,0 +1,21 @@
+// The welcome page: what the checkout does, and a switch to skip this page
+// in later checkouts (stored at once).
+#pragma once
+
+#include "checkout/CWizPage.h"
+
+class QCheckBox;
+
+namespace orbisend {
+
+class CWizIntroPage : public CWizPage {
+    Q_OBJECT
+public:
+    explicit CWizIntroPage(CCheckoutWizard* wizard);
+    int nextId() const override { return CCheckoutWizard::kAddressPage; }
+
+private:
+    QCheckBox* skip_;
+};
+
+} // namespace orbisend

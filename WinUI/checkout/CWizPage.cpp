@@ -1,0 +1,61 @@
+#include "checkout/CWizPage.h"
+
+#include "checkout/CLumetraHyperLink.h"
+#include "checkout/CheckoutStrings.h"
+#include "checkout/HelpAddress.h"
+#include "checkout/ServiceCall.h"
+#include "dialogs/ErrorBox.h"
+#include "resources/ResourceIds.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace orbisend {
+
+CWizPage::CWizPage(CCheckoutWizard* wizard, int titleId)
+    : QWizardPage(wizard), wizard_(wizard), body_(new QVBoxLayout(this)) {
+    auto* title = new QLabel(wizard->Text(titleId), this);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(wizard->TitleFont());
+    title->setWordWrap(true);
+    body_->addWidget(title);
+    body_->addSpacing(8);
+}
+
+void CWizPage::initializePage() {
+    if (initialized_)
+        return;
+    initialized_ = true;
+    Initialize();
+}
+
+lumetra::ComPtr<lumetra::net::ILumetraConnection> CWizPage::Connection() const {
+    lumetra::ComPtr<lumetra::net::ILumetraConnection> connection;
+    if (lumetra::net::ILumetraOrder* order = Order())
+        order->get_Connection(connection.GetAddressOf());
+    return connection;
+}
+
+void CWizPage::AttachHelp(CLumetraHyperLink* link, int textId, int tipId,
+                          std::uint32_t topic) const {
+    const CheckoutContext& context = wizard_->Context();
+    const std::string address =
+        HelpAddressFor(Connection().Get(), context.softwareId, context.clientVersion, topic);
+    link->SetLink(Text(textId), QString::fromStdString(address));
+    link->SetToolTip(Text(ids::kStrHelpPaymentTip), Text(tipId));
+}
+
+lumetra::HRESULT CWizPage::Call(const std::function<lumetra::HRESULT()>& call) {
+    return RunServiceCall(wizard_->Context().mainWindow, this, call);
+}
+
+void CWizPage::ShowError(lumetra::HRESULT status, int messageId, bool brief) {
+    const ResourceModule* module = wizard_->Context().module;
+    if (module)
+        ShowErrorBox(*module, status, messageId, brief, ids::kStrAppCaption, window(),
+                     kErrorBoxTopmost);
+    else
+        ShowErrorBox(status, messageId, brief, ids::kStrAppCaption, window(), kErrorBoxTopmost);
+}
+
+} // namespace orbisend

@@ -1,0 +1,245 @@
+#include "checkout/CWizUploadPage.h"
+
+#include "checkout/CUploadCallbacks.h"
+#include "checkout/CheckoutStrings.h"
+#include "checkout/PrintFileFolder.h"
+#include "checkout/TransferFigures.h"
+#include "common/RegisteredMessages.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "resources/ResourceIds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <lumetra/net/LumetraOrder.h>
+
+namespace orbisend {
+
+using namespace lumetra;
+using namespace lumetra::net;
+
+namespace {
+
+constexpr int kRefreshMs = 333;
+constexpr int kNextDelayMs = 1000;
+
+} // namespace
+
+CWizUploadPage::CWizUploadPage(CCheckoutWizard* wizard)
+    : CWizPage(wizard, ids::kStrUploadTitle), status_(new QLabel(this)), figures_(new QLabel(this)),
+      keepOpen_(new QLabel(Text(ids::kStrUploadKeepOpen), this)), progress_(new QProgressBar(this)),
+      beep_(new QCheckBox(Text(ids::kStrUploadBeep), this)), icon_(new QLabel(this)),
+      result_(new QLabel(this)), mainWindow_(wizard->Context().mainWindow),
+      order_(wizard->Context().order) {
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    figures_->setObjectName(QStringLiteral("figures"));
+    keepOpen_->setWordWrap(true);
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 100);
+    progress_->setAccessibleName(Text(ids::kStrUploadProgress));
+    beep_->setObjectName(QStringLiteral("beep"));
+    icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    icon_->hide();
+    result_->setObjectName(QStringLiteral("result"));
+    result_->setWordWrap(true);
+    Body()->addWidget(status_);
+    Body()->addWidget(progress_);
+    Body()->addWidget(figures_);
+    Body()->addWidget(keepOpen_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon_, 0, Qt::AlignTop);
+    row->addWidget(result_, 1);
+    Body()->addLayout(row);
+    Body()->addStretch();
+    Body()->addWidget(beep_);
+    timer_.setInterval(kRefreshMs);
+    connect(&timer_, &QTimer::timeout, this, &CWizUploadPage::RefreshStatus);
+    connect(beep_, &QCheckBox::toggled, this, [this](bool on) {
+        Wizard()->Settings().uploadBeep = on ? 1 : 0;
+        Wizard()->SaveSetting(&Wizard()->Settings().uploadBeep);
+    });
+}
+
+CWizUploadPage::~CWizUploadPage() {
+    // Only a window torn down under a running upload gets here with one: the
+    // run stops at once and the order object waits for it when it goes.
+    if (running_ && !ended_ && order_)
+        order_->CancelUpload();
+    SetAnimation(false);
+}
+
+void CWizUploadPage::Initialize() {
+    beep_->setChecked(Wizard()->Settings().uploadBeep != 0);
+    SetAnimation(true);
+    status_->setText(Text(ids::kStrUploadingPicture).arg(1).arg(0));
+    folder_ = std::make_unique<PrintFileFolder>();
+    ILumetraOrder* order = Order();
+    HRESULT hr = E_UNEXPECTED;
+    if (order && !folder_->Path().empty()) {
+        callbacks_ = MakeObject<CUploadCallbacks>(folder_->Path());
+        hr = callbacks_ ? S_OK : E_OUTOFMEMORY;
+    }
+    if (Succeeded(hr)) {
+        CUploadRelay* relay = callbacks_->Relay();
+        connect(relay, &CUploadRelay::Began, this, &CWizUploadPage::OnBegin, Qt::QueuedConnection);
+        connect(relay, &CUploadRelay::Progressed, this, &CWizUploadPage::OnProgress,
+                Qt::QueuedConnection);
+        connect(relay, &CUploadRelay::Ended, this, &CWizUploadPage::OnEnd, Qt::QueuedConnection);
+        const CheckoutContext& context = Wizard()->Context();
+        clock_.start();
+        running_ = true;
+        hr = order->UploadImagesAsync(nullptr, callbacks_.Get(), callbacks_.Get(),
+                                      context.uploadRetries, context.secondsBetweenRetries, 0,
+                                      nullptr);
+        running_ = Succeeded(hr);
+    }
+    if (Failed(hr))
+        OnEnd(0, hr);
+}
+
+void CWizUploadPage::OnBegin(unsigned images, quint64 totalBytes) {
+    images_ = images;
+    total_ = totalBytes;
+    RefreshStatus();
+    timer_.start();
+}
+
+void CWizUploadPage::OnProgress(unsigned uploaded, quint64 sent, quint64 total) {
+    uploaded_ = uploaded;
+    sent_ = sent;
+    total_ = total;
+    progress_->setValue(total ? static_cast<int>(sent * 100 / total) : 100);
+}
+
+QString CWizUploadPage::StatusText() const {
+    return status_->text();
+}
+
+void CWizUploadPage::RefreshStatus() {
+    if (ended_)
+        return;
+    if (abortRequested_) {
+        status_->setText(Text(ids::kStrAborting));
+        return;
+    }
+    status_->setText(
+        Text(ids::kStrUploadingPicture).arg(std::min(uploaded_ + 1, images_)).arg(images_));
+    const TransferFigures f = ComputeTransferFigures(sent_, total_, clock_.elapsed() / 1000.0);
+    const QLocale locale;
+    const QString left = f.secondsLeft < 0 ? QStringLiteral("--:--")
+                                           : QStringLiteral("%1:%2")
+                                                 .arg(f.secondsLeft / 60)
+                                                 .arg(f.secondsLeft % 60, 2, 10, QLatin1Char('0'));
+    figures_->setText(Text(ids::kStrUploadFigures)
+                          .arg(locale.formattedDataSize(static_cast<qint64>(sent_)),
+                               locale.formattedDataSize(static_cast<qint64>(total_)),
+                               locale.formattedDataSize(static_cast<qint64>(f.bytesPerSecond)),
+                               left));
+}
+
+void CWizUploadPage::SetAnimation(bool on) {
+    if (animating_ == on)
+        return;
+    animating_ = on;
+    if (mainWindow_) {
+        MessageEvent event(Message::Busy, on ? 1 : 0, 0);
+        QCoreApplication::sendEvent(mainWindow_, &event);
+    }
+}
+
+void CWizUploadPage::LockCancel() {
+    Wizard()->button(QWizard::CancelButton)->setEnabled(false);
+    beep_->setEnabled(false);
+}
+
+bool CWizUploadPage::CanCancel() {
+    if (ended_)
+        return true;
+    if (ending_ || abortRequested_) {
+        QApplication::beep();
+        return false;
+    }
+    MessageBoxRequest question;
+    question.text = Text(ids::kStrAbortQuestion);
+    question.caption = Text(ids::kStrCheckoutCaption);
+    question.icon = MessageBoxRequest::Icon::Warning;
+    question.buttons = MessageBoxRequest::Buttons::YesNo;
+    question.topmost = true;
+    question.owner = window();
+    if (MessageBoxPresenter::Show(question) != kBoxYes || ended_)
+        return false;
+    abortRequested_ = true;
+    LockCancel();
+    if (callbacks_)
+        callbacks_->RequestAbort();
+    // The transfer under way, or the pause before a retry, ends now rather
+    // than at the next progress report.
+    if (running_ && Order())
+        Order()->CancelUpload();
+    return false;
+}
+
+void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
+    if (ended_)
+        return;
+    ending_ = ended_ = true;
+    running_ = false;
+    LockCancel();
+    timer_.stop();
+    uploaded_ = uploaded;
+    keepOpen_->hide();
+    figures_->clear();
+    // The engine is done with every print file.
+    folder_.reset();
+    ILumetraOrder* order = Order();
+
+    if (Failed(status) || abortRequested_) {
+        icon_->show();
+        if (abortRequested_) {
+            Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
+            status_->setText(Text(ids::kStrAborted));
+            result_->setText(Text(ids::kStrAbortedResult));
+        } else {
+            Wizard()->SetOrderState(CheckoutOrderState::Failed);
+            result_->setText(Text(ids::kStrFailedResult));
+            status_->setText(
+                Text(status == E_OUTOFMEMORY ? ids::kStrOutOfMemory : ids::kStrUploadFailed));
+        }
+        if (order)
+            Call([order] { return order->Cancel(); });
+        SetAnimation(false);
+        emit completeChanged();
+        return;
+    }
+
+    status_->setText(Text(ids::kStrUploadDone));
+    progress_->setValue(100);
+    const HRESULT hr = order ? Call([order] { return order->Confirm(); }) : E_POINTER;
+    SetAnimation(false);
+    if (Failed(hr)) {
+        Wizard()->SetOrderState(CheckoutOrderState::Failed);
+        status_->setText(Text(ids::kStrUploadFailed));
+        emit completeChanged();
+        ShowError(hr, ids::kStrStepFailed);
+        return;
+    }
+    ComPtr<ILumetraCustomer> customer;
+    if (Succeeded(order->get_Customer(customer.GetAddressOf())) && customer)
+        customer->put_PromoCode(std::string());
+    Wizard()->SetOrderState(CheckoutOrderState::Confirmed);
+    if (beep_->isChecked())
+        QApplication::beep();
+    emit completeChanged();
+    QTimer::singleShot(kNextDelayMs, Wizard(), [wizard = Wizard()] {
+        if (wizard->currentId() == CCheckoutWizard::kUploadPage)
+            wizard->next();
+    });
+}
+
+} // namespace orbisend

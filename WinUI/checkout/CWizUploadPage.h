@@ -1,0 +1,74 @@
+// The upload page: when first shown it starts the upload of the order's
+// print files, shows overall progress with the rate and time left, lets the
+// user abort (which ends the transfer at once and cancels the order), and at
+// the end confirms the order or reports the failure. The wizard cannot close
+// while the upload runs; the print files' folder goes when it ends.
+#pragma once
+
+#include "checkout/CWizPage.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <lumetra/ComPtr.h>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+
+namespace orbisend {
+
+class CUploadCallbacks;
+class PrintFileFolder;
+
+class CWizUploadPage : public CWizPage {
+    Q_OBJECT
+public:
+    explicit CWizUploadPage(CCheckoutWizard* wizard);
+    ~CWizUploadPage() override;
+
+    int nextId() const override { return CCheckoutWizard::kFinishPage; }
+    bool isComplete() const override { return ended_; }
+    bool CanCancel() override;
+
+    bool Ended() const { return ended_; }
+    QString StatusText() const;
+
+protected:
+    void Initialize() override;
+
+private:
+    void OnBegin(unsigned images, quint64 totalBytes);
+    void OnProgress(unsigned uploaded, quint64 sent, quint64 total);
+    void OnEnd(unsigned uploaded, int status);
+    void RefreshStatus();
+    void SetAnimation(bool on);
+    void LockCancel();
+
+    QLabel* status_;
+    QLabel* figures_;
+    QLabel* keepOpen_;
+    QProgressBar* progress_;
+    QCheckBox* beep_;
+    QLabel* icon_;
+    QLabel* result_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    // Copies, so that the page needs no wizard while it is destroyed.
+    QPointer<QWidget> mainWindow_;
+    lumetra::ComPtr<lumetra::net::ILumetraOrder> order_;
+    std::unique_ptr<PrintFileFolder> folder_;
+    lumetra::ComPtr<CUploadCallbacks> callbacks_;
+    unsigned images_ = 0;
+    unsigned uploaded_ = 0;
+    quint64 sent_ = 0;
+    quint64 total_ = 0;
+    bool abortRequested_ = false;
+    bool running_ = false;
+    bool ending_ = false;
+    bool ended_ = false;
+    bool animating_ = false;
+};
+
+} // namespace orbisend

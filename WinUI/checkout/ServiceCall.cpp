@@ -1,0 +1,52 @@
+#include "ServiceCall.h"
+
+#include "dialogs/ErrorBox.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+#include <lumetra/ErrorInfo.h>
+#include <optional>
+#include <thread>
+
+namespace orbisend {
+
+using namespace lumetra;
+
+HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
+                       const std::function<HRESULT()>& call) {
+    BeginBusy(mainWindow);
+    QPointer<QWidget> window = blocked ? blocked->window() : nullptr;
+    const bool wasEnabled = window && window->isEnabled();
+    if (window)
+        window->setEnabled(false);
+
+    QEventLoop loop;
+    HRESULT status = E_FAIL;
+    std::optional<ErrorInfo> error;
+    std::thread worker([&] {
+        try {
+            ClearErrorInfo();
+            status = call();
+        } catch (...) {
+            status = E_POINTER;
+        }
+        ErrorInfo info;
+        if (Failed(status) && GetErrorInfo(&info) == S_OK)
+            error = std::move(info);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+
+    if (window && wasEnabled)
+        window->setEnabled(true);
+    EndBusy(mainWindow);
+    if (error)
+        SetErrorInfo(*error);
+    else
+        ClearErrorInfo();
+    return status;
+}
+
+} // namespace orbisend

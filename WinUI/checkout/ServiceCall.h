@@ -1,0 +1,18 @@
+// Runs one call of the object model on a worker thread while the wizard
+// waits in a local event loop: the windows keep painting, the main window
+// shows its busy indication, and the wizard takes no input meanwhile. The
+// failing call's error information is carried back to the GUI thread, so
+// that the error box that follows can show it.
+#pragma once
+
+#include <functional>
+#include <lumetra/Status.h>
+
+class QWidget;
+
+namespace orbisend {
+
+lumetra::HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
+                                const std::function<lumetra::HRESULT()>& call);
+
+} // namespace orbisend

@@ -1,0 +1,592 @@
+// The checkout wizard against the demo lab on 127.0.0.1, driven page by page
+// as a person would: typing the address, choosing the delivery, entering a
+// promotion code and paying. What counts is what the lab received.
+#include "AccessibilityFaults.h"
+#include "TestFolders.h"
+#include "app/CLumetraAppModule.h"
+#include "app/ProcessStart.h"
+#include "app/SessionSteps.h"
+#include "checkout/CCheckoutWizard.h"
+#include "checkout/CLumetraHyperLink.h"
+#include "checkout/CWizPaymentPage.h"
+#include "checkout/CWizUploadPage.h"
+#include "checkout/CheckoutStrings.h"
+#include "workspace/ProductGeometryRead.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "frame/CMainFrame.h"
+#include "frame/FrameCommands.h"
+#include "settings/PasswordProtector.h"
+#include "workspace/QualityIndicator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+#include <lumetra/Module.h>
+#include <lumetra/Platform.h>
+#include <lumetra/lab/DemoLab.h>
+
+using namespace orbisend;
+using namespace lumetra;
+using namespace lumetra::net;
+using lumetra::lab::Fault;
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
+
+// The workspace as the checkout sees it: photos with their print geometry.
+class PhotoItems : public IWorkspaceItems {
+public:
+    std::vector<CheckoutItem> items;
+
+    std::size_t Count() const override { return items.size(); }
+    std::size_t SelectedCount() const override { return 0; }
+    std::vector<ItemQuantity> Quantities() const override {
+        std::vector<ItemQuantity> out;
+        for (const auto& item : items) {
+            LONG id = 0;
+            item.product->get_ID(&id);
+            out.push_back({id, item.quantity});
+        }
+        return out;
+    }
+    void SelectAll() override {}
+    void DeselectAll() override {}
+    void InvertSelection() override {}
+    void DuplicateSelected() override {}
+    void RemoveSelected() override {}
+    void RemoveAll() override { items.clear(); }
+    void RemoveAllWithoutQuestion() override { items.clear(); }
+    void AddPaths(const std::vector<std::string>&) override {}
+    std::vector<CheckoutItem> CheckoutItems() const override { return items; }
+};
+
+struct Photo {
+    const char* name;
+    int width, height;
+    LONG productId;
+    bool variableWidth;
+};
+
+// A photo with some detail in it, so that its JPEG has a real size.
+void WritePhoto(const std::string& path, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, width, height);
+    gradient.setColorAt(0, QColor(30, 90, 160));
+    gradient.setColorAt(1, QColor(240, 200, 80));
+    painter.fillRect(image.rect(), gradient);
+    for (int i = 0; i < 60; ++i)
+        painter.drawEllipse(QPoint((i * 97) % width, (i * 53) % height), 20 + i, 15 + i);
+    painter.end();
+    QVERIFY(image.save(QString::fromStdString(path), "JPEG", 90));
+}
+
+void Click(QWizard* wizard, QWizard::WizardButton which) {
+    QAbstractButton* button = wizard->button(which);
+    QVERIFY(button);
+    QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void Type(QWidget* page, const char* name, const QString& text) {
+    auto* edit = page->findChild<QLineEdit*>(QLatin1String(name));
+    QVERIFY2(edit, name);
+    edit->setFocus();
+    edit->selectAll();
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        // Letters beyond ASCII come as a keyboard layout sends them.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+// Picks the entry `text` of a drop-down with the keyboard.
+void Choose(QWidget* page, const char* name, const QString& text) {
+    auto* box = page->findChild<QComboBox*>(QLatin1String(name));
+    QVERIFY2(box, name);
+    const int wanted = box->findText(text);
+    QVERIFY2(wanted >= 0, qPrintable(text));
+    box->setFocus();
+    while (box->currentIndex() < wanted)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > wanted)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
+std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+        files.push_back(entry.path().string());
+    return files;
+}
+
+} // namespace
+
+class WizardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFolders> folders_;
+    std::unique_ptr<lumetra::lab::DemoLab> lab_;
+    std::filesystem::path tmp_;
+    PhotoItems items_;
+    std::vector<IntSize> printSizes_;
+    CMainFrame* frame_ = nullptr;
+    QList<MessageBoxRequest> boxes_;
+    std::function<void(CCheckoutWizard*)> script_;
+    QTimer modalWatch_;
+    QPointer<QWidget> lastModal_;
+    QStringList pageFaults_;
+    QStringList opened_;
+
+    CLumetraAppModule& App() { return CLumetraAppModule::Instance(); }
+
+    // ORBISEND_WIZARD_LANGUAGE runs the whole test in another language (DEU).
+    static std::string Language() {
+        const QByteArray language = qgetenv("ORBISEND_WIZARD_LANGUAGE");
+        return language.isEmpty() ? "ENU" : language.toStdString();
+    }
+
+    // ORBISEND_WIZARD_SHOTS names a folder that receives a picture of every
+    // page the first time it shows: the screenshots of the documentation.
+    void Grab(CCheckoutWizard* wizard) {
+        const QString folder = qEnvironmentVariable("ORBISEND_WIZARD_SHOTS");
+        if (folder.isEmpty())
+            return;
+        const QString file = QStringLiteral("%1/checkout-%2-%3.png")
+                                 .arg(folder, QString::fromStdString(Language()))
+                                 .arg(wizard->currentId());
+        if (!QFileInfo::exists(file))
+            wizard->grab().save(file);
+    }
+
+    void Prepare() {
+        auto& app = App();
+        ProcessStart::Environment env;
+        env.programFile = kProgram.toStdString();
+        env.lockFolder = folders_->Runtime();
+        env.userLanguage = "ENU";
+        env.systemLanguage = "ENU";
+        ProcessStart start(app, env);
+        auto tokens = TokenList::FromArguments({"-L", Language(), "-uid", "demo", "-pw", "demo"});
+        QCOMPARE(start.ChooseLanguage(tokens), 0);
+        start.OpenSettings();
+        start.LoadStartValues(tokens);
+    }
+
+    // Opens a session with the lab (service 1, English) and hands it to a
+    // new main window that holds the generated photos.
+    void StartSession() {
+        SessionInputs inputs;
+        inputs.rootServer = lab_->rootUrl();
+        inputs.accountName = "demo";
+        inputs.accountPassword = "demo";
+        inputs.softwareId = 7;
+        inputs.clientVersion = "1.02.345";
+        inputs.userAgent = "WizardTest/1.02.345/ENU";
+        inputs.settings.userServiceID = 1;
+        inputs.settings.userLanguageCode = "ENU";
+        inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
+        OpenResult opened = OpenSession(inputs);
+        QVERIFY(Succeeded(opened.failure.status) && opened.connection);
+        LoginResult login = LoginSession(opened.connection.Get(), inputs, 0);
+        QVERIFY(Succeeded(login.failure.status) && login.order);
+
+        CMainFrame::Session session;
+        session.connection = opened.connection;
+        session.order = login.order;
+        session.currency = login.currency;
+        session.softwareId = 7;
+        session.clientVersion = "1.02.345";
+        frame_->SetSession(std::move(session));
+    }
+
+    void MakePhotos() {
+        const Photo photos[] = {
+            {"landscape.jpg", 1800, 1200, 101, false},
+            {"portrait.jpg", 1200, 1800, 101, false},
+            {"panorama.jpg", 3600, 1000, 301, true},
+        };
+        ComPtr<ILumetraProductsCollection> products;
+        QVERIFY(Succeeded(frame_->Connection()->get_Products(products.GetAddressOf())));
+        for (const Photo& p : photos) {
+            const std::string path = (folders_->Root() / p.name).string();
+            WritePhoto(path, p.width, p.height);
+            CheckoutItem item;
+            QVERIFY(Succeeded(CreateInstance("Lumetra.Img.Image", &item.image)));
+            QVERIFY(Succeeded(item.image->put_PathName(path)));
+            ULONG width = 0, height = 0;
+            item.image->get_Width(&width);
+            item.image->get_Height(&height);
+            QVERIFY(Succeeded(products->Find(p.productId, item.product.GetAddressOf())));
+            ProductGeometry product;
+            QVERIFY(Succeeded(ReadProductGeometry(item.product.Get(), &product)));
+            PrintGeometry geometry;
+            QCOMPARE(PrintGeometry::Compute(IntSize{static_cast<std::int32_t>(width),
+                                                    static_cast<std::int32_t>(height)},
+                                            product, PrintOptions{false, p.variableWidth},
+                                            &geometry),
+                     GeometryStatus::Ok);
+            QualityIndicator::Compute(geometry, &item.quality);
+            item.pathName = path;
+            item.displayName = p.name;
+            item.quantity = 2;
+            item.useVariableWidth = p.variableWidth;
+            item.imageSize = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+            item.canvas = geometry.canvas;
+            item.clipRect = geometry.clipRect;
+            items_.items.push_back(item);
+            printSizes_.push_back(geometry.PrintFileSize());
+        }
+        frame_->ScheduleRecalculation();
+    }
+
+    // Runs the Checkout command; `script` drives the wizard while it is open.
+    void Checkout(std::function<void(CCheckoutWizard*)> script) {
+        script_ = std::move(script);
+        QAction* command = frame_->Command(cmd::kCheckout);
+        QVERIFY(command && command->isEnabled());
+        command->trigger();
+        script_ = nullptr;
+    }
+
+    void WaitForPage(CCheckoutWizard* wizard, int id, int timeoutMs = 15000) {
+        QTRY_COMPARE_WITH_TIMEOUT(wizard->currentId(), id, timeoutMs);
+        QTRY_VERIFY(wizard->isEnabled());
+        pageFaults_ << test::AccessibilityFaults(wizard);
+        Grab(wizard);
+    }
+
+    void FillAddress(CCheckoutWizard* wizard) {
+        QWidget* page = wizard->currentPage();
+        Type(page, "firstName", QStringLiteral("Anna"));
+        Type(page, "lastName", QStringLiteral("Muster"));
+        Type(page, "address1", QStringLiteral("Seestrasse 12"));
+        Type(page, "city", QStringLiteral("Zürich"));
+        Type(page, "zip", QStringLiteral("8001"));
+        Type(page, "email", QStringLiteral("anna@example.ch"));
+        auto* country = page->findChild<QComboBox*>(QStringLiteral("country"));
+        QVERIFY(country);
+        QVERIFY2(!country->isEnabled(), "the Swiss service takes Swiss customers only");
+    }
+
+    // From the welcome page to the price summary.
+    void ToSummary(CCheckoutWizard* wizard, const QString& delivery, const QString& promo) {
+        WaitForPage(wizard, CCheckoutWizard::kIntroPage);
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kAddressPage);
+        QVERIFY(!wizard->button(QWizard::NextButton)->isEnabled());
+        FillAddress(wizard);
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+        QWidget* page = wizard->currentPage();
+        Choose(page, "deliveryMethod", delivery);
+        Type(page, "promoCode", promo);
+        auto* help = page->findChild<CLumetraHyperLink*>();
+        QVERIFY(help);
+        help->setFocus();
+        QTest::keyClick(help, Qt::Key_Space);
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
+        auto* summary = wizard->currentPage()->findChild<QTreeWidget*>();
+        QVERIFY(summary && summary->topLevelItemCount() >= 6);
+    }
+
+    // The same with priority mail and the lab's 10% promotion, on to payment.
+    void ToPayment(CCheckoutWizard* wizard) {
+        ToSummary(wizard, QStringLiteral("Priority mail"), QStringLiteral("WELCOME10"));
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kPaymentPage);
+    }
+
+    void PayByCard(CCheckoutWizard* wizard, const QString& number) {
+        QWidget* page = wizard->currentPage();
+        Choose(page, "paymentMethod", QStringLiteral("Credit card"));
+        Type(page, "cardNumber", number);
+        Type(page, "nameOnCard", QStringLiteral("Anna Muster"));
+        Click(wizard, QWizard::NextButton);
+        QTRY_VERIFY(wizard->isEnabled());
+    }
+
+    // Pays by invoice and places the order: the upload starts.
+    void SendByInvoice(CCheckoutWizard* wizard) {
+        Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+        Click(wizard, QWizard::CommitButton);
+    }
+
+    std::optional<lumetra::lab::StoredOrder> LastOrder() const {
+        auto orders = lab_->store().orders();
+        if (orders.empty())
+            return std::nullopt;
+        return orders.front();
+    }
+
+private slots:
+    void initTestCase() {
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
+            boxes_ << r;
+            return r.buttons == MessageBoxRequest::Buttons::YesNo ? int(kBoxYes) : int(kBoxOK);
+        });
+        CLumetraHyperLink::SetOpener([this](const QUrl& url) {
+            opened_ << url.toString();
+            return true;
+        });
+        connect(&modalWatch_, &QTimer::timeout, this, [this] {
+            auto* wizard = qobject_cast<CCheckoutWizard*>(QApplication::activeModalWidget());
+            if (!wizard || wizard == lastModal_ || !wizard->isVisible())
+                return;
+            lastModal_ = wizard;
+            if (script_)
+                script_(wizard);
+            // A script that failed must not leave the test waiting on the window.
+            if (wizard->isVisible() && QTest::currentTestFailed())
+                static_cast<QDialog*>(wizard)->done(QDialog::Rejected);
+        });
+        modalWatch_.start(20);
+    }
+
+    void init() {
+        folders_ = std::make_unique<test::TestFolders>();
+        tmp_ = folders_->Root() / "tmp";
+        std::filesystem::create_directories(tmp_);
+        qputenv("TMPDIR", tmp_.string().c_str());
+        // The test's own lab, whatever service the environment names.
+        qunsetenv("LUMETRA_ROOT");
+        qunsetenv("LUMETRA_CA_FILE");
+        lumetra::lab::DemoLabOptions options;
+        options.dataFolder = (folders_->Root() / "lab").string();
+        options.fastPasswordHashing = true;
+        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
+        lumetra::SetExtraCaFile(lab_->caFile());
+        boxes_.clear();
+        opened_.clear();
+        pageFaults_.clear();
+        items_.items.clear();
+        printSizes_.clear();
+        App().Reset();
+        Prepare();
+        frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
+                                App().languageCode, &items_);
+        frame_->SetUploadRetryPause(1);
+        frame_->show();
+        StartSession();
+        QVERIFY(frame_->Connection());
+        MakePhotos();
+    }
+
+    void cleanup() {
+        frame_->CloseWithoutQuestion();
+        delete frame_;
+        frame_ = nullptr;
+        items_.items.clear();
+        lab_.reset();
+        App().Reset();
+        qunsetenv("TMPDIR");
+    }
+
+    void cardOrderArrivesAsEntered() {
+        const std::vector<CheckoutItem> photos = items_.items;
+        Checkout([this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            PayByCard(wizard, QStringLiteral("4111 1111 1111 1111"));
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            Click(wizard, QWizard::CommitButton);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            auto* clear =
+                wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("clearWorkspace"));
+            QVERIFY(clear && clear->isChecked() && clear->isEnabled());
+            auto* number = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("orderNumber"));
+            QVERIFY(number && !number->text().isEmpty());
+            Click(wizard, QWizard::FinishButton);
+        });
+        QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
+        QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
+
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("confirmed"));
+        QCOMPARE(order->deliveryId, 2);
+        QCOMPARE(order->promoCode, std::string("WELCOME10"));
+        QCOMPARE(order->cardLast4, std::string("1111"));
+        const int nextYear = QDateTime::currentDateTimeUtc().date().year() + 1;
+        QCOMPARE(order->cardExpiry, QStringLiteral("%1")
+                                        .arg(nextYear % 100, 2, 10, QLatin1Char('0'))
+                                        .append(QStringLiteral("01"))
+                                        .toStdString());
+        QVERIFY(order->cardVerified);
+        auto customer = lab_->store().customer(order->customerUserName);
+        QVERIFY(customer);
+        QCOMPARE(customer->firstName, std::string("Anna"));
+        QCOMPARE(customer->lastName, std::string("Muster"));
+        QCOMPARE(customer->city, std::string("Zürich"));
+        QCOMPARE(customer->zip, std::string("8001"));
+        QCOMPARE(customer->email, std::string("anna@example.ch"));
+        QCOMPARE(customer->countryCode, std::string("CH"));
+        // The new account is kept for the next session.
+        QCOMPARE(frame_->Settings().userName, order->customerUserName);
+
+        QCOMPARE(order->items.size(), std::size_t(3));
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& item = order->items[i];
+            QCOMPARE(item.quantity, 2);
+            QVERIFY(item.upload);
+            const QSize size = QImageReader(QString::fromStdString(item.upload->path)).size();
+            QCOMPARE(size, QSize(printSizes_[i].cx, printSizes_[i].cy));
+        }
+        QVERIFY(printSizes_[1].cx > printSizes_[1].cy); // the portrait is turned
+        QCOMPARE(items_.Count(), std::size_t(0));
+        QVERIFY(FilesUnder(tmp_).empty());
+        // The next checkout starts in a new session, with a new order.
+        QVERIFY(frame_->SessionRenewalPending());
+        items_.items = photos;
+        frame_->ScheduleRecalculation();
+        QSignalSpy restart(frame_, &CMainFrame::SessionRestartRequested);
+        frame_->Command(cmd::kCheckout)->trigger();
+        QCOMPARE(restart.size(), 1);
+        QVERIFY(!frame_->SessionRenewalPending());
+        QCOMPARE(opened_.size(), 1);
+        QVERIFY2(
+            opened_[0].endsWith(QStringLiteral("?seid=1&swid=7&ver=1.02.345&lng=ENU&topic=201")),
+            qPrintable(opened_[0]));
+    }
+
+    void refusedCardStaysOnPayment_data() {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("serviceStatus");
+        QTest::addColumn<int>("title");
+        QTest::newRow("declined") << QStringLiteral("4000000000000002") << 0
+                                  << ids::kStrCardDeclinedTitle;
+        QTest::newRow("expired") << QStringLiteral("4111111111111111") << 50
+                                 << ids::kStrCardExpiredTitle;
+    }
+
+    void refusedCardStaysOnPayment() {
+        QFETCH(QString, number);
+        QFETCH(int, serviceStatus);
+        QFETCH(int, title);
+        if (serviceStatus)
+            lab_->faults().inject("VerifyCC", Fault::serviceStatus(serviceStatus));
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            PayByCard(wizard, number);
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kPaymentPage));
+            auto* page = qobject_cast<CWizPaymentPage*>(wizard->currentPage());
+            QVERIFY(page);
+            QVERIFY2(page->CardMessage().startsWith(App().Module().Text(title)),
+                     qPrintable(page->CardMessage()));
+            QVERIFY(wizard->currentPage()
+                        ->findChild<QLineEdit*>(QStringLiteral("cardNumber"))
+                        ->hasFocus());
+            // Leaving by an earlier page still cancels the started order.
+            Click(wizard, QWizard::BackButton);
+            WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(lab_->requests("Upload").empty());
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("cancelled"));
+        QVERIFY(!order->cardVerified);
+        QCOMPARE(items_.Count(), std::size_t(3));
+    }
+
+    void abortDuringSlowUploadEndsWithinASecond() {
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
+        qint64 abortMs = -1;
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+            QVERIFY(page);
+            // Let the first print file go out and hang in the slow lab.
+            QVERIFY(QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000));
+            QTest::qWait(1000);
+            Grab(wizard);
+            QVERIFY(!page->Ended());
+            QElapsedTimer clock;
+            clock.start();
+            Click(wizard, QWizard::CancelButton);
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 5000);
+            abortMs = clock.elapsed();
+            QVERIFY(!wizard->button(QWizard::CancelButton)->isEnabled());
+            QTRY_VERIFY(wizard->isEnabled());
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage);
+            auto* heading = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
+            QCOMPARE(heading->text(), App().Module().Text(ids::kStrOrderCancelled));
+            Click(wizard, QWizard::FinishButton);
+        });
+        qInfo("abort to end of upload: %lld ms", abortMs);
+        QVERIFY2(abortMs >= 0 && abortMs < 1000, qPrintable(QString::number(abortMs)));
+        QCOMPARE(boxes_.size(), 1); // the question
+        QCOMPARE(boxes_[0].text, App().Module().Text(ids::kStrAbortQuestion));
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("cancelled"));
+        QVERIFY(FilesUnder(tmp_).empty());
+        QCOMPARE(items_.Count(), std::size_t(3));
+    }
+
+    void freeOrderSkipsPaymentBothWays() {
+        for (auto& item : items_.items)
+            item.quantity = 1; // the lab's 5.00 off then covers every print
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToSummary(wizard, QStringLiteral("Pick-up at the lab"), QStringLiteral("LAB5"));
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            QVERIFY(wizard->FreeOrder());
+            QCOMPARE(wizard->OrderState(), CheckoutOrderState::Started);
+            Click(wizard, QWizard::BackButton);
+            WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(lab_->requests("StartOrder").size(), std::size_t(1));
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->total, std::int64_t(0));
+        QCOMPARE(order->state, std::string("cancelled"));
+        QVERIFY(frame_->SessionRenewalPending());
+    }
+
+    void droppedUploadConnectionsStillConfirm() {
+        lab_->faults().inject("Upload", Fault::dropRequest(4096), 2);
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        });
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("confirmed"));
+        QCOMPARE(lab_->faults().pending("Upload"), std::size_t(0));
+        for (const auto& item : order->items)
+            QVERIFY(item.upload);
+        QVERIFY(FilesUnder(tmp_).empty());
+    }
+};
+
+QTEST_MAIN(WizardTest)
+#include "WizardTest.moc"
