@@ -40,7 +40,6 @@ inline constexpr int kStrNotStarted = 2066;
 inline constexpr int kStrNoCreditCard = 2067;
 inline constexpr int kStrNoPaymentMethods = 2068;
 inline constexpr int kStrPaymentNotSet = 2069;
-inline constexpr int kStrStepFailed = 2070;
 
 // Texts of the wizard's pages and buttons.
 inline constexpr int kStrIntroTitle = 3100;
