@@ -9,6 +9,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
+#include "panes/CFileExplorerForm.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
@@ -16,6 +17,7 @@
 #include "settings/ConfirmationStore.h"
 #include "settings/WindowPlacement.h"
 #include "workspace/ItemQuantityList.h"
+#include "workspace/RemovableMedia.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -48,8 +50,7 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
-    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste ||
-           id == cmd::kHelpFaq;
+    return id == cmd::kCheckout || id == cmd::kPaste || id == cmd::kHelpFaq;
 }
 
 } // namespace
@@ -252,13 +253,11 @@ void CMainFrame::BuildCentre() {
     connect(area, &QWidget::customContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
 
     tabBar_ = new CLumetraBottomTabBar(module_, workArea_, this);
-    auto* folders = new QLabel(module_.Text(ids::kStrFolderPane));
-    folders->setObjectName(QStringLiteral("FolderPane"));
-    folders->setWordWrap(true);
-    folders->setMargin(kPaneMargin * 2);
-    folders->setMinimumHeight(120);
-    folders->setAccessibleName(module_.Text(ids::kStrFoldersTab));
-    tabBar_->AddTab(cmd::kFolderTab, module_.Text(ids::kStrFoldersTab), folders);
+    media_ = new RemovableMediaMonitor(std::make_shared<SystemRemovableCheck>(), true, this);
+    folderPane_ =
+        new CFileExplorerForm(module_, location_.KeyFolder(), appSettings_, items_, media_);
+    connect(folderPane_, &CFileExplorerForm::PathsAdded, this, &CMainFrame::ScheduleRecalculation);
+    tabBar_->AddTab(cmd::kFolderTab, module_.Text(ids::kStrFoldersTab), folderPane_);
     webPage_ = new QLabel;
     webPage_->setObjectName(QStringLiteral("WebPagePane"));
     webPage_->setWordWrap(true);
@@ -377,7 +376,7 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kSelectService, !hasItems);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
-    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste, cmd::kHelpFaq})
+    for (int id : {cmd::kCheckout, cmd::kPaste, cmd::kHelpFaq})
         enable(id, false);
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);

@@ -27,8 +27,10 @@ class QToolBar;
 
 namespace orbisend {
 
+class CFileExplorerForm;
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
+class RemovableMediaMonitor;
 class ResourceModule;
 struct AppSettings;
 
@@ -80,12 +82,15 @@ public:
     CLumetraBottomTabBar* BottomTabBar() const { return tabBar_; }
     CLumetraWorkingAnimation* WorkingAnimation() const { return animation_; }
     QWidget* WorkArea() const { return workArea_; }
+    CFileExplorerForm* FolderPane() const { return folderPane_; }
 
 signals:
     // The service selection was confirmed (or there is no connection to
     // choose from): the session must start again.
     void SessionRestartRequested();
     void Closed();
+    // The preferences changed the work area's display values in Settings().
+    void DisplaySettingsChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -102,6 +107,7 @@ private:
     void OnRecalculationTimer();
     void OnEstimateFinished(const PriceEstimate& estimate);
     void OnSelectService();
+    void OnPreferences();
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& at);
@@ -123,6 +129,8 @@ private:
     QWidget* workArea_ = nullptr;
     QLabel* webPage_ = nullptr;
     CLumetraBottomTabBar* tabBar_ = nullptr;
+    RemovableMediaMonitor* media_ = nullptr;
+    CFileExplorerForm* folderPane_ = nullptr;
     CLumetraWorkingAnimation* animation_ = nullptr;
     QLabel* itemPane_ = nullptr;
     QLabel* estimatePane_ = nullptr;

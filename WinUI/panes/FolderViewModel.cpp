@@ -1,0 +1,47 @@
+#include "panes/FolderViewModel.h"
+
+#include "panes/FolderThumbnailCache.h"
+
+namespace orbisend {
+
+const QStringList& FolderViewModel::ImagePatterns() {
+    static const QStringList patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                                         QStringLiteral("*.bmp"), QStringLiteral("*.png"),
+                                         QStringLiteral("*.tif"), QStringLiteral("*.tiff")};
+    return patterns;
+}
+
+FolderViewModel::FolderViewModel(QFileSystemModel* source, FolderThumbnailCache* cache,
+                                 QObject* parent)
+    : QIdentityProxyModel(parent), files_(source), cache_(cache) {
+    setSourceModel(source);
+    connect(cache_, &FolderThumbnailCache::Ready, this, &FolderViewModel::ThumbnailReady);
+}
+
+QString FolderViewModel::FilePath(const QModelIndex& index) const {
+    return files_->filePath(mapToSource(index));
+}
+
+bool FolderViewModel::IsFolder(const QModelIndex& index) const {
+    return files_->isDir(mapToSource(index));
+}
+
+QVariant FolderViewModel::data(const QModelIndex& index, int role) const {
+    // Only the rows the view paints ask for their picture, so only those
+    // are decoded.
+    if (role == Qt::DecorationRole && index.column() == 0 && !IsFolder(index)) {
+        if (const QPixmap* thumbnail = cache_->Find(FilePath(index)))
+            return *thumbnail;
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+void FolderViewModel::ThumbnailReady(const QString& path) {
+    const QModelIndex source = files_->index(path);
+    if (!source.isValid())
+        return;
+    const QModelIndex shown = mapFromSource(source);
+    emit dataChanged(shown, shown, {Qt::DecorationRole});
+}
+
+} // namespace orbisend
