@@ -3,6 +3,8 @@
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
 #include "common/RegisteredMessages.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CPreferencesDialog.h"
 #include "dialogs/CQuestionDialogOKCancel.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
@@ -10,9 +12,9 @@
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
 #include "panes/CFileExplorerForm.h"
-#include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
 #include "settings/ConfirmationReset.h"
 #include "settings/ConfirmationStore.h"
 #include "settings/WindowPlacement.h"
@@ -451,8 +453,13 @@ void CMainFrame::Execute(int id) {
     case cmd::kViewDropDown:
         viewDropDown_->popup(QCursor::pos());
         break;
-    case cmd::kAbout:
-        ShowInformation(ProgramStrings::Text(ids::kStrCredits), Command(cmd::kAbout)->text());
+    case cmd::kAbout: {
+        CAboutDlg about(module_, QString::fromStdString(session_.webPage), this);
+        about.exec();
+        break;
+    }
+    case cmd::kPreferences:
+        OnPreferences();
         break;
     case cmd::kExit:
         close();
@@ -503,6 +510,19 @@ void CMainFrame::OnSelectService() {
         return;
     LoadFrameSettings();
     emit SessionRestartRequested();
+}
+
+void CMainFrame::OnPreferences() {
+    AppSettings scratch;
+    AppSettings& app = appSettings_ ? *appSettings_ : scratch;
+    CPreferencesDialog dialog(module_, location_.KeyFolder(), app, settings_,
+                              PreferenceChoices::FromConnection(session_.connection.Get()), this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.DisplayChanged())
+        return;
+    // The check marks of the trim margins and the cropped area follow here;
+    // the work area follows the signal.
+    UpdateCommandStates();
+    emit DisplaySettingsChanged();
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -126,6 +126,7 @@ inline constexpr int kStrPrefAutoClear = 5133;
 inline constexpr int kStrAboutVersion = 5140;
 inline constexpr int kStrAboutLink = 5141;
 inline constexpr int kStrAboutCopyright = 5142;
+inline constexpr int kStrAboutCommand = 57664;
 
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;

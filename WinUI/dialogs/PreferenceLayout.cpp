@@ -1,0 +1,33 @@
+#include "dialogs/PreferenceLayout.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+
+namespace orbisend {
+
+namespace {
+
+QString Plain(QString text) {
+    return text.remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+}
+
+} // namespace
+
+void AddLabelled(QFormLayout* form, const QString& label, QWidget* control, int controlId) {
+    control->setObjectName(QStringLiteral("Control%1").arg(controlId));
+    control->setAccessibleName(Plain(label));
+    auto* text = new QLabel(label, form->parentWidget());
+    text->setBuddy(control);
+    form->addRow(text, control);
+}
+
+QCheckBox* AddCheckBox(QFormLayout* form, const QString& text, int controlId) {
+    auto* box = new QCheckBox(text, form->parentWidget());
+    box->setObjectName(QStringLiteral("Control%1").arg(controlId));
+    box->setAccessibleName(Plain(text));
+    form->addRow(box);
+    return box;
+}
+
+} // namespace orbisend
