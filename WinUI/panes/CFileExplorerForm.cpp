@@ -171,7 +171,6 @@ void CFileExplorerForm::BuildAddress() {
     address_->lineEdit()->setMaxLength(kAddressLimit);
     address_->lineEdit()->installEventFilter(this);
     connect(address_->lineEdit(), &QLineEdit::textEdited, this, [this] { addressEdited_ = true; });
-    connect(address_->lineEdit(), &QLineEdit::returnPressed, this, &CFileExplorerForm::OnGo);
     connect(address_, &QComboBox::activated, this, &CFileExplorerForm::OnAddressChosen);
 }
 
@@ -236,10 +235,18 @@ bool CFileExplorerForm::eventFilter(QObject* watched, QEvent* event) {
     // going into a folder and adding it.
     if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::KeyPress)
         openModifiers_ = static_cast<QInputEvent*>(event)->modifiers();
-    if (watched == address_->lineEdit() && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && addressEdited_) {
-        SetAddress(current_);
-        return true;
+    // The combo box hands an unused Enter back to its edit field, which would
+    // report it twice: the pane takes it here, once.
+    if (watched == address_->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnGo();
+            return true;
+        }
+        if (key == Qt::Key_Escape && addressEdited_) {
+            SetAddress(current_);
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -46,6 +46,7 @@ public:
     static constexpr int kAddressLimit = 259;
 
     enum class Beep { Information, Error };
+    Q_ENUM(Beep)
 
     // `appSettings` gives PnP.AutoNavigation at each notice and may be null
     // (then the pane follows new media); `monitor` may be null.
