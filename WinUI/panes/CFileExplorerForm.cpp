@@ -1,5 +1,6 @@
 #include "panes/CFileExplorerForm.h"
 
+#include "panes/FolderIconProvider.h"
 #include "panes/FolderThumbnailCache.h"
 #include "panes/FolderViewModel.h"
 #include "panes/SpecialFolders.h"
@@ -90,6 +91,9 @@ CFileExplorerForm::CFileExplorerForm(const ResourceModule& module, std::filesyst
 
 CFileExplorerForm::~CFileExplorerForm() {
     PaneTable(&displayFolders_).Save(keyFolder_);
+    delete viewModel_;
+    delete files_;
+    delete treeModel_;
 }
 
 QAction* CFileExplorerForm::AddCommand(int id, QIcon icon) {
@@ -181,7 +185,9 @@ void CFileExplorerForm::BuildViews() {
 
     // Folders only, hidden ones left out; the model reads each folder on a
     // thread of its own when it is first expanded.
+    icons_ = std::make_unique<FolderIconProvider>();
     treeModel_ = new QFileSystemModel(this);
+    treeModel_->setIconProvider(icons_.get());
     treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     treeModel_->setRootPath(QStringLiteral("/"));
     tree_ = new QTreeView(splitter_);
@@ -198,6 +204,7 @@ void CFileExplorerForm::BuildViews() {
             &CFileExplorerForm::OnTreeSelection);
 
     files_ = new QFileSystemModel(this);
+    files_->setIconProvider(icons_.get());
     files_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
     files_->setNameFilters(FolderViewModel::ImagePatterns());
     files_->setNameFilterDisables(false);
@@ -288,12 +295,11 @@ void CFileExplorerForm::SetAddress(const QString& folder) {
     }
     const bool wasNavigating = std::exchange(navigating_, true);
     address_->clear();
-    QFileIconProvider icons;
     for (int depth = 0; depth < chain.size(); ++depth) {
         const QString& path = chain[depth];
         const QString name =
             depth == 0 ? module_.Text(ids::kStrFolderComputer) : QDir(path).dirName();
-        address_->addItem(icons.icon(QFileIconProvider::Folder),
+        address_->addItem(icons_->icon(QFileIconProvider::Folder),
                           QString(depth * 2, QLatin1Char(' ')) + name, path);
     }
     address_->setCurrentIndex(int(chain.size()) - 1);
@@ -374,7 +380,7 @@ void CFileExplorerForm::ShowPlaces() {
     auto add = [this](const QString& text, const QString& folder) {
         if (folder.isEmpty())
             return;
-        QAction* action = places_->addAction(QFileIconProvider().icon(QFileInfo(folder)), text);
+        QAction* action = places_->addAction(icons_->icon(QFileInfo(folder)), text);
         action->setData(folder);
         connect(action, &QAction::triggered, this, [this, folder] { Navigate(0, folder); });
     };

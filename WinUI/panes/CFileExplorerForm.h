@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -23,6 +24,7 @@ class QTreeView;
 
 namespace orbisend {
 
+class FolderIconProvider;
 class FolderThumbnailCache;
 class FolderViewModel;
 class IWorkspaceItems;
@@ -100,6 +102,8 @@ private:
 
     const ResourceModule& module_;
     std::filesystem::path keyFolder_;
+    // The models use it until they go: the destructor deletes them first.
+    std::unique_ptr<FolderIconProvider> icons_;
     const AppSettings* appSettings_;
     IWorkspaceItems* items_;
     std::int32_t displayFolders_ = 1;

@@ -3,6 +3,8 @@
 #include "panes/FolderThumbnail.h"
 
 #include <QRunnable>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace orbisend {
 
@@ -10,6 +12,9 @@ namespace {
 
 // Two decoders keep one core for the GUI thread on a small machine.
 constexpr int kDecoders = 2;
+// Decoders yield to the GUI thread when the cores are busy, so the window
+// keeps drawing while a folder of large photos loads.
+constexpr int kDecoderNice = 10;
 
 } // namespace
 
@@ -34,20 +39,24 @@ const QPixmap* FolderThumbnailCache::Find(const QString& path) {
     const int generation = *generation_;
     auto cancelled = generation_;
     const int side = side_;
+    // The newest request first: what the view shows now, not what it
+    // scrolled past.
     pool_.start(QRunnable::create([this, path, generation, cancelled, side] {
-        if (*cancelled != generation)
-            return;
-        QImage image = DecodeFolderThumbnail(path, side);
-        if (*cancelled != generation)
-            return;
-        // The destructor waits for this job, so `this` outlives the call.
-        QMetaObject::invokeMethod(
-            this,
-            [this, path, image = std::move(image), generation] {
-                Deliver(path, image, generation);
-            },
-            Qt::QueuedConnection);
-    }));
+                    if (*cancelled != generation)
+                        return;
+                    ::setpriority(PRIO_PROCESS, ::gettid(), kDecoderNice);
+                    QImage image = DecodeFolderThumbnail(path, side);
+                    if (*cancelled != generation)
+                        return;
+                    // The destructor waits for this job, so `this` outlives the call.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, path, image = std::move(image), generation] {
+                            Deliver(path, image, generation);
+                        },
+                        Qt::QueuedConnection);
+                }),
+                ++requests_);
     return nullptr;
 }
 

@@ -45,6 +45,7 @@ private:
     std::deque<QString> order_; // oldest first
     QSet<QString> pending_;
     QSet<QString> unreadable_;
+    int requests_ = 0;
 };
 
 } // namespace orbisend

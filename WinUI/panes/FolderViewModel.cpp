@@ -13,7 +13,8 @@ const QStringList& FolderViewModel::ImagePatterns() {
 
 FolderViewModel::FolderViewModel(QFileSystemModel* source, FolderThumbnailCache* cache,
                                  QObject* parent)
-    : QIdentityProxyModel(parent), files_(source), cache_(cache) {
+    : QIdentityProxyModel(parent), files_(source), cache_(cache),
+      cellSize_(cache->Side() + 2 * kCellMargin, cache->Side() + 2 * kCellMargin) {
     setSourceModel(source);
     connect(cache_, &FolderThumbnailCache::Ready, this, &FolderViewModel::ThumbnailReady);
 }
@@ -27,6 +28,10 @@ bool FolderViewModel::IsFolder(const QModelIndex& index) const {
 }
 
 QVariant FolderViewModel::data(const QModelIndex& index, int role) const {
+    // One cell size for every entry: the view lays out thousands of files
+    // from the first one alone, whatever its icon.
+    if (role == Qt::SizeHintRole && index.column() == 0)
+        return cellSize_;
     // Only the rows the view paints ask for their picture, so only those
     // are decoded.
     if (role == Qt::DecorationRole && index.column() == 0 && !IsFolder(index)) {

@@ -14,6 +14,8 @@ class FolderViewModel : public QIdentityProxyModel {
 public:
     // Patterns of the image files the order accepts; case does not matter.
     static const QStringList& ImagePatterns();
+    // Room around a thumbnail for its name.
+    static constexpr int kCellMargin = 22;
 
     FolderViewModel(QFileSystemModel* source, FolderThumbnailCache* cache, QObject* parent);
 
@@ -26,6 +28,7 @@ private:
 
     QFileSystemModel* files_;
     FolderThumbnailCache* cache_;
+    QSize cellSize_;
 };
 
 } // namespace orbisend
