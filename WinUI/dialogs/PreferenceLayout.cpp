@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace orbisend {
 
@@ -17,6 +18,9 @@ QString Plain(QString text) {
 void AddLabelled(QFormLayout* form, const QString& label, QWidget* control, int controlId) {
     control->setObjectName(QStringLiteral("Control%1").arg(controlId));
     control->setAccessibleName(Plain(label));
+    // A spin box's or combo box's own edit field is what a reader lands on.
+    if (auto* edit = control->findChild<QLineEdit*>())
+        edit->setAccessibleName(Plain(label));
     auto* text = new QLabel(label, form->parentWidget());
     text->setBuddy(control);
     form->addRow(text, control);

@@ -173,6 +173,7 @@ void CFileExplorerForm::BuildAddress() {
     address_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     address_->setMinimumContentsLength(16);
     address_->lineEdit()->setMaxLength(kAddressLimit);
+    address_->lineEdit()->setAccessibleName(address_->accessibleName());
     address_->lineEdit()->installEventFilter(this);
     connect(address_->lineEdit(), &QLineEdit::textEdited, this, [this] { addressEdited_ = true; });
     connect(address_, &QComboBox::activated, this, &CFileExplorerForm::OnAddressChosen);

@@ -1,6 +1,7 @@
 // The folder browser on a folder tree the test makes: what a folder shows,
 // going into folders and adding them, the history, the address box, the
 // tree switch across a restart, and media coming and going.
+#include "TestAccessibility.h"
 #include "TestFolders.h"
 #include "panes/CFileExplorerForm.h"
 #include "panes/FolderThumbnail.h"
@@ -156,6 +157,11 @@ private slots:
         QVERIFY(!pane_->Command(CFileExplorerForm::kBack)->isEnabled());
         QVERIFY(pane_->Command(CFileExplorerForm::kUp)->isEnabled());
         QVERIFY(!pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+    }
+
+    void everyControlHasANameAndTheKeyboard() {
+        const QStringList faults = test::AccessibilityFaults(pane_.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void folderShowsSubFoldersAndAcceptedPicturesOnly_data() {

@@ -1,6 +1,7 @@
 // The main window against the demo lab on 127.0.0.1: the first start with
 // the service dialog, the login, the running price estimate, the question on
 // closing, and the failures of the session start.
+#include "TestAccessibility.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
@@ -54,29 +55,6 @@ std::string Param(const lumetra::lab::LabRequest& request, const std::string& na
         if (key == name)
             return value;
     return {};
-}
-
-// Controls under `root` that a screen reader cannot name or the keyboard
-// cannot reach, as "Class 'objectName': what is missing". Scroll bars are
-// driven by their views, which take the focus for them.
-QStringList AccessibilityFaults(QWidget* root) {
-    QStringList faults;
-    for (QWidget* w : root->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                             (qobject_cast<QAbstractSlider*>(w) && !qobject_cast<QScrollBar*>(w)) ||
-                             qobject_cast<QTabBar*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-                             qobject_cast<QLineEdit*>(w);
-        if (!control || !w->isVisibleTo(root))
-            continue;
-        const QString what =
-            QStringLiteral("%1 '%2'").arg(w->metaObject()->className(), w->objectName());
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-            faults << what + QStringLiteral(": no accessible name");
-        if (!(w->focusPolicy() & Qt::TabFocus))
-            faults << what + QStringLiteral(": not reachable with the keyboard");
-    }
-    return faults;
 }
 
 } // namespace
@@ -368,7 +346,7 @@ private slots:
     void controlsHaveNamesAndKeyboardFocus() {
         QStringList dialogFaults{"not shown"};
         onModal_ = [&](QWidget* modal) {
-            dialogFaults = AccessibilityFaults(modal);
+            dialogFaults = test::AccessibilityFaults(modal);
             auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
             QVERIFY(dialog);
             dialog->Languages()->setCurrentIndex(dialog->Languages()->findText("English"));
@@ -376,7 +354,7 @@ private slots:
         };
         QVERIFY(StartWindow(true));
         QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join('\n')));
-        const QStringList frameFaults = AccessibilityFaults(runner_->Window());
+        const QStringList frameFaults = test::AccessibilityFaults(runner_->Window());
         QVERIFY2(frameFaults.isEmpty(), qPrintable(frameFaults.join('\n')));
     }
 

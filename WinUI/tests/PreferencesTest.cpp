@@ -1,6 +1,7 @@
 // The preferences and the about box: every value of the three pages goes
 // to the settings on OK and nowhere on Cancel, the service's lists and the
 // stored ids, and the main frame telling the work area.
+#include "TestAccessibility.h"
 #include "TestFolders.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CPrefGeneralPage.h"
@@ -126,6 +127,22 @@ private slots:
         QCOMPARE(storedCheckout.skipIntro, 1);
         QCOMPARE(storedCheckout.uploadBeep, 1);
         QCOMPARE(storedCheckout.finishAutoClear, 0);
+    }
+
+    void everyControlHasANameAndTheKeyboard() {
+        AppSettings app;
+        FrameSettings frame;
+        CPreferencesDialog dialog(module_, Key(), app, frame, Choices());
+        dialog.show();
+        QStringList faults;
+        for (const char* page : {"CPrefGeneralPage", "CPrefDisplayPage", "CPrefCheckoutPage"}) {
+            dialog.findChild<QTabWidget*>()->setCurrentWidget(dialog.findChild<QWidget*>(page));
+            faults << test::AccessibilityFaults(&dialog);
+        }
+        CAboutDlg about(module_, "https://example.invalid/");
+        about.show();
+        faults << test::AccessibilityFaults(&about);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
     void cancelChangesNothing() {
