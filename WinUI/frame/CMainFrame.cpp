@@ -5,21 +5,25 @@
 #include "chrome/CStartPage.h"
 #include "chrome/CUpdateNotice.h"
 #include "common/RegisteredMessages.h"
+#include "dialogs/CAboutDlg.h"
+#include "dialogs/CPreferencesDialog.h"
 #include "dialogs/CQuestionDialogOKCancel.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
-#include "resources/ProgramStrings.h"
+#include "panes/CFileExplorerForm.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
 #include "settings/ConfirmationReset.h"
 #include "settings/ConfirmationStore.h"
 #include "settings/UpdateSettings.h"
 #include "settings/WindowPlacement.h"
 #include "update/Download.h"
 #include "workspace/ItemQuantityList.h"
+#include "workspace/RemovableMedia.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -56,7 +60,7 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
-    return id == cmd::kPreferences || id == cmd::kPaste;
+    return id == cmd::kPaste;
 }
 
 } // namespace
@@ -259,13 +263,11 @@ void CMainFrame::BuildCentre() {
     connect(area, &QWidget::customContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
 
     tabBar_ = new CLumetraBottomTabBar(module_, workArea_, this);
-    auto* folders = new QLabel(module_.Text(ids::kStrFolderPane));
-    folders->setObjectName(QStringLiteral("FolderPane"));
-    folders->setWordWrap(true);
-    folders->setMargin(kPaneMargin * 2);
-    folders->setMinimumHeight(120);
-    folders->setAccessibleName(module_.Text(ids::kStrFoldersTab));
-    tabBar_->AddTab(cmd::kFolderTab, module_.Text(ids::kStrFoldersTab), folders);
+    media_ = new RemovableMediaMonitor(std::make_shared<SystemRemovableCheck>(), true, this);
+    folderPane_ =
+        new CFileExplorerForm(module_, location_.KeyFolder(), appSettings_, items_, media_);
+    connect(folderPane_, &CFileExplorerForm::PathsAdded, this, &CMainFrame::ScheduleRecalculation);
+    tabBar_->AddTab(cmd::kFolderTab, module_.Text(ids::kStrFoldersTab), folderPane_);
     webPage_ = new CStartPage(module_.Text(ids::kStrWebPane));
     webPage_->setObjectName(QStringLiteral("WebPagePane"));
     webPage_->setMinimumHeight(120);
@@ -383,7 +385,7 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
     enable(cmd::kCheckout, hasItems && session_.order);
-    for (int id : {cmd::kPreferences, cmd::kPaste})
+    for (int id : {cmd::kPaste})
         enable(id, false);
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);
@@ -464,8 +466,13 @@ void CMainFrame::Execute(int id) {
     case cmd::kHelpFaq:
         OpenFaq();
         break;
-    case cmd::kAbout:
-        ShowInformation(ProgramStrings::Text(ids::kStrCredits), Command(cmd::kAbout)->text());
+    case cmd::kAbout: {
+        CAboutDlg about(module_, QString::fromStdString(session_.webPage), this);
+        about.exec();
+        break;
+    }
+    case cmd::kPreferences:
+        OnPreferences();
         break;
     case cmd::kExit:
         close();
@@ -540,6 +547,19 @@ void CMainFrame::OnSelectService() {
         return;
     LoadFrameSettings();
     emit SessionRestartRequested();
+}
+
+void CMainFrame::OnPreferences() {
+    AppSettings scratch;
+    AppSettings& app = appSettings_ ? *appSettings_ : scratch;
+    CPreferencesDialog dialog(module_, location_.KeyFolder(), app, settings_,
+                              PreferenceChoices::FromConnection(session_.connection.Get()), this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.DisplayChanged())
+        return;
+    // The check marks of the trim margins and the cropped area follow here;
+    // the work area follows the signal.
+    UpdateCommandStates();
+    emit DisplaySettingsChanged();
 }
 
 bool CMainFrame::event(QEvent* event) {

@@ -29,9 +29,11 @@ class QToolBar;
 
 namespace orbisend {
 
+class CFileExplorerForm;
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
 class CStartPage;
+class RemovableMediaMonitor;
 class ResourceModule;
 struct AppSettings;
 
@@ -101,12 +103,15 @@ public:
     CUpdateNotice* UpdateNotice() const { return updateNotice_; }
     // The FAQ page of the product web site, in the user's browser.
     void OpenFaq();
+    CFileExplorerForm* FolderPane() const { return folderPane_; }
 
 signals:
     // The service selection was confirmed (or there is no connection to
     // choose from): the session must start again.
     void SessionRestartRequested();
     void Closed();
+    // The preferences changed the work area's display values in Settings().
+    void DisplaySettingsChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -126,6 +131,7 @@ private:
     // The Checkout command (CMainFrameCheckout.cpp).
     void OnCheckout();
     lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
+    void OnPreferences();
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& at);
@@ -148,6 +154,8 @@ private:
     CStartPage* webPage_ = nullptr;
     QPointer<CUpdateNotice> updateNotice_;
     CLumetraBottomTabBar* tabBar_ = nullptr;
+    RemovableMediaMonitor* media_ = nullptr;
+    CFileExplorerForm* folderPane_ = nullptr;
     CLumetraWorkingAnimation* animation_ = nullptr;
     QLabel* itemPane_ = nullptr;
     QLabel* estimatePane_ = nullptr;

@@ -106,6 +106,50 @@ inline constexpr int kStrOutOfMemory = 16403;
 inline constexpr int kStrNoWorkingFolder = 16404;
 inline constexpr int kStrOtherCountries = 16405;
 
+// Folder browser: commands (text, a line break, tool tip) and control names.
+inline constexpr int kStrFolderBack = 270;
+inline constexpr int kStrFolderUp = 271;
+inline constexpr int kStrFolderTree = 272;
+inline constexpr int kStrFolderPlaces = 273;
+inline constexpr int kStrFolderAdd = 274;
+inline constexpr int kStrFolderGo = 275;
+inline constexpr int kStrFolderTreeName = 5100;
+inline constexpr int kStrFolderViewName = 5101;
+inline constexpr int kStrFolderAddress = 5102;
+inline constexpr int kStrFolderComputer = 5103;
+
+// Preferences and about box.
+inline constexpr int kStrPreferencesCaption = 134;
+inline constexpr int kStrPrefGeneralTitle = 135;
+inline constexpr int kStrPrefDisplayTitle = 137;
+inline constexpr int kStrPrefCheckoutTitle = 138;
+inline constexpr int kStrAspectRatioFirst = 380; // 380-386
+inline constexpr int kStrVariableWidth = 393;
+inline constexpr int kStrBadQuantityTitle = 800;
+inline constexpr int kStrBadQuantityText = 801;
+inline constexpr int kStrPrefQuantity = 5110;
+inline constexpr int kStrPrefColorCorrection = 5111;
+inline constexpr int kStrPrefWhiteBorders = 5112;
+inline constexpr int kStrPrefVariableWidth = 5113;
+inline constexpr int kStrPrefAutoNavigation = 5114;
+inline constexpr int kStrPrefProduct = 5115;
+inline constexpr int kStrPrefAspectRatio = 5120;
+inline constexpr int kStrPrefDisplayQuantity = 5121;
+inline constexpr int kStrPrefDisplayProductName = 5122;
+inline constexpr int kStrPrefDisplayPaperSize = 5123;
+inline constexpr int kStrPrefDisplayIndicators = 5124;
+inline constexpr int kStrPrefDisplayTrimMargins = 5125;
+inline constexpr int kStrPrefDisplayCropOutZone = 5126;
+inline constexpr int kStrPrefDisplayShow = 5127;
+inline constexpr int kStrPrefPaymentMethod = 5130;
+inline constexpr int kStrPrefSkipIntro = 5131;
+inline constexpr int kStrPrefUploadBeep = 5132;
+inline constexpr int kStrPrefAutoClear = 5133;
+inline constexpr int kStrAboutVersion = 5140;
+inline constexpr int kStrAboutLink = 5141;
+inline constexpr int kStrAboutCopyright = 5142;
+inline constexpr int kStrAboutCommand = 57664;
+
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;
 inline constexpr int kCtlQuestionIcon = 1006;

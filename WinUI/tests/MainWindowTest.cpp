@@ -326,7 +326,7 @@ private slots:
     void controlsHaveNamesAndKeyboardFocus() {
         QStringList dialogFaults{"not shown"};
         onModal_ = [&](QWidget* modal) {
-            dialogFaults = AccessibilityFaults(modal);
+            dialogFaults = test::AccessibilityFaults(modal);
             auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
             QVERIFY(dialog);
             dialog->Languages()->setCurrentIndex(dialog->Languages()->findText("English"));
@@ -334,7 +334,7 @@ private slots:
         };
         QVERIFY(StartWindow(true));
         QVERIFY2(dialogFaults.isEmpty(), qPrintable(dialogFaults.join('\n')));
-        const QStringList frameFaults = AccessibilityFaults(runner_->Window());
+        const QStringList frameFaults = test::AccessibilityFaults(runner_->Window());
         QVERIFY2(frameFaults.isEmpty(), qPrintable(frameFaults.join('\n')));
     }
 

@@ -1,0 +1,36 @@
+#include "panes/FolderIconProvider.h"
+
+#include <QFileInfo>
+
+namespace orbisend {
+
+FolderIconProvider::FolderIconProvider()
+    : folder_(QFileIconProvider::icon(Folder)), file_(QFileIconProvider::icon(File)),
+      drive_(QFileIconProvider::icon(Drive)) {
+}
+
+QIcon FolderIconProvider::icon(IconType type) const {
+    switch (type) {
+    case Folder:
+        return folder_;
+    case Drive:
+        return drive_;
+    case File:
+        return file_;
+    default:
+        return QFileIconProvider::icon(type);
+    }
+}
+
+QIcon FolderIconProvider::icon(const QFileInfo& info) const {
+    if (info.isRoot())
+        return drive_;
+    return info.isDir() ? folder_ : file_;
+}
+
+QString FolderIconProvider::type(const QFileInfo& info) const {
+    // The models sort and show no type column; the suffix says enough.
+    return info.isDir() ? QStringLiteral("Folder") : info.suffix().toUpper();
+}
+
+} // namespace orbisend

@@ -1,0 +1,382 @@
+// The folder browser on a folder tree the test makes: what a folder shows,
+// going into folders and adding them, the history, the address box, the
+// tree switch across a restart, and media coming and going.
+#include "AccessibilityFaults.h"
+#include "TestFolders.h"
+#include "panes/CFileExplorerForm.h"
+#include "panes/FolderThumbnail.h"
+#include "panes/FolderThumbnailCache.h"
+#include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
+#include "workspace/ItemQuantityList.h"
+#include "workspace/RemovableMedia.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QTreeView>
+#include <QtTest>
+#include <fstream>
+
+using namespace orbisend;
+
+namespace {
+
+// Items that remember what the folder browser handed them.
+class RecordingItems : public ItemQuantityList {
+public:
+    void AddPaths(const std::vector<std::string>& paths) override {
+        added.insert(added.end(), paths.begin(), paths.end());
+    }
+    std::vector<std::string> added;
+};
+
+void Touch(const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    std::ofstream(path.toStdString()) << "not a picture";
+}
+
+void SaveJpeg(const QString& path, QSize size,
+              QImageIOHandler::Transformations turn = QImageIOHandler::TransformationNone) {
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QImageWriter writer(path, "jpeg");
+    writer.setTransformation(turn);
+    QVERIFY(writer.write(image));
+}
+
+} // namespace
+
+class FolderPaneTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestFolders> folders_;
+    ResourceModule module_;
+    QString root_, pictures_;
+    AppSettings app_;
+    RecordingItems items_;
+    std::unique_ptr<RemovableMediaMonitor> monitor_;
+    std::unique_ptr<CFileExplorerForm> pane_;
+
+    std::filesystem::path KeyFolder() const { return folders_->Root() / "key"; }
+
+    CFileExplorerForm* MakePane() {
+        pane_.reset();
+        pane_ = std::make_unique<CFileExplorerForm>(module_, KeyFolder(), &app_, &items_,
+                                                    monitor_.get());
+        pane_->resize(790, 300);
+        pane_->show();
+        return pane_.get();
+    }
+
+    QListView* View() { return pane_->findChild<QListView*>("FolderView"); }
+
+    // The names the view lists once the folder has been read.
+    QStringList Shown() {
+        QListView* view = View();
+        auto* model = view->model();
+        QStringList names;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+            names << model->index(row, 0, view->rootIndex()).data().toString();
+        names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+
+    bool WaitShown(const QStringList& expected) {
+        return QTest::qWaitFor([&] { return Shown() == expected; }, 5000);
+    }
+
+    QModelIndex Row(const QString& name) {
+        QListView* view = View();
+        for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+            QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+            if (index.data().toString() == name)
+                return index;
+        }
+        return {};
+    }
+
+    void DoubleClick(const QString& name, Qt::KeyboardModifiers keys) {
+        QListView* view = View();
+        QVERIFY(QTest::qWaitFor([&] { return Row(name).isValid(); }, 5000));
+        view->scrollTo(Row(name));
+        const QPoint at = view->visualRect(Row(name)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, keys, at);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(module_.Load(ORBISEND_BIN_DIR "/orbisend.ENU.rcc")); }
+
+    void init() {
+        folders_ = std::make_unique<test::TestFolders>();
+        const QString home = QString::fromStdString((folders_->Root() / "HOME").string());
+        pictures_ = home + "/Pictures";
+        QDir().mkpath(pictures_);
+        root_ = QString::fromStdString((folders_->Root() / "tree").string());
+        Touch(root_ + "/docs/notes.txt");
+        Touch(root_ + "/docs/report.pdf");
+        QDir().mkpath(root_ + "/docs/inner");
+        QDir().mkpath(root_ + "/docs/.hidden");
+        SaveJpeg(root_ + "/photos/IMG_0001.JPG", {64, 48});
+        SaveJpeg(root_ + "/photos/holiday.jpeg", {64, 48});
+        Touch(root_ + "/photos/scan.TIFF");
+        Touch(root_ + "/photos/logo.png");
+        Touch(root_ + "/photos/old.bmp");
+        Touch(root_ + "/photos/raw.tif");
+        Touch(root_ + "/photos/clip.mov");
+        Touch(root_ + "/photos/.thumb.jpg");
+        QDir().mkpath(root_ + "/photos/sub1");
+        QDir().mkpath(root_ + "/photos/sub2");
+        QDir().mkpath(root_ + "/media/CARD/DCIM");
+        QDir().mkpath(root_ + "/media/OTHER");
+        app_ = AppSettings();
+        items_.added.clear();
+        monitor_ = std::make_unique<RemovableMediaMonitor>(std::make_shared<SystemRemovableCheck>(),
+                                                           false);
+        MakePane();
+    }
+
+    void cleanup() {
+        pane_.reset();
+        monitor_.reset();
+        folders_.reset();
+    }
+
+    void startsInThePicturesWithBackDisabled() {
+        QCOMPARE(pane_->CurrentFolder(), pictures_);
+        QVERIFY(!pane_->Command(CFileExplorerForm::kBack)->isEnabled());
+        QVERIFY(pane_->Command(CFileExplorerForm::kUp)->isEnabled());
+        QVERIFY(!pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+    }
+
+    void everyControlHasANameAndTheKeyboard() {
+        const QStringList faults = test::AccessibilityFaults(pane_.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    void folderShowsSubFoldersAndAcceptedPicturesOnly_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("only other files: the sub-folders and nothing else")
+            << "docs" << QStringList{"inner"};
+        QTest::newRow("pictures of every accepted type, any case, no hidden ones")
+            << "photos" << QStringList{"holiday.jpeg", "IMG_0001.JPG", "logo.png", "old.bmp",
+                                       "raw.tif",      "scan.TIFF",    "sub1",     "sub2"};
+    }
+
+    void folderShowsSubFoldersAndAcceptedPicturesOnly() {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, shown);
+        pane_->Navigate(0, root_ + "/" + folder);
+        QVERIFY2(WaitShown(shown), qPrintable(Shown().join(", ")));
+        // Nothing else turns up once the model has read the whole folder.
+        QTest::qWait(200);
+        QCOMPARE(Shown(), shown);
+    }
+
+    void doubleClickGoesIntoAFolderAndWithAltAddsIt() {
+        pane_->Navigate(0, root_ + "/photos");
+        DoubleClick("sub1", Qt::NoModifier);
+        QTRY_COMPARE(pane_->CurrentFolder(), root_ + "/photos/sub1");
+        QVERIFY(items_.added.empty());
+
+        pane_->Navigate(0, root_ + "/photos");
+        DoubleClick("sub2", Qt::AltModifier);
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/photos");
+        QCOMPARE(items_.added, std::vector<std::string>{(root_ + "/photos/sub2").toStdString()});
+    }
+
+    void doubleClickOnAPictureAndAddHandTheSelectionOver() {
+        QSignalSpy added(pane_.get(), &CFileExplorerForm::PathsAdded);
+        pane_->Navigate(0, root_ + "/photos");
+        DoubleClick("logo.png", Qt::NoModifier);
+        QCOMPARE(items_.added,
+                 std::vector<std::string>{(root_ + "/photos/logo.png").toStdString()});
+
+        items_.added.clear();
+        View()->selectionModel()->select(Row("old.bmp"), QItemSelectionModel::Select);
+        QTRY_VERIFY(pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+        pane_->Command(CFileExplorerForm::kAdd)->trigger();
+        QCOMPARE(items_.added,
+                 (std::vector<std::string>{(root_ + "/photos/logo.png").toStdString(),
+                                           (root_ + "/photos/old.bmp").toStdString()}));
+        QCOMPARE(added.size(), 2);
+    }
+
+    // Add follows the selection 200 ms late; pressed in between with the
+    // selection gone, it only beeps.
+    void addWithNothingSelectedOnlyBeeps() {
+        QVERIFY(!pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+        pane_->Navigate(0, root_ + "/photos");
+        QVERIFY(QTest::qWaitFor([&] { return Row("logo.png").isValid(); }, 5000));
+        View()->selectionModel()->select(Row("logo.png"), QItemSelectionModel::Select);
+        QTRY_VERIFY(pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+        View()->clearSelection();
+        QSignalSpy beeps(pane_.get(), &CFileExplorerForm::Beeped);
+        pane_->Command(CFileExplorerForm::kAdd)->trigger();
+        QCOMPARE(beeps.size(), 1);
+        QVERIFY(items_.added.empty());
+        QTRY_VERIFY(!pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+    }
+
+    void backReturnsOnceAndIsDisabledAgain() {
+        pane_->Navigate(0, root_ + "/docs");
+        QVERIFY(pane_->Command(CFileExplorerForm::kBack)->isEnabled());
+        auto* bar = pane_->findChild<QToolBar*>("FolderToolBar");
+        QTest::mouseClick(bar->widgetForAction(pane_->Command(CFileExplorerForm::kBack)),
+                          Qt::LeftButton);
+        QCOMPARE(pane_->CurrentFolder(), pictures_);
+        QVERIFY(!pane_->Command(CFileExplorerForm::kBack)->isEnabled());
+    }
+
+    void upGoesToTheParent() {
+        pane_->Navigate(0, root_ + "/photos/sub1");
+        pane_->Command(CFileExplorerForm::kUp)->trigger();
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/photos");
+        pane_->Command(CFileExplorerForm::kBack)->trigger();
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/photos/sub1");
+    }
+
+    // "$P" stands for the pictures folder, "$R" for the test's tree.
+    void typedAddress_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("goesTo"); // empty: stays
+        QTest::addColumn<int>("beep");       // -1: none
+        const int information = int(CFileExplorerForm::Beep::Information);
+        const int error = int(CFileExplorerForm::Beep::Error);
+        QTest::newRow("the current folder only beeps") << "$P"
+                                                       << "" << information;
+        QTest::newRow("the current folder with a slash") << "$P/"
+                                                         << "" << information;
+        QTest::newRow("the current folder by a detour") << "$P/../Pictures"
+                                                        << "" << information;
+        QTest::newRow("no such folder") << "$R/no/such"
+                                        << "" << error;
+        QTest::newRow("a file") << "$R/docs/notes.txt"
+                                << "" << error;
+        QTest::newRow("a relative path") << "docs"
+                                         << "" << error;
+        QTest::newRow("another folder") << "$R/docs/inner"
+                                        << "$R/docs/inner" << -1;
+    }
+
+    void typedAddress() {
+        QFETCH(QString, typed);
+        QFETCH(QString, goesTo);
+        QFETCH(int, beep);
+        auto expand = [this](QString text) {
+            return text.replace("$P", pictures_).replace("$R", root_);
+        };
+        QSignalSpy beeps(pane_.get(), &CFileExplorerForm::Beeped);
+        auto* edit = pane_->findChild<QComboBox*>("AddressBox")->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, expand(typed));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(pane_->CurrentFolder(), goesTo.isEmpty() ? pictures_ : expand(goesTo));
+        QCOMPARE(pane_->Command(CFileExplorerForm::kBack)->isEnabled(), !goesTo.isEmpty());
+        QCOMPARE(beeps.size(), beep < 0 ? 0 : 1);
+        if (beep >= 0)
+            QCOMPARE(int(beeps[0][0].value<CFileExplorerForm::Beep>()), beep);
+    }
+
+    void enterWithoutTypingOnlyBeeps() {
+        QSignalSpy beeps(pane_.get(), &CFileExplorerForm::Beeped);
+        auto* edit = pane_->findChild<QComboBox*>("AddressBox")->lineEdit();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(beeps.size(), 1);
+        QCOMPARE(pane_->CurrentFolder(), pictures_);
+    }
+
+    void hidingTheTreeSurvivesARestart() {
+        auto* bar = pane_->findChild<QToolBar*>("FolderToolBar");
+        QVERIFY(pane_->findChild<QTreeView*>("FolderTree")->isVisible());
+        QTest::mouseClick(bar->widgetForAction(pane_->Command(CFileExplorerForm::kToggleTree)),
+                          Qt::LeftButton);
+        QVERIFY(!pane_->findChild<QTreeView*>("FolderTree")->isVisible());
+        pane_.reset();
+
+        std::int32_t stored = 1;
+        SettingsTable table;
+        table.Number(names::kFileExplorerDisplayFolders, &stored);
+        table.Load(KeyFolder());
+        QCOMPARE(stored, 0);
+
+        MakePane();
+        QVERIFY(!pane_->TreeShown());
+        QVERIFY(!pane_->findChild<QTreeView*>("FolderTree")->isVisible());
+        QVERIFY(!pane_->Command(CFileExplorerForm::kToggleTree)->isChecked());
+        QVERIFY(View()->isVisible());
+    }
+
+    void mediaComingAndGoing_data() {
+        QTest::addColumn<int>("autoNavigation");
+        QTest::addColumn<int>("event");
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<QString>("expected"); // relative to the tree, "pictures" for the pictures
+        QTest::newRow("the medium shown is removed") << 1 << 64 << "/media/CARD"
+                                                     << "pictures";
+        QTest::newRow("the drive shown is removed") << 1 << 128 << "/media/CARD"
+                                                    << "pictures";
+        QTest::newRow("another medium is removed") << 1 << 64 << "/media/OTHER"
+                                                   << "/media/CARD/DCIM";
+        QTest::newRow("a medium whose name starts alike") << 1 << 64 << "/media/CAR"
+                                                          << "/media/CARD/DCIM";
+        QTest::newRow("insertion without auto navigation") << 0 << 32 << "/media/OTHER"
+                                                           << "/media/CARD/DCIM";
+        QTest::newRow("insertion with auto navigation") << 1 << 32 << "/media/OTHER"
+                                                        << "/media/OTHER";
+        QTest::newRow("new drive without auto navigation") << 0 << 256 << "/media/OTHER"
+                                                           << "/media/CARD/DCIM";
+        QTest::newRow("new drive with auto navigation") << 1 << 256 << "/media/OTHER"
+                                                        << "/media/OTHER";
+    }
+
+    void mediaComingAndGoing() {
+        QFETCH(int, autoNavigation);
+        QFETCH(int, event);
+        QFETCH(QString, medium);
+        QFETCH(QString, expected);
+        app_.pnpAutoNavigation = autoNavigation;
+        pane_->Navigate(0, root_ + "/media/CARD/DCIM");
+        monitor_->Inject(event, root_ + medium);
+        QCOMPARE(pane_->CurrentFolder(), expected == "pictures" ? pictures_ : root_ + expected);
+    }
+
+    void thumbnailsAreUprightAndSmall() {
+        const QString turned = root_ + "/turned.jpg";
+        SaveJpeg(turned, {400, 200}, QImageIOHandler::TransformationRotate90);
+        const QImage thumbnail = DecodeFolderThumbnail(turned, 96);
+        QCOMPARE(thumbnail.size(), QSize(48, 96));
+        QVERIFY(DecodeFolderThumbnail(root_ + "/photos/logo.png", 96).isNull());
+        // A cut-off file gives what could be read or nothing, never a crash.
+        QFile cut(root_ + "/photos/IMG_0001.JPG");
+        QVERIFY(cut.open(QIODevice::ReadWrite));
+        cut.resize(cut.size() / 2);
+        cut.close();
+        DecodeFolderThumbnail(cut.fileName(), 96);
+    }
+
+    void thumbnailsArriveForTheFolderShown() {
+        pane_->Navigate(0, root_ + "/photos");
+        QVERIFY(WaitShown({"holiday.jpeg", "IMG_0001.JPG", "logo.png", "old.bmp", "raw.tif",
+                           "scan.TIFF", "sub1", "sub2"}));
+        const QModelIndex jpeg = Row("holiday.jpeg");
+        QTRY_VERIFY(jpeg.data(Qt::DecorationRole).typeId() == QMetaType::QPixmap);
+        QCOMPARE(jpeg.data(Qt::DecorationRole).value<QPixmap>().size(), QSize(64, 48));
+        QTRY_VERIFY(pane_->Thumbnails()->Idle());
+    }
+};
+
+QTEST_MAIN(FolderPaneTest)
+#include "FolderPaneTest.moc"

@@ -1,0 +1,184 @@
+// The folder browser showing a folder of 2,000 camera JPEGs (4000 x 3000,
+// some turned by their EXIF orientation), made once under /tmp and reused.
+// A 16 ms timer on the GUI thread measures the gaps between its ticks while
+// the folder is read, the first screen of thumbnails is made, ten pages are
+// flicked past and the view is dragged to the end, as a person looking
+// through a card would.
+//
+// Counters: longest_frame_ms (target under 50 ms), first_screen_ms (folder
+// opened to every visible thumbnail shown), end_screen_ms (dragged to the
+// end after ten quick pages down, to that screen complete), thumbnails
+// (made in the run), longest_frame_cpu_ms (the GUI thread's own work in its
+// longest frame; the rest of a frame is waiting for a core on a busy machine).
+#include "panes/CFileExplorerForm.h"
+#include "panes/FolderThumbnailCache.h"
+#include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QListView>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orbisend;
+
+constexpr int kFiles = 2000;
+constexpr int kDistinct = 16;
+const QString kFolder = QStringLiteral("/tmp/orbisend-bench-2000-jpegs");
+const QString kSources = kFolder + QStringLiteral("-sources");
+
+// A picture with the detail of a photo (gradients and noise), so the
+// decoder does real work; the 2,000 names share 16 files through hard links.
+void MakeFolder() {
+    if (QDir(kFolder).entryList(QDir::Files).size() == kFiles)
+        return;
+    QDir().mkpath(kSources);
+    for (int i = 0; i < kDistinct; ++i) {
+        const QString source = kSources + QStringLiteral("/%1.jpg").arg(i);
+        if (QFileInfo::exists(source))
+            continue;
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QRandomGenerator random(i);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const int noise = int(random.bounded(32));
+                line[x] = qRgb((x / 16 + noise + i * 20) & 255, (y / 12 + noise) & 255,
+                               ((x + y) / 28 + noise) & 255);
+            }
+        }
+        QImageWriter writer(source, "jpeg");
+        writer.setQuality(90);
+        if (i % 4 == 3)
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        writer.write(image);
+    }
+    for (int i = 0; i < kFiles; ++i) {
+        const fs::path name =
+            (kFolder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))).toStdString();
+        if (!fs::exists(name))
+            fs::create_hard_link(
+                (kSources + QStringLiteral("/%1.jpg").arg(i % kDistinct)).toStdString(), name);
+    }
+}
+
+// The GUI thread's own work, apart from the time it waited for a core.
+double ThreadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+bool VisibleThumbnailsShown(QListView* view) {
+    const QRect shown = view->viewport()->rect();
+    auto* model = view->model();
+    int visible = 0;
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, 0, view->rootIndex());
+        if (!view->visualRect(index).intersects(shown))
+            continue;
+        ++visible;
+        if (view->model()->hasChildren(index))
+            continue;
+        if (index.data(Qt::DecorationRole).typeId() != QMetaType::QPixmap)
+            return false;
+    }
+    return visible > 0;
+}
+
+void BM_BrowseCameraFolder(benchmark::State& state) {
+    MakeFolder();
+    ResourceModule module;
+    module.Load(ORBISEND_BIN_DIR "/orbisend.ENU.rcc");
+    const fs::path key = fs::temp_directory_path() / "orbisend-folder-bench-key";
+    AppSettings app;
+    for (auto _ : state) {
+        CFileExplorerForm pane(module, key, &app, nullptr, nullptr);
+        pane.resize(790, 330); // the pane in the smallest window
+        pane.show();
+        QApplication::processEvents();
+        auto* view = pane.findChild<QListView*>("FolderView");
+
+        QElapsedTimer clock, gap;
+        qint64 longest = 0, firstScreen = -1, endStart = 0, endScreen = -1;
+        int thumbnails = 0;
+        QObject::connect(pane.Thumbnails(), &FolderThumbnailCache::Ready, [&] { ++thumbnails; });
+        QTimer ticker;
+        ticker.setInterval(16);
+        double lastCpu = ThreadCpuMs(), longestCpu = 0;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 g = gap.restart();
+            const double cpu = ThreadCpuMs();
+            longest = std::max(longest, g);
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+            lastCpu = cpu;
+        });
+        clock.start();
+        gap.start();
+        ticker.start();
+        pane.Navigate(0, kFolder);
+        // As a person would: wait for the first screen, flick down ten pages
+        // without waiting, then drag to the end and wait for that screen.
+        QTimer pager;
+        pager.setInterval(50);
+        int flicks = 0;
+        QObject::connect(&pager, &QTimer::timeout, [&] {
+            QScrollBar* bar = view->verticalScrollBar();
+            if (firstScreen < 0) {
+                if (VisibleThumbnailsShown(view))
+                    firstScreen = clock.elapsed();
+                return;
+            }
+            if (flicks < 10) {
+                ++flicks;
+                bar->setValue(bar->value() + bar->pageStep());
+                return;
+            }
+            if (bar->value() < bar->maximum()) {
+                bar->setValue(bar->maximum());
+                endStart = clock.elapsed();
+                return;
+            }
+            if (VisibleThumbnailsShown(view)) {
+                endScreen = clock.elapsed() - endStart;
+                QApplication::exit();
+            }
+        });
+        pager.start();
+        QTimer::singleShot(120000, [] { QApplication::exit(); });
+        QApplication::exec();
+        ticker.stop();
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+        state.counters["longest_frame_ms"] = double(longest);
+        state.counters["first_screen_ms"] = double(firstScreen);
+        state.counters["longest_frame_cpu_ms"] = longestCpu;
+        state.counters["end_screen_ms"] = double(endScreen);
+        state.counters["thumbnails"] = thumbnails;
+    }
+}
+
+BENCHMARK(BM_BrowseCameraFolder)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
