@@ -7,20 +7,25 @@
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
+#include "frame/NoRemovableMedia.h"
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
 #include "settings/ConfirmationReset.h"
 #include "settings/ConfirmationStore.h"
 #include "settings/WindowPlacement.h"
-#include "workspace/ItemQuantityList.h"
+#include "view/CWinUIView.h"
+#include "workspace/CThumbnailLoader.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
@@ -48,21 +53,21 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
 
 // Commands whose windows come with later parts of the program.
 bool IsPlaceholder(int id) {
-    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kPaste ||
-           id == cmd::kHelpFaq;
+    return id == cmd::kCheckout || id == cmd::kPreferences || id == cmd::kHelpFaq;
 }
 
 } // namespace
 
 CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
-                       AppSettings* appSettings, std::string languageCode, IWorkspaceItems* items)
+                       AppSettings* appSettings, std::string languageCode,
+                       std::filesystem::path workingFolder, IWorkspaceItems* items)
     : module_(module), location_(std::move(location)), appSettings_(appSettings),
-      languageCode_(std::move(languageCode)) {
-    if (!items) {
-        ownItems_ = std::make_unique<ItemQuantityList>();
-        items = ownItems_.get();
-    }
-    items_ = items;
+      languageCode_(std::move(languageCode)), workingFolder_(std::move(workingFolder)),
+      removable_(std::make_unique<NoRemovableMedia>()), items_(items) {
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
+    loader_ = std::make_unique<CThumbnailLoader>();
+    loader_->Start(CThumbnailLoader::DefaultBudget());
+#endif
     setObjectName(QStringLiteral("Lumetra_MainFrame"));
     setWindowTitle(module.Text(ids::kStrAppCaption));
     setWindowIcon(module.Icon(ids::kIconFrame));
@@ -83,6 +88,11 @@ CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
 
 CMainFrame::~CMainFrame() {
     SaveFrameSettings();
+    // The loader's threads may be reading items: they end before the items go.
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
+    loader_->Stop();
+#endif
+    delete view_;
 }
 
 void CMainFrame::LoadFrameSettings() {
@@ -238,20 +248,22 @@ void CMainFrame::BuildToolBar() {
 }
 
 void CMainFrame::BuildCentre() {
-    workArea_ = new QLabel(module_.Text(ids::kStrEmptyWorkArea), this);
-    auto* area = static_cast<QLabel*>(workArea_);
-    area->setObjectName(QStringLiteral("WorkArea"));
-    area->setAlignment(Qt::AlignCenter);
-    area->setWordWrap(true);
-    area->setMargin(40);
-    area->setAutoFillBackground(true);
-    area->setBackgroundRole(QPalette::Base);
-    area->setAccessibleName(module_.Text(ids::kStrWorkArea));
-    area->setFocusPolicy(Qt::StrongFocus);
-    area->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(area, &QWidget::customContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
+    static const AppSettings kNoDefaults;
+    view_ =
+        new CWinUIView(module_, location_, &settings_, appSettings_ ? appSettings_ : &kNoDefaults,
+                       workingFolder_, removable_.get(), this);
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
+    view_->SetLoader(loader_.get());
+#endif
+    workArea_ = view_;
+    if (!items_)
+        items_ = &view_->Workspace();
+    connect(view_, &CWinUIView::ContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
+    connect(view_, &CWinUIView::ItemsChanged, this, &CMainFrame::ScheduleRecalculation);
+    connect(view_, &CWinUIView::SelectionChanged, this, &CMainFrame::UpdateCommandStates);
 
     tabBar_ = new CLumetraBottomTabBar(module_, workArea_, this);
+    view_->SetZoomReceiver(tabBar_);
     auto* folders = new QLabel(module_.Text(ids::kStrFolderPane));
     folders->setObjectName(QStringLiteral("FolderPane"));
     folders->setWordWrap(true);
@@ -311,6 +323,7 @@ QString CMainFrame::EstimatePaneText() const {
 void CMainFrame::SetSession(Session session) {
     estimator_.Cancel();
     session_ = std::move(session);
+    view_->SetConnection(session_.connection.Get());
     const QString page = QString::fromStdString(session_.webPage).toHtmlEscaped();
     webPage_->setText(Format(ids::kStrWebPane, QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
     UpdateCommandStates();
@@ -377,8 +390,9 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kSelectService, !hasItems);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
-    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kPaste, cmd::kHelpFaq})
+    for (int id : {cmd::kCheckout, cmd::kPreferences, cmd::kHelpFaq})
         enable(id, false);
+    enable(cmd::kPaste, CanPaste());
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);
     check(cmd::kTrimMargins, settings_.displayTrimMargins != 0);
@@ -404,20 +418,28 @@ void CMainFrame::Execute(int id) {
     case cmd::kResetConfirmations: {
         std::int32_t ignoreFolderDrop = 0;
         ResetConfirmations(location_, &ignoreFolderDrop);
+        view_->Workspace().SetIgnoreFolderDrop(ignoreFolderDrop != 0);
         ShowInformation(module_.Text(ids::kStrConfirmationsReset));
         break;
     }
     case cmd::kThumbnailMode:
         settings_.mainViewMode = 1;
+        view_->ApplyMode();
         break;
     case cmd::kDetailsMode:
         settings_.mainViewMode = 0;
+        view_->ApplyMode();
         break;
     case cmd::kTrimMargins:
         settings_.displayTrimMargins = settings_.displayTrimMargins ? 0 : 1;
+        view_->ApplyDisplaySettings();
         break;
     case cmd::kCropOutZone:
         settings_.displayCropOutZone = settings_.displayCropOutZone ? 0 : 1;
+        view_->ApplyDisplaySettings();
+        break;
+    case cmd::kPaste:
+        view_->Paste(QGuiApplication::clipboard()->mimeData());
         break;
     case cmd::kRemoveSelected:
         items_->RemoveSelected();
@@ -473,7 +495,12 @@ void CMainFrame::ShowInformation(const QString& text, const QString& caption) {
     MessageBoxPresenter::Show(box);
 }
 
-void CMainFrame::ShowWorkAreaMenu(const QPoint& at) {
+bool CMainFrame::CanPaste() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && view_->CanPaste(clipboard->mimeData());
+}
+
+void CMainFrame::ShowWorkAreaMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     for (int id : {cmd::kPaste, 0, cmd::kSelectAll, cmd::kDeselectAll, cmd::kInvertSelection, 0,
                    cmd::kDuplicate, cmd::kRemoveSelected, cmd::kRemoveAll}) {
@@ -483,7 +510,7 @@ void CMainFrame::ShowWorkAreaMenu(const QPoint& at) {
             menu.addAction(Command(id));
     }
     UpdateCommandStates();
-    menu.exec(workArea_->mapToGlobal(at));
+    menu.exec(globalPosition);
 }
 
 void CMainFrame::OnSelectService() {
@@ -528,8 +555,7 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     if (type == RegisteredMessages::Type(Message::ZoomSliderStopped)) {
-        settings_.mainViewZoomFactor =
-            static_cast<std::int32_t>(static_cast<MessageEvent*>(event)->LParam());
+        view_->SetZoom(static_cast<int>(static_cast<MessageEvent*>(event)->LParam()));
         return true;
     }
     if (type == RegisteredMessages::Type(Message::DeactivateBottomTab)) {
@@ -554,6 +580,11 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    if (!view_->InThumbnailMode())
+        view_->SaveColumnLayout();
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
+    loader_->Stop();
+#endif
     items_->RemoveAllWithoutQuestion();
     estimator_.Cancel();
     SaveWindowPlacement(location_.KeyFolder(), CurrentPlacement(this));

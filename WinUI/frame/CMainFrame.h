@@ -13,6 +13,7 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <filesystem>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
 #include <lumetra/net/LumetraOrder.h>
@@ -29,6 +30,9 @@ namespace orbisend {
 
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
+class CThumbnailLoader;
+class CWinUIView;
+class IRemovableCheck;
 class ResourceModule;
 struct AppSettings;
 
@@ -39,9 +43,11 @@ public:
     static constexpr int kMinimumHeight = 578;
     static constexpr int kRecalculationDelayMs = 750;
 
-    // `items` may be null: the frame then keeps a plain list of its own.
+    // Working copies of pictures on removable media go to `workingFolder`.
+    // `items` may be null: the frame then uses the work area's items.
     CMainFrame(const ResourceModule& module, SettingsLocation location, AppSettings* appSettings,
-               std::string languageCode, IWorkspaceItems* items = nullptr);
+               std::string languageCode, std::filesystem::path workingFolder = {},
+               IWorkspaceItems* items = nullptr);
     ~CMainFrame() override;
 
     // The session the session start made; an empty connection clears it.
@@ -80,6 +86,7 @@ public:
     CLumetraBottomTabBar* BottomTabBar() const { return tabBar_; }
     CLumetraWorkingAnimation* WorkingAnimation() const { return animation_; }
     QWidget* WorkArea() const { return workArea_; }
+    CWinUIView* View() const { return view_; }
 
 signals:
     // The service selection was confirmed (or there is no connection to
@@ -104,7 +111,8 @@ private:
     void OnSelectService();
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
-    void ShowWorkAreaMenu(const QPoint& at);
+    void ShowWorkAreaMenu(const QPoint& globalPosition);
+    bool CanPaste() const;
     void ItemsChanged();
     QString Format(int id, const QString& a, const QString& b = {}) const;
 
@@ -113,7 +121,11 @@ private:
     AppSettings* appSettings_;
     std::string languageCode_;
     FrameSettings settings_;
-    std::unique_ptr<IWorkspaceItems> ownItems_;
+    std::filesystem::path workingFolder_;
+    std::unique_ptr<IRemovableCheck> removable_;
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
+    std::unique_ptr<CThumbnailLoader> loader_;
+#endif
     IWorkspaceItems* items_;
     Session session_;
 
@@ -121,6 +133,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* viewDropDown_ = nullptr;
     QWidget* workArea_ = nullptr;
+    CWinUIView* view_ = nullptr;
     QLabel* webPage_ = nullptr;
     CLumetraBottomTabBar* tabBar_ = nullptr;
     CLumetraWorkingAnimation* animation_ = nullptr;

@@ -24,16 +24,20 @@ CDetailsListView::CDetailsListView(QWidget* parent) : QTreeView(parent) {
     top->setSortIndicatorShown(false);
     connect(top, &QHeaderView::sectionClicked, this, &CDetailsListView::SortBy);
     // The header flips its own mark on clicks; ours is the one that counts.
-    connect(top, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
-        if (sortColumn_ >= 0 && (section != sortColumn_ || order != order_))
-            ShowSortMark();
-    });
+    connect(top, &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                if (sortColumn_ >= 0 && (section != sortColumn_ || order != order_))
+                    ShowSortMark();
+            });
 }
 
 void CDetailsListView::setModel(QAbstractItemModel* model) {
     QTreeView::setModel(model);
+    // The widths suit the small list font they were chosen for; a larger
+    // font gets them in proportion.
+    const double scale = std::max(1.0, fontMetrics().averageCharWidth() / kDefaultCharWidth);
     for (int column = 0; column < ColumnLayout::kColumnCount; ++column)
-        header()->resizeSection(column, kDefaultWidths[column]);
+        header()->resizeSection(column, static_cast<int>(kDefaultWidths[column] * scale));
 }
 
 void CDetailsListView::SortBy(int column) {
@@ -60,7 +64,8 @@ void CDetailsListView::ShowSortMark() {
 ColumnLayout CDetailsListView::CurrentLayout() const {
     ColumnLayout layout;
     for (int i = 0; i < ColumnLayout::kColumnCount; ++i) {
-        layout.widths[i] = static_cast<std::uint16_t>(std::clamp(header()->sectionSize(i), 0, 0xFFFF));
+        layout.widths[i] =
+            static_cast<std::uint16_t>(std::clamp(header()->sectionSize(i), 0, 0xFFFF));
         layout.order[i] = header()->logicalIndex(i);
     }
     return layout;

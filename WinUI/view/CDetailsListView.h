@@ -14,8 +14,10 @@ namespace orbisend {
 class CDetailsListView : public QTreeView {
     Q_OBJECT
 public:
-    static constexpr int kDefaultWidths[ColumnLayout::kColumnCount] = {160, 80, 70, 80, 85,
+    static constexpr int kDefaultWidths[ColumnLayout::kColumnCount] = {160, 80,  70,  80, 85,
                                                                        135, 150, 170, 60};
+    // Average character width of the font the default widths were made for.
+    static constexpr double kDefaultCharWidth = 5.0;
 
     explicit CDetailsListView(QWidget* parent = nullptr);
 

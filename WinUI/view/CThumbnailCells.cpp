@@ -68,8 +68,7 @@ void MoveClip(ItemInfo* item, IntSize placed) {
         return;
     const IntSize image = ImageSize(*item);
     PrintGeometry& g = item->geometry;
-    g.clipRect =
-        CellGeometry::ShiftClip(g.clipRect, {item->pan.x(), item->pan.y()}, placed, image);
+    g.clipRect = CellGeometry::ShiftClip(g.clipRect, {item->pan.x(), item->pan.y()}, placed, image);
     g.cropAmounts = {g.clipRect.left, g.clipRect.top, image.cx - g.clipRect.right,
                      image.cy - g.clipRect.bottom};
 }
@@ -140,12 +139,14 @@ void CThumbnailCells::Prepare(ItemInfo* item) const {
     if (!request)
         return;
     const QSize size(placed.cx, placed.cy);
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
     if (loader_) {
         loader_->Request(item, size, item->background, zoom_ >= kHighQualityZoom);
-    } else {
-        std::lock_guard hold(item->lock);
-        item->thumbSize = size;
+        return;
     }
+#endif
+    std::lock_guard hold(item->lock);
+    item->thumbSize = size;
 }
 
 bool CThumbnailCells::SetPan(ItemInfo* item, int x, int y) const {
@@ -277,8 +278,7 @@ void CThumbnailCells::PaintBars(QPainter* painter, const ItemInfo& item,
     if (item.pan.x() > -limits.left)
         Triangle(painter, {h.left() - 4, mid}, {h.left() - 1, mid - 3}, {h.left() - 1, mid + 3});
     if (item.pan.x() < limits.right)
-        Triangle(painter, {h.right() + 4, mid}, {h.right() + 1, mid - 3},
-                 {h.right() + 1, mid + 3});
+        Triangle(painter, {h.right() + 4, mid}, {h.right() + 1, mid - 3}, {h.right() + 1, mid + 3});
     const int centre = v.center().x();
     if (item.pan.y() > -limits.top)
         Triangle(painter, {centre, v.top() - 4}, {centre - 3, v.top() - 1},
@@ -314,8 +314,8 @@ void CThumbnailCells::PaintCaptions(QPainter* painter, const ItemInfo& item, boo
     if (selected) {
         QColor top = palette.color(QPalette::Highlight);
         QColor bottom = top;
-        top.setAlpha(170);
-        bottom.setAlpha(50);
+        top.setAlpha(235);
+        bottom.setAlpha(150);
         QLinearGradient band(area.topLeft(), area.bottomLeft());
         band.setColorAt(0, top);
         band.setColorAt(1, bottom);
@@ -329,16 +329,15 @@ void CThumbnailCells::PaintCaptions(QPainter* painter, const ItemInfo& item, boo
         lines << CellCaptions::ProductName(QString::fromStdString(item.productName),
                                            item.useVariableWidth, share, strings_);
     if (display_.paperSize)
-        lines << (HasPaper(item)
-                      ? CellCaptions::PaperLine(item.geometry.printSize, share, strings_)
-                      : QString());
+        lines << (HasPaper(item) ? CellCaptions::PaperLine(item.geometry.printSize, share, strings_)
+                                 : QString());
     painter->save();
     painter->setFont(captionFont_);
     const QFontMetrics metrics(captionFont_);
-    const QColor text = selected ? palette.color(QPalette::HighlightedText)
-                                 : palette.color(QPalette::ButtonText);
-    const QColor shadow = selected ? palette.color(QPalette::Highlight).darker(150)
-                                   : palette.color(QPalette::Light);
+    const QColor text =
+        selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::ButtonText);
+    const QColor shadow =
+        selected ? palette.color(QPalette::Highlight).darker(150) : palette.color(QPalette::Light);
     for (int i = 0; i < lines.size(); ++i) {
         const QRect line(area.left(), area.top() + i * captionLineHeight_, area.width(),
                          captionLineHeight_);

@@ -22,8 +22,8 @@ void CThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     // The file name under the cell, highlighted with the selection.
     const QFontMetrics& metrics = option.fontMetrics;
-    const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(),
-                                            Qt::ElideMiddle, option.rect.width() - 8);
+    const QString name = metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle,
+                                            option.rect.width() - 8);
     const int width = metrics.horizontalAdvance(name) + 6;
     const QRect label(option.rect.center().x() - width / 2, cell.bottom() + 3, width,
                       metrics.height() + 2);

@@ -62,7 +62,14 @@ CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
     workspace_.SetIgnoreFolderDrop(ignoreFolderDrop != 0);
 
     connect(&workspace_, &CWorkspace::ItemsAdded, this, &CWinUIView::OnItemsAdded);
-    connect(&workspace_, &CWorkspace::PriceRecalculationNeeded, this, &CWinUIView::ItemsChanged);
+    for (QTimer* timer : {&itemsChanged_, &selectionChanged_}) {
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+    }
+    connect(&itemsChanged_, &QTimer::timeout, this, &CWinUIView::ItemsChanged);
+    connect(&selectionChanged_, &QTimer::timeout, this, &CWinUIView::SelectionChanged);
+    auto itemsChanged = [this] { itemsChanged_.start(); };
+    connect(&workspace_, &CWorkspace::PriceRecalculationNeeded, this, itemsChanged);
     connect(&workspace_, &CWorkspace::IgnoreFolderDropChanged, this, [this](bool ignore) {
         std::int32_t value = ignore ? 1 : 0;
         SettingsTable changed;
@@ -70,12 +77,12 @@ CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
         changed.Save(location_.KeyFolder(), &value);
     });
     CItemListModel* model = workspace_.Model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, &CWinUIView::ItemsChanged);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, &CWinUIView::ItemsChanged);
-    connect(model, &QAbstractItemModel::modelReset, this, &CWinUIView::ItemsChanged);
-    connect(model, &QAbstractItemModel::dataChanged, this, &CWinUIView::ItemsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this, itemsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, itemsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, itemsChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, itemsChanged);
     connect(workspace_.Selection(), &QItemSelectionModel::selectionChanged, this,
-            &CWinUIView::SelectionChanged);
+            [this] { selectionChanged_.start(); });
 
     relayoutTimer_.setSingleShot(true);
     relayoutTimer_.setInterval(kRelayoutDelayMs);
@@ -85,8 +92,14 @@ CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
 }
 
 CWinUIView::~CWinUIView() {
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(thumbnails_),
-                                    static_cast<QAbstractItemView*>(details_)})
+    // The workspace removes its items as it goes, after the timers that
+    // would hear of it.
+    for (QObject* sender :
+         {static_cast<QObject*>(&workspace_), static_cast<QObject*>(workspace_.Model()),
+          static_cast<QObject*>(workspace_.Selection())})
+        disconnect(sender, nullptr, this, nullptr);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(thumbnails_), static_cast<QAbstractItemView*>(details_)})
         view->viewport()->removeEventFilter(this);
     std::int32_t ignore = workspace_.IgnoreFolderDrop() ? 1 : 0;
     SettingsTable table;
@@ -332,9 +345,9 @@ void CWinUIView::OnPictureDoubleClicked(const QModelIndex& index) {
 
 void CWinUIView::ReportZoom() {
     if (zoomReceiver_)
-        QCoreApplication::postEvent(
-            zoomReceiver_, new MessageEvent(Message::ZoomFactorChanged, 0,
-                                            ClampZoom(settings_->mainViewZoomFactor)));
+        QCoreApplication::postEvent(zoomReceiver_,
+                                    new MessageEvent(Message::ZoomFactorChanged, 0,
+                                                     ClampZoom(settings_->mainViewZoomFactor)));
 }
 
 bool CWinUIView::event(QEvent* event) {
@@ -375,7 +388,6 @@ void CWinUIView::OnImageReadFailed(ItemInfo* item) {
     const std::string name = item->file.displayName;
     workspace_.RemoveItem(item);
     prompts_.ErrorBox(prompts_.Format(ids::kStrPictureUnreadable, name), false, true);
-    emit ItemsChanged();
 }
 
 } // namespace orbisend

@@ -108,6 +108,10 @@ private:
     CDetailsListView* details_ = nullptr;
     QObject* zoomReceiver_ = nullptr;
     QTimer relayoutTimer_;
+    // Adds of thousands of files change the model at every item: the frame
+    // hears of it once per turn of the event loop.
+    QTimer itemsChanged_;
+    QTimer selectionChanged_;
     int layoutZoom_ = -1;
     int previousZoom_ = -1;
     bool detailsShown_ = false;

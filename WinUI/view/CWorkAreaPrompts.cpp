@@ -41,9 +41,9 @@ FolderQuestionAnswer CWorkAreaPrompts::AskAddFolders() {
     result.answer = ToPrompt(question.Answer());
     // Ticking the box stored the answer: the workspace keeps it as its
     // folder switch.
-    result.remember = shown && ConfirmationStore(confirmationFolder_)
-                                       .Recall(ids::kStrFolderDropCaption,
-                                               ids::kStrFolderDropQuestion) != 0;
+    result.remember =
+        shown && ConfirmationStore(confirmationFolder_)
+                         .Recall(ids::kStrFolderDropCaption, ids::kStrFolderDropQuestion) != 0;
     return result;
 }
 
@@ -67,8 +67,8 @@ void CWorkAreaPrompts::CreationFailed() {
 
 bool CWorkAreaPrompts::AskRemoveSelected() {
     CQuestionDialogOKCancel question(ids::kStrRemoveSelectedCaption,
-                                     ids::kStrRemoveSelectedQuestion, confirmationFolder_,
-                                     module_, owner_);
+                                     ids::kStrRemoveSelectedQuestion, confirmationFolder_, module_,
+                                     owner_);
     return question.Run() == kAnswerOK;
 }
 
@@ -98,7 +98,8 @@ bool CWorkAreaPrompts::ErrorBox(const QString& text, bool withCancel, bool topmo
     box.text = text;
     box.caption = module_.Text(ids::kStrAppCaption);
     box.icon = MessageBoxRequest::Icon::Error;
-    box.buttons = withCancel ? MessageBoxRequest::Buttons::OKCancel : MessageBoxRequest::Buttons::OK;
+    box.buttons =
+        withCancel ? MessageBoxRequest::Buttons::OKCancel : MessageBoxRequest::Buttons::OK;
     box.topmost = topmost;
     box.owner = owner_;
     return MessageBoxPresenter::Show(box) == kBoxOK;

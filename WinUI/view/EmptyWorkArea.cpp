@@ -70,8 +70,9 @@ void EmptyWorkArea::Paint(QPainter* painter, const QRect& area, const QPalette& 
     painter->drawText(hintRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, hint_);
 
     // The invitation, with a soft shadow.
-    const QRect textRect = QRect(area.left() + kMargin * 2, area.top() + kMargin * 2,
-                                 area.width() - kMargin * 4, hintRect.top() - area.top() - kMargin * 3);
+    const QRect textRect =
+        QRect(area.left() + kMargin * 2, area.top() + kMargin * 2, area.width() - kMargin * 4,
+              hintRect.top() - area.top() - kMargin * 3);
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     painter->setFont(font_);
     QColor shadow = palette.color(QPalette::Shadow);

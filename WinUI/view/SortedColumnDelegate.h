@@ -1,5 +1,5 @@
 // Draws the details rows with the sorted column shaded, as the list marks
-// its selected column.
+// its selected column, and a selected item's whole row selected.
 #pragma once
 
 #include <QStyledItemDelegate>

@@ -52,9 +52,10 @@ bool ComputeThumbnailLayout(const ThumbnailLayoutInput& in, ThumbnailLayout* res
     out.captionHeight = n > 0 ? n * in.captionLineHeight + 12 : 8;
     const auto d = static_cast<std::int32_t>(std::clamp(in.canvasAspect, kMinAspect, kMaxAspect) *
                                              kBaseHeight);
-    IntSize room = in.indicators ? IntSize{out.available.cx - 26,
-                                           out.available.cy - out.captionHeight - 11 + (n == 0 ? 2 : 0)}
-                                 : IntSize{out.available.cx - 8, out.available.cy - out.captionHeight};
+    IntSize room = in.indicators
+                       ? IntSize{out.available.cx - 26,
+                                 out.available.cy - out.captionHeight - 11 + (n == 0 ? 2 : 0)}
+                       : IntSize{out.available.cx - 8, out.available.cy - out.captionHeight};
     if (room.cx <= 0 || room.cy <= 0)
         return false;
     const IntSize box = Zoomed(LargestBox(room, d), d, ClampZoom(in.zoom));

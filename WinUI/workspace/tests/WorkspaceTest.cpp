@@ -1,6 +1,7 @@
 // Adding, duplicating and removing items against the demo lab's catalogue on
 // 127.0.0.1, with generated pictures and answers given by the test.
 #include "CWorkspace.h"
+#include "LabSession.h"
 #include "WorkspaceFakes.h"
 #include "settings/AppSettings.h"
 
@@ -44,19 +45,7 @@ protected:
         lab_ = new lumetra::lab::DemoLab(options);
         lumetra::SetExtraCaFile(lab_->caFile());
         connection_ = new ComPtr<ILumetraConnection>;
-        ASSERT_EQ(lumetra::CreateInstance("Lumetra.Net.Connection", connection_), lumetra::S_OK);
-        ILumetraConnection* c = connection_->Get();
-        ASSERT_EQ(c->Open(lab_->rootUrl(), 0, lumetra::VARIANT_FALSE, ""), lumetra::S_OK);
-        ComPtr<ILumetraServicesCollection> services;
-        c->get_Services(services.GetAddressOf());
-        ComPtr<ILumetraService> service;
-        services->get_First(service.GetAddressOf());
-        ComPtr<ILumetraServiceLanguagesCollection> languages;
-        service->get_Languages(languages.GetAddressOf());
-        ComPtr<ILumetraServiceLanguage> language;
-        languages->get_Default(language.GetAddressOf());
-        ASSERT_EQ(c->Login("demo", "demo", service.Get(), 1, "test", language.Get()),
-                  lumetra::S_OK);
+        ASSERT_EQ(test::OpenLabSession(lab_->rootUrl(), connection_), lumetra::S_OK);
     }
     static void TearDownTestSuite() {
         if (connection_ && *connection_)
