@@ -33,6 +33,8 @@ CThumbnailListView::CThumbnailListView(CThumbnailCells* cells, const EmptyWorkAr
     setFlow(QListView::LeftToRight);
     setSpacing(0);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The items' selection is by whole rows, as the details mode shows them.
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionRectVisible(true);
     setDragEnabled(false);
     setMouseTracking(true);
@@ -81,7 +83,8 @@ void CThumbnailListView::mousePressEvent(QMouseEvent* event) {
         dragIndex_ = index;
         grab_ = part == CellPart::HorizontalBar ? inCell.x() - item->pan.x()
                                                 : inCell.y() - item->pan.y();
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
         setFocus(Qt::MouseFocusReason);
         ShowCursorFor(part);
         return;

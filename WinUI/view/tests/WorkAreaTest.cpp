@@ -344,6 +344,20 @@ private slots:
         QCOMPARE(Drag({album}, false), Qt::IgnoreAction);
     }
 
+    void pasteAddsTheClipboardsFiles() {
+        const std::string first = Picture("disk/first.jpg", 120, 90);
+        QMimeData text;
+        text.setText(QString::fromStdString(first));
+        QVERIFY(!view_->CanPaste(&text));
+        QMimeData files;
+        files.setUrls(
+            {QUrl::fromLocalFile(QString::fromStdString(first)),
+             QUrl::fromLocalFile(QString::fromStdString((root_ / "disk/notes.txt").string()))});
+        QVERIFY(view_->CanPaste(&files));
+        QCOMPARE(view_->Paste(&files), 1);
+        QCOMPARE(Names(), QStringList({"first.jpg"}));
+    }
+
     void dropMixingCardAndDiskIsRefused() {
         const std::string card = Picture("card/DCIM/card.jpg", 120, 90);
         const std::string disk = Picture("disk/disk.jpg", 120, 90);
@@ -405,8 +419,11 @@ private slots:
         const IntRect centred = item->geometry.clipRect;
         QVERIFY(item->barLimits.bottom >= 3);
         const QPoint bar = item->verticalBar.translated(Cell(0).topLeft()).center();
+        QCOMPARE(Add({Picture("other.jpg", 300, 300)}), 1);
         QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, bar);
         QVERIFY(view_->ThumbnailView()->Dragging());
+        // Grabbing a bar selects that item alone.
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{item});
         QTest::mouseMove(Viewport(), bar + QPoint(0, 3));
         QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
         QVERIFY(!view_->ThumbnailView()->Dragging());
@@ -454,6 +471,22 @@ private slots:
                            Item(0)->paperRect.translated(Cell(0).topLeft()).center());
         QCOMPARE(settings_.mainViewZoomFactor, 30);
         QTRY_COMPARE(tabBar.zooms, QList<int>({100, 30}));
+    }
+
+    void clicksSelectWholeItems() {
+        QCOMPARE(Add({Picture("one.jpg", 400, 300), Picture("two.jpg", 400, 300)}), 2);
+        Shot();
+        auto centre = [this](int row) {
+            return Item(row)->paperRect.translated(Cell(row).topLeft()).center();
+        };
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{Item(1)});
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, centre(0));
+        QCOMPARE(Items().SelectedCount(), std::size_t(2));
+        // The details mode shows the same selection.
+        settings_.mainViewMode = 0;
+        view_->ApplyMode();
+        QCOMPARE(view_->DetailsView()->selectionModel()->selectedRows().size(), 2);
     }
 
     void resizeLaysOutAfterTheSizeSettles() {
