@@ -7,7 +7,6 @@
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
-#include "frame/NoRemovableMedia.h"
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
 #include "resources/ProgramStrings.h"
@@ -19,6 +18,7 @@
 #include "settings/WindowPlacement.h"
 #include "view/CWinUIView.h"
 #include "workspace/CThumbnailLoader.h"
+#include "workspace/SystemRemovableCheck.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -63,7 +63,7 @@ CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
                        std::filesystem::path workingFolder, IWorkspaceItems* items)
     : module_(module), location_(std::move(location)), appSettings_(appSettings),
       languageCode_(std::move(languageCode)), workingFolder_(std::move(workingFolder)),
-      removable_(std::make_unique<NoRemovableMedia>()), items_(items) {
+      removable_(std::make_unique<SystemRemovableCheck>()), items_(items) {
 #ifdef ORBISEND_WITH_THUMBNAIL_LOADER
     loader_ = std::make_unique<CThumbnailLoader>();
     loader_->Start(CThumbnailLoader::DefaultBudget());

@@ -1,9 +1,9 @@
 #include "WorkingCopy.h"
 
-#include "common/UniqueFd.h"
-
 #include <QCryptographicHash>
+#include <QFile>
 #include <QString>
+#include <QTemporaryFile>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <lumetra/Guid.h>
 #include <unistd.h>
-#include <vector>
 
 namespace orbisend {
 
@@ -19,35 +18,6 @@ namespace {
 
 constexpr std::size_t kBlockSize = 536;
 constexpr std::size_t kPathUnits = 259;
-
-// Reads up to `size` bytes; false on a read error.
-bool ReadFully(int fd, char* buffer, std::size_t size, std::size_t* got) {
-    *got = 0;
-    while (*got < size) {
-        ssize_t n = ::read(fd, buffer + *got, size - *got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        *got += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool WriteFully(int fd, const char* buffer, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, buffer, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buffer += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The 16 bytes as a GUID in memory order: the first three fields little-endian.
 lumetra::GUID GuidFromBytes(const QByteArray& bytes) {
@@ -84,16 +54,31 @@ std::string WorkingCopy::NameOf(std::string_view start, const std::filesystem::p
 
 namespace {
 
-// Copies the rest of `source` after `first` into `target`.
-bool CopyRest(int source, int target, std::vector<char>* buffer, std::size_t first) {
-    std::size_t got = first;
-    while (got > 0) {
-        if (!WriteFully(target, buffer->data(), got))
+QString QtPath(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The first piece of the file, enough for its name; none when unreadable.
+std::optional<QByteArray> ReadStart(QFile* file, std::size_t size) {
+    QByteArray start(static_cast<qsizetype>(size), Qt::Uninitialized);
+    qint64 got = file->read(start.data(), start.size());
+    if (got < 0)
+        return std::nullopt;
+    start.truncate(got);
+    return start;
+}
+
+// Writes `first`, then the rest of `source` piece by piece.
+bool CopyRest(QFile* source, QFile* target, QByteArray first) {
+    while (!first.isEmpty()) {
+        if (target->write(first) != first.size())
             return false;
-        if (!ReadFully(source, buffer->data(), buffer->size(), &got))
+        auto next = ReadStart(source, WorkingCopy::kPieceSize);
+        if (!next)
             return false;
+        first = std::move(*next);
     }
-    return true;
+    return target->flush();
 }
 
 // Puts the finished copy in place unless one of that name appeared
@@ -119,28 +104,27 @@ bool Publish(const std::filesystem::path& temporary, const std::filesystem::path
 
 std::optional<std::string> WorkingCopy::Name(const std::filesystem::path& file) {
     std::filesystem::path absolute = std::filesystem::absolute(file);
-    UniqueFd fd(::open(absolute.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.Valid())
+    QFile in(QtPath(absolute));
+    if (!in.open(QIODevice::ReadOnly))
         return std::nullopt;
-    std::vector<char> start(kDigestSize);
-    std::size_t got = 0;
-    if (!ReadFully(fd.Get(), start.data(), start.size(), &got))
+    auto start = ReadStart(&in, kDigestSize);
+    if (!start)
         return std::nullopt;
-    return NameOf({start.data(), got}, absolute);
+    return NameOf({start->constData(), static_cast<std::size_t>(start->size())}, absolute);
 }
 
 WorkingCopyResult WorkingCopy::Make(const std::filesystem::path& file,
                                     const std::filesystem::path& folder) {
     WorkingCopyResult result;
     std::filesystem::path absolute = std::filesystem::absolute(file);
-    UniqueFd source(::open(absolute.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.Valid())
+    QFile source(QtPath(absolute));
+    if (!source.open(QIODevice::ReadOnly))
         return result;
-    std::vector<char> buffer(kPieceSize);
-    std::size_t first = 0;
-    if (!ReadFully(source.Get(), buffer.data(), buffer.size(), &first))
+    auto first = ReadStart(&source, kPieceSize);
+    if (!first)
         return result;
-    result.copy = folder / NameOf({buffer.data(), first}, absolute);
+    result.copy =
+        folder / NameOf({first->constData(), static_cast<std::size_t>(first->size())}, absolute);
 
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(result.copy, error))) {
@@ -148,19 +132,17 @@ WorkingCopyResult WorkingCopy::Make(const std::filesystem::path& file,
         return result;
     }
 
-    std::string pattern = (folder / ("." + result.copy.filename().string() + ".XXXXXX")).string();
-    UniqueFd target(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!target.Valid())
+    // Removed again unless it is published under the copy's name.
+    QTemporaryFile target(QtPath(folder / ("." + result.copy.filename().string() + ".XXXXXX")));
+    if (!target.open() || !CopyRest(&source, &target, std::move(*first)))
         return result;
-    std::filesystem::path temporary = pattern;
-    bool copied = CopyRest(source.Get(), target.Get(), &buffer, first);
-    target.Reset();
+    target.close();
     bool existed = false;
-    if (copied && Publish(temporary, result.copy, &existed)) {
+    if (Publish(target.fileName().toStdString(), result.copy, &existed)) {
+        target.setAutoRemove(false);
         result.ok = result.made = true;
         return result;
     }
-    ::unlink(temporary.c_str());
     // Another add finished the same copy meanwhile: it is complete, use it.
     result.ok = existed;
     return result;

@@ -14,7 +14,7 @@
 #include "view/CDetailsListView.h"
 #include "view/CThumbnailListView.h"
 #include "view/CWinUIView.h"
-#include "workspace/tests/LabSession.h"
+#include "workspace/tests/LabConnection.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
 #include <QApplication>
@@ -180,8 +180,8 @@ private slots:
         options.dataFolder = labDir_.path().toStdString() + "/lab";
         options.fastPasswordHashing = true;
         lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
-        lumetra::SetExtraCaFile(lab_->caFile());
-        QCOMPARE(test::OpenLabSession(lab_->rootUrl(), &connection_), lumetra::S_OK);
+        connection_ = test::LoggedInConnection(*lab_);
+        QVERIFY(connection_);
         MessageBoxPresenter::Set([this](const MessageBoxRequest& box) {
             boxes_ << box;
             return int(kBoxOK);
