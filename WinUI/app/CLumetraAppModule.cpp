@@ -21,6 +21,7 @@ void CLumetraAppModule::Reset() {
     showCommand = kShowNormal;
     screenshotPrefix.clear();
     reportReady = false;
+    openPaths.clear();
 }
 
 } // namespace orbisend

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace orbisend {
 
@@ -28,6 +29,9 @@ public:
     int showCommand = kShowNormal; // how the first window asks to be shown
     QString screenshotPrefix;      // debug: grab the windows into PNG files
     bool reportReady = false;      // debug: tell stdout when windows show and log in
+    // Files and folders named on the command line ("Open with"): added to the
+    // first window once its session has started.
+    std::vector<std::string> openPaths;
 
     SettingsLocation Location() const { return SettingsLocation::ForKeyPath(settingsKeyPath); }
 

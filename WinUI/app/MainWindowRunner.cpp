@@ -45,7 +45,21 @@ MainWindowRunner::~MainWindowRunner() {
 
 bool MainWindowRunner::Start() {
     auto location = app_.Location();
-    window_ = new CMainFrame(app_.Module(), location, &app_.appSettings, app_.languageCode);
+    if (index_ == 0) {
+        // The work area keeps its working copies there from the start.
+        workingFolder_ = WorkingFolder::Create(WorkingFolder::LocalDataFolder(), app_.oemWord,
+                                               app_.languageCode, WorkingFolder::NewName());
+        if (workingFolder_.empty()) {
+            MessageBoxRequest box;
+            box.text = app_.Module().Text(ids::kStrNoWorkingFolder);
+            box.caption = app_.Module().Text(ids::kStrAppCaption);
+            box.topmost = true;
+            MessageBoxPresenter::Show(box);
+            return false;
+        }
+    }
+    window_ = new CMainFrame(app_.Module(), location, &app_.appSettings, app_.languageCode,
+                             workingFolder_);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(window_, &CMainFrame::Closed, this, &MainWindowRunner::OnWindowClosed,
             Qt::QueuedConnection);
@@ -66,18 +80,6 @@ bool MainWindowRunner::Start() {
     if (index_ != 0) {
         ApplyWindowPlacement(window_, location.KeyFolder(), kShowNormal);
     } else {
-        workingFolder_ = WorkingFolder::Create(WorkingFolder::LocalDataFolder(), app_.oemWord,
-                                               app_.languageCode, WorkingFolder::NewName());
-        if (workingFolder_.empty()) {
-            splash_.reset();
-            MessageBoxRequest box;
-            box.text = app_.Module().Text(ids::kStrNoWorkingFolder);
-            box.caption = app_.Module().Text(ids::kStrAppCaption);
-            box.topmost = true;
-            MessageBoxPresenter::Show(box);
-            delete window_.data();
-            return false;
-        }
         ApplyWindowPlacement(window_, location.KeyFolder(),
                              placementApplied ? showCommand_ : kShowMaximized);
     }
@@ -151,6 +153,12 @@ void MainWindowRunner::OnSessionFinished(bool loggedIn) {
         finishingSplash_ = nullptr;
     }
     emit SessionEnded(loggedIn);
+    if (window_ && !app_.openPaths.empty()) {
+        // Once only: a later session start of the window adds nothing again.
+        std::vector<std::string> paths = std::move(app_.openPaths);
+        app_.openPaths.clear();
+        window_->Items().AddPaths(paths);
+    }
     // Once the start's own call has returned: the upgrade dialog runs a loop.
     if (loggedIn && !startupCompleted_)
         QTimer::singleShot(0, this, &MainWindowRunner::CompleteStartup);

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <lumetra/Platform.h>
 #include <lumetra/Report.h>
 #include <lumetra/Text.h>
@@ -96,6 +97,7 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     }
     OpenSettings();
     LoadStartValues(tokens);
+    app_.openPaths = OpenPaths(tokens);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         lumetra::SetPrimaryScreenSize(screen->size().width(), screen->size().height());
@@ -177,6 +179,20 @@ void ProcessStart::LoadStartValues(TokenList& tokens) {
     app_.start.ApplyOptions(tokens);
     if (!app_.start.caFile.empty())
         lumetra::SetExtraCaFile(app_.start.caFile);
+}
+
+std::vector<std::string> ProcessStart::OpenPaths(const TokenList& tokens) {
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < tokens.Count(); ++i) {
+        const std::string& token = tokens.Token(i);
+        if (tokens.IsConsumed(i) || token.empty() || token[0] == '-')
+            continue;
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(token, error);
+        if (!error && std::filesystem::exists(path, error))
+            paths.push_back(path.lexically_normal().string());
+    }
+    return paths;
 }
 
 void ProcessStart::Teardown() {

@@ -35,6 +35,9 @@ public:
     int ChooseLanguage(TokenList& tokens);
     void OpenSettings();
     void LoadStartValues(TokenList& tokens);
+    // Tokens no option took that name an existing file or folder: what a
+    // file manager's "Open with" passes. Absolute paths.
+    static std::vector<std::string> OpenPaths(const TokenList& tokens);
     void Teardown();
 
 private:

@@ -22,13 +22,16 @@
 #include "settings/UpdateSettings.h"
 #include "settings/WindowPlacement.h"
 #include "update/Download.h"
-#include "workspace/ItemQuantityList.h"
 #include "workspace/RemovableMedia.h"
+#include "view/CWinUIView.h"
+#include "workspace/CThumbnailLoader.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -58,22 +61,16 @@ constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRe
                                   cmd::kRemoveAll, cmd::kViewDropDown,  cmd::kPreferences,
                                   cmd::kHelpFaq,   cmd::kAbout};
 
-// Commands whose windows come with later parts of the program.
-bool IsPlaceholder(int id) {
-    return id == cmd::kPaste;
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
-                       AppSettings* appSettings, std::string languageCode, IWorkspaceItems* items)
+                       AppSettings* appSettings, std::string languageCode,
+                       std::filesystem::path workingFolder, IWorkspaceItems* items)
     : module_(module), location_(std::move(location)), appSettings_(appSettings),
-      languageCode_(std::move(languageCode)) {
-    if (!items) {
-        ownItems_ = std::make_unique<ItemQuantityList>();
-        items = ownItems_.get();
-    }
-    items_ = items;
+      languageCode_(std::move(languageCode)), workingFolder_(std::move(workingFolder)),
+      removable_(std::make_shared<SystemRemovableCheck>()), items_(items) {
+    loader_ = std::make_unique<CThumbnailLoader>();
+    loader_->Start(CThumbnailLoader::DefaultBudget());
     setObjectName(QStringLiteral("Lumetra_MainFrame"));
     setWindowTitle(module.Text(ids::kStrAppCaption));
     setWindowIcon(module.Icon(ids::kIconFrame));
@@ -94,6 +91,9 @@ CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
 
 CMainFrame::~CMainFrame() {
     SaveFrameSettings();
+    // The loader's threads may be reading items: they end before the items go.
+    loader_->Stop();
+    delete view_;
 }
 
 void CMainFrame::LoadFrameSettings() {
@@ -249,21 +249,21 @@ void CMainFrame::BuildToolBar() {
 }
 
 void CMainFrame::BuildCentre() {
-    workArea_ = new QLabel(module_.Text(ids::kStrEmptyWorkArea), this);
-    auto* area = static_cast<QLabel*>(workArea_);
-    area->setObjectName(QStringLiteral("WorkArea"));
-    area->setAlignment(Qt::AlignCenter);
-    area->setWordWrap(true);
-    area->setMargin(40);
-    area->setAutoFillBackground(true);
-    area->setBackgroundRole(QPalette::Base);
-    area->setAccessibleName(module_.Text(ids::kStrWorkArea));
-    area->setFocusPolicy(Qt::StrongFocus);
-    area->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(area, &QWidget::customContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
+    static const AppSettings kNoDefaults;
+    view_ =
+        new CWinUIView(module_, location_, &settings_, appSettings_ ? appSettings_ : &kNoDefaults,
+                       workingFolder_, removable_.get(), this);
+    view_->SetLoader(loader_.get());
+    workArea_ = view_;
+    if (!items_)
+        items_ = &view_->Workspace();
+    connect(view_, &CWinUIView::ContextMenuRequested, this, &CMainFrame::ShowWorkAreaMenu);
+    connect(view_, &CWinUIView::ItemsChanged, this, &CMainFrame::ScheduleRecalculation);
+    connect(view_, &CWinUIView::SelectionChanged, this, &CMainFrame::UpdateCommandStates);
 
     tabBar_ = new CLumetraBottomTabBar(module_, workArea_, this);
-    media_ = new RemovableMediaMonitor(std::make_shared<SystemRemovableCheck>(), true, this);
+    view_->SetZoomReceiver(tabBar_);
+    media_ = new RemovableMediaMonitor(removable_, true, this);
     folderPane_ =
         new CFileExplorerForm(module_, location_.KeyFolder(), appSettings_, items_, media_);
     connect(folderPane_, &CFileExplorerForm::PathsAdded, this, &CMainFrame::ScheduleRecalculation);
@@ -316,6 +316,7 @@ QString CMainFrame::EstimatePaneText() const {
 void CMainFrame::SetSession(Session session) {
     estimator_.Cancel();
     session_ = std::move(session);
+    view_->SetConnection(session_.connection.Get());
     webPage_->Navigate(QString::fromStdString(session_.webPage));
     UpdateCommandStates();
     ScheduleRecalculation();
@@ -385,8 +386,7 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
     enable(cmd::kCheckout, hasItems && session_.order);
-    for (int id : {cmd::kPaste})
-        enable(id, false);
+    enable(cmd::kPaste, CanPaste());
     check(cmd::kThumbnailMode, thumbnails);
     check(cmd::kDetailsMode, !thumbnails);
     check(cmd::kTrimMargins, settings_.displayTrimMargins != 0);
@@ -400,10 +400,6 @@ void CMainFrame::UpdateCommandStates() {
 }
 
 void CMainFrame::Execute(int id) {
-    if (IsPlaceholder(id)) {
-        ShowInformation(module_.Text(ids::kStrNotYetAvailable));
-        return;
-    }
     switch (id) {
     case cmd::kFolderTab:
     case cmd::kWebPageTab:
@@ -412,20 +408,28 @@ void CMainFrame::Execute(int id) {
     case cmd::kResetConfirmations: {
         std::int32_t ignoreFolderDrop = 0;
         ResetConfirmations(location_, &ignoreFolderDrop);
+        view_->Workspace().SetIgnoreFolderDrop(ignoreFolderDrop != 0);
         ShowInformation(module_.Text(ids::kStrConfirmationsReset));
         break;
     }
     case cmd::kThumbnailMode:
         settings_.mainViewMode = 1;
+        view_->ApplyMode();
         break;
     case cmd::kDetailsMode:
         settings_.mainViewMode = 0;
+        view_->ApplyMode();
         break;
     case cmd::kTrimMargins:
         settings_.displayTrimMargins = settings_.displayTrimMargins ? 0 : 1;
+        view_->ApplyDisplaySettings();
         break;
     case cmd::kCropOutZone:
         settings_.displayCropOutZone = settings_.displayCropOutZone ? 0 : 1;
+        view_->ApplyDisplaySettings();
+        break;
+    case cmd::kPaste:
+        view_->Paste(QGuiApplication::clipboard()->mimeData());
         break;
     case cmd::kRemoveSelected:
         items_->RemoveSelected();
@@ -516,7 +520,12 @@ void CMainFrame::OpenFaq() {
     QDesktopServices::openUrl(faq);
 }
 
-void CMainFrame::ShowWorkAreaMenu(const QPoint& at) {
+bool CMainFrame::CanPaste() const {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard && view_->CanPaste(clipboard->mimeData());
+}
+
+void CMainFrame::ShowWorkAreaMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     for (int id : {cmd::kPaste, 0, cmd::kSelectAll, cmd::kDeselectAll, cmd::kInvertSelection, 0,
                    cmd::kDuplicate, cmd::kRemoveSelected, cmd::kRemoveAll}) {
@@ -526,7 +535,7 @@ void CMainFrame::ShowWorkAreaMenu(const QPoint& at) {
             menu.addAction(Command(id));
     }
     UpdateCommandStates();
-    menu.exec(workArea_->mapToGlobal(at));
+    menu.exec(globalPosition);
 }
 
 void CMainFrame::OnSelectService() {
@@ -584,8 +593,7 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     if (type == RegisteredMessages::Type(Message::ZoomSliderStopped)) {
-        settings_.mainViewZoomFactor =
-            static_cast<std::int32_t>(static_cast<MessageEvent*>(event)->LParam());
+        view_->SetZoom(static_cast<int>(static_cast<MessageEvent*>(event)->LParam()));
         return true;
     }
     if (type == RegisteredMessages::Type(Message::DeactivateBottomTab)) {
@@ -612,6 +620,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    if (!view_->InThumbnailMode())
+        view_->SaveColumnLayout();
+    loader_->Stop();
     items_->RemoveAllWithoutQuestion();
     estimator_.Cancel();
     SaveWindowPlacement(location_.KeyFolder(), CurrentPlacement(this));

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <filesystem>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
 #include <lumetra/net/LumetraOrder.h>
@@ -34,6 +35,9 @@ class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
 class CStartPage;
 class RemovableMediaMonitor;
+class SystemRemovableCheck;
+class CThumbnailLoader;
+class CWinUIView;
 class ResourceModule;
 struct AppSettings;
 
@@ -44,9 +48,11 @@ public:
     static constexpr int kMinimumHeight = 578;
     static constexpr int kRecalculationDelayMs = 750;
 
-    // `items` may be null: the frame then keeps a plain list of its own.
+    // Working copies of pictures on removable media go to `workingFolder`.
+    // `items` may be null: the frame then uses the work area's items.
     CMainFrame(const ResourceModule& module, SettingsLocation location, AppSettings* appSettings,
-               std::string languageCode, IWorkspaceItems* items = nullptr);
+               std::string languageCode, std::filesystem::path workingFolder = {},
+               IWorkspaceItems* items = nullptr);
     ~CMainFrame() override;
 
     // The session the session start made; an empty connection clears it.
@@ -104,6 +110,7 @@ public:
     // The FAQ page of the product web site, in the user's browser.
     void OpenFaq();
     CFileExplorerForm* FolderPane() const { return folderPane_; }
+    CWinUIView* View() const { return view_; }
 
 signals:
     // The service selection was confirmed (or there is no connection to
@@ -134,7 +141,8 @@ private:
     void OnPreferences();
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
-    void ShowWorkAreaMenu(const QPoint& at);
+    void ShowWorkAreaMenu(const QPoint& globalPosition);
+    bool CanPaste() const;
     void ItemsChanged();
     QString Format(int id, const QString& a, const QString& b = {}) const;
 
@@ -143,7 +151,9 @@ private:
     AppSettings* appSettings_;
     std::string languageCode_;
     FrameSettings settings_;
-    std::unique_ptr<IWorkspaceItems> ownItems_;
+    std::filesystem::path workingFolder_;
+    std::shared_ptr<SystemRemovableCheck> removable_;
+    std::unique_ptr<CThumbnailLoader> loader_;
     IWorkspaceItems* items_;
     Session session_;
 
@@ -151,6 +161,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* viewDropDown_ = nullptr;
     QWidget* workArea_ = nullptr;
+    CWinUIView* view_ = nullptr;
     CStartPage* webPage_ = nullptr;
     QPointer<CUpdateNotice> updateNotice_;
     CLumetraBottomTabBar* tabBar_ = nullptr;

@@ -16,7 +16,8 @@
 #include "money/FormatMoney.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
-#include "workspace/ItemQuantityList.h"
+#include "view/CWinUIView.h"
+#include "workspace/tests/WorkspaceFakes.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -107,9 +108,21 @@ class MainWindowTest : public QObject {
         QVERIFY(runner_->Window()->Connection());
     }
 
-    ItemQuantityList& Items() {
-        return dynamic_cast<ItemQuantityList&>(runner_->Window()->Items());
+    // Adds a generated picture as an item of `productId` printed `quantity` times.
+    ItemInfo* AddItem(std::int32_t productId, std::uint32_t quantity) {
+        CWorkspace& items = runner_->Window()->View()->Workspace();
+        const auto file =
+            folders_->Root() / "pictures" / ("p" + std::to_string(++pictures_) + ".jpg");
+        if (test::WritePicture(file, 120, 80).empty())
+            return nullptr;
+        items.AddPaths({file.string()});
+        ItemInfo* item = items.Model()->At(items.Model()->rowCount() - 1);
+        items.SetProduct(item, productId);
+        item->quantity = quantity;
+        items.ItemEdited(item);
+        return item;
     }
+    int pictures_ = 0;
 
     // Waits for the next estimate to show.
     bool WaitForEstimate() {
@@ -199,7 +212,7 @@ private slots:
         CMainFrame* frame = runner_->Window();
         // The 50 x 75 poster costs 24.90, and 21.90 each from five prints on.
         for (std::uint32_t quantity : {1u, 2u, 3u})
-            Items().Add({202, quantity});
+            QVERIFY(AddItem(202, quantity));
         frame->ScheduleRecalculation();
         QVERIFY(WaitForEstimate());
         const QString pane = frame->EstimatePaneText();
@@ -213,7 +226,7 @@ private slots:
         CMainFrame* frame = runner_->Window();
         const int before = frame->Estimator().StartedCount();
         for (int i = 0; i < 8; ++i) {
-            Items().Add({101, 1});
+            QVERIFY(AddItem(101, 1));
             frame->ScheduleRecalculation();
             QTest::qWait(60);
         }
@@ -226,8 +239,8 @@ private slots:
     void exitWithItemsAndCancelKeepsEverything() {
         LoginAsFirstStart();
         CMainFrame* frame = runner_->Window();
-        Items().Add({101, 2});
-        Items().Add({102, 1});
+        QVERIFY(AddItem(101, 2));
+        QVERIFY(AddItem(102, 1));
         const auto folder = runner_->WorkingFolderPath();
         QVERIFY(std::filesystem::is_directory(folder));
         bool asked = false;
@@ -248,6 +261,40 @@ private slots:
         QCOMPARE(frame->Items().Count(), std::size_t(2));
         QVERIFY(frame->Connection());
         QVERIFY(std::filesystem::is_directory(folder));
+    }
+
+    void filesOnTheCommandLineAppearAfterTheSessionStarts() {
+        const auto pictures = folders_->Root() / "card";
+        const std::string first = test::WritePicture(pictures / "first.jpg", 160, 120);
+        const std::string second = test::WritePicture(pictures / "second.png", 90, 120);
+        // As a file manager's "Open with" passes them, between the options.
+        auto tokens = TokenList::FromArguments(
+            {"-L", "ENU", first, "-uid", "demo", second, (pictures / "gone.jpg").string()});
+        std::string value;
+        QVERIFY(tokens.GetText("L", &value));
+        QVERIFY(tokens.GetText("uid", &value));
+        App().openPaths = ProcessStart::OpenPaths(tokens);
+        QCOMPARE(App().openPaths, (std::vector<std::string>{first, second}));
+
+        App().appSettings.defaultProductID = 101;
+        ChooseOnFirstStart(QStringLiteral("English"));
+        runner_ = std::make_unique<MainWindowRunner>(0, kShowNormal, App());
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        QVERIFY(runner_->Start());
+        // Nothing is added before the session is there to price it.
+        QCOMPARE(runner_->Window()->Items().Count(), std::size_t(0));
+        QVERIFY(ended.wait(20000));
+        CMainFrame* frame = runner_->Window();
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(2));
+        CItemListModel* model = frame->View()->Workspace().Model();
+        QCOMPARE(model->At(0)->file.displayName, std::string("first.jpg"));
+        QCOMPARE(model->At(1)->file.displayName, std::string("second.png"));
+        // Priced with the session's default product, and counted in the status bar.
+        QVERIFY(model->At(0)->product);
+        QTRY_VERIFY2(frame->ItemPaneText().contains(QLatin1String("2")),
+                     qPrintable(frame->ItemPaneText()));
+        QVERIFY(App().openPaths.empty());
+        QVERIFY(boxes_.isEmpty());
     }
 
     void failedStartsShowTheBoxAndKeepTheWindow_data() {

@@ -23,19 +23,20 @@ void Write(const fs::path& file, const std::string& text) {
 // partition, sys/dev/block/<major:minor>, as the kernel lays it out.
 void AddDisk(const fs::path& sys, const std::string& disk, const std::string& majorMinor,
              const char* removable, const std::string& partition = {},
-             const std::string& partitionMajorMinor = {}) {
-    const fs::path device = sys / "devices" / "pci0" / "block" / disk;
+             const std::string& partitionMajorMinor = {}, const std::string& bus = "pci0") {
+    const fs::path device = sys / "devices" / bus / "block" / disk;
     fs::create_directories(device);
     if (removable)
         Write(device / "removable", std::string(removable) + "\n");
     fs::create_directories(sys / "block");
     fs::create_directories(sys / "dev" / "block");
-    fs::create_directory_symlink(fs::path("../devices/pci0/block") / disk, sys / "block" / disk);
-    fs::create_directory_symlink(fs::path("../../devices/pci0/block") / disk,
+    fs::create_directory_symlink(fs::path("../devices") / bus / "block" / disk,
+                                 sys / "block" / disk);
+    fs::create_directory_symlink(fs::path("../../devices") / bus / "block" / disk,
                                  sys / "dev" / "block" / majorMinor);
     if (!partition.empty()) {
         Write(device / partition / "partition", "1\n");
-        fs::create_directory_symlink(fs::path("../../devices/pci0/block") / disk / partition,
+        fs::create_directory_symlink(fs::path("../../devices") / bus / "block" / disk / partition,
                                      sys / "dev" / "block" / partitionMajorMinor);
     }
 }
@@ -70,13 +71,22 @@ private slots:
         AddDisk(sys_, "sr0", "11:0", nullptr);
         AddDisk(sys_, "loop0", "7:0", "0");
         AddDisk(sys_, "mmcblk0", "179:0", "1", "mmcblk0p1", "179:1");
+        // Built-in readers and USB sticks that call themselves fixed.
+        AddDisk(sys_, "mmcblk1", "179:8", "0", "mmcblk1p1", "179:9");
+        Write(sys_ / "devices" / "pci0" / "block" / "mmcblk1" / "device" / "type", "SD\n");
+        AddDisk(sys_, "mmcblk2", "179:16", "0", "mmcblk2p1", "179:17");
+        Write(sys_ / "devices" / "pci0" / "block" / "mmcblk2" / "device" / "type", "MMC\n");
+        AddDisk(sys_, "sdd", "8:48", "0", "sdd1", "8:49", "pci0/usb1/1-2/host6");
         baseTable_ = MountLine(20, "8:2", "/", "ext4", "/dev/sda2") +
                      MountLine(21, "0:45", "/tmp", "tmpfs", "tmpfs") +
                      MountLine(22, "7:0", "/snap/core/1", "squashfs", "/dev/loop0") +
                      MountLine(23, "8:2", "/media/u/BACKUP", "ext4", "/dev/sda2") +
                      MountLine(24, "8:17", "/media/u/CARD", "vfat", "/dev/sdb1") +
                      MountLine(25, "11:0", "/media/u/DISC", "iso9660", "/dev/sr0") +
-                     MountLine(26, "179:1", "/media/u/MY\\040PHOTOS", "exfat", "/dev/mmcblk0p1");
+                     MountLine(26, "179:1", "/media/u/MY\\040PHOTOS", "exfat", "/dev/mmcblk0p1") +
+                     MountLine(27, "179:9", "/media/u/SDCARD", "exfat", "/dev/mmcblk1p1") +
+                     MountLine(28, "179:17", "/data", "ext4", "/dev/mmcblk2p1") +
+                     MountLine(29, "8:49", "/media/u/STICK", "vfat", "/dev/sdd1");
         WriteTable({});
     }
 
@@ -92,6 +102,9 @@ private slots:
         QTest::newRow("home on the system disk") << "/home/u/Pictures/a.jpg" << false;
         QTest::newRow("no block device") << "/tmp/a.jpg" << false;
         QTest::newRow("loop device") << "/snap/core/1/a.jpg" << false;
+        QTest::newRow("SD card in a built-in reader") << "/media/u/SDCARD/a.jpg" << true;
+        QTest::newRow("built-in eMMC storage") << "/data/a.jpg" << false;
+        QTest::newRow("USB stick calling itself fixed") << "/media/u/STICK/a.jpg" << true;
         QTest::newRow("dot-dot out of the card") << "/media/u/CARD/../BACKUP/a.jpg" << false;
     }
 

@@ -384,7 +384,7 @@ private slots:
         App().Reset();
         Prepare();
         frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
-                                App().languageCode, &items_);
+                                App().languageCode, {}, &items_);
         frame_->SetUploadRetryPause(1);
         frame_->show();
         StartSession();

@@ -115,7 +115,15 @@ std::optional<bool> SystemRemovableCheck::IsRemovableDevice(const MountEntry& mo
         return std::nullopt;
     if (disk.rfind("sr", 0) == 0)
         return true;
-    return ReadFirstLine(sysRoot_ / "block" / disk / "removable") == "1";
+    const fs::path folder = sysRoot_ / "block" / disk;
+    if (ReadFirstLine(folder / "removable") == "1")
+        return true;
+    // Built-in card readers report SD cards as fixed; eMMC says "MMC".
+    if (disk.rfind("mmcblk", 0) == 0 && ReadFirstLine(folder / "device" / "type") == "SD")
+        return true;
+    // Sticks and card readers on USB often claim to be fixed disks.
+    std::error_code error;
+    return fs::canonical(folder, error).string().find("/usb") != std::string::npos;
 }
 
 bool SystemRemovableCheck::IsRemovable(const std::string& path) const {

@@ -1,0 +1,97 @@
+#include "view/CDetailsListView.h"
+
+#include "view/SortedColumnDelegate.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <algorithm>
+
+namespace orbisend {
+
+CDetailsListView::CDetailsListView(QWidget* parent) : QTreeView(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(false);
+    setItemDelegate(new SortedColumnDelegate(this));
+    QHeaderView* top = header();
+    top->setSectionsMovable(true);
+    top->setSectionsClickable(true);
+    top->setStretchLastSection(false);
+    top->setSortIndicatorShown(false);
+    connect(top, &QHeaderView::sectionClicked, this, &CDetailsListView::SortBy);
+    // The header flips its own mark on clicks; ours is the one that counts.
+    connect(top, &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                if (sortColumn_ >= 0 && (section != sortColumn_ || order != order_))
+                    ShowSortMark();
+            });
+}
+
+void CDetailsListView::setModel(QAbstractItemModel* model) {
+    QTreeView::setModel(model);
+    // The widths suit the small list font they were chosen for; a larger
+    // font gets them in proportion.
+    const double scale = std::max(1.0, fontMetrics().averageCharWidth() / kDefaultCharWidth);
+    for (int column = 0; column < ColumnLayout::kColumnCount; ++column)
+        header()->resizeSection(column, static_cast<int>(kDefaultWidths[column] * scale));
+}
+
+void CDetailsListView::SortBy(int column) {
+    if (!model() || column < 0 || column >= model()->columnCount())
+        return;
+    if (column == sortColumn_) {
+        order_ = order_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        sortColumn_ = column;
+        order_ = Qt::AscendingOrder;
+    }
+    model()->sort(sortColumn_, order_);
+    ShowSortMark();
+}
+
+void CDetailsListView::ShowSortMark() {
+    const QSignalBlocker quiet(header());
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(sortColumn_, order_);
+    static_cast<SortedColumnDelegate*>(itemDelegate())->SetColumn(sortColumn_);
+    viewport()->update();
+}
+
+ColumnLayout CDetailsListView::CurrentLayout() const {
+    ColumnLayout layout;
+    for (int i = 0; i < ColumnLayout::kColumnCount; ++i) {
+        layout.widths[i] =
+            static_cast<std::uint16_t>(std::clamp(header()->sectionSize(i), 0, 0xFFFF));
+        layout.order[i] = header()->logicalIndex(i);
+    }
+    return layout;
+}
+
+bool CDetailsListView::ApplyLayout(const ColumnLayout& layout) {
+    std::array<bool, ColumnLayout::kColumnCount> seen{};
+    for (std::int32_t logical : layout.order) {
+        if (logical < 0 || logical >= ColumnLayout::kColumnCount || seen[logical])
+            return false;
+        seen[logical] = true;
+    }
+    for (int visual = 0; visual < ColumnLayout::kColumnCount; ++visual)
+        header()->moveSection(header()->visualIndex(layout.order[visual]), visual);
+    for (int i = 0; i < ColumnLayout::kColumnCount; ++i)
+        header()->resizeSection(i, layout.widths[i]);
+    return true;
+}
+
+void CDetailsListView::LoadLayout(const std::filesystem::path& keyFolder) {
+    if (auto stored = ColumnLayout::Load(keyFolder))
+        ApplyLayout(*stored);
+}
+
+void CDetailsListView::SaveLayout(const std::filesystem::path& keyFolder) const {
+    CurrentLayout().Save(keyFolder);
+}
+
+} // namespace orbisend

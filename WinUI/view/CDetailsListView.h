@@ -1,0 +1,44 @@
+// The details mode of the work area: one row per item with the nine
+// columns, sorted by a click on a column's header (ascending first, the
+// other way on the next click of the same column) with that column marked,
+// and the columns' widths and order kept between sessions.
+#pragma once
+
+#include "settings/ColumnLayout.h"
+
+#include <QTreeView>
+#include <filesystem>
+
+namespace orbisend {
+
+class CDetailsListView : public QTreeView {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultWidths[ColumnLayout::kColumnCount] = {160, 80,  70,  80, 85,
+                                                                       135, 150, 170, 60};
+    // Average character width of the font the default widths were made for.
+    static constexpr double kDefaultCharWidth = 5.0;
+
+    explicit CDetailsListView(QWidget* parent = nullptr);
+
+    void setModel(QAbstractItemModel* model) override;
+
+    int SortColumn() const { return sortColumn_; }
+    Qt::SortOrder SortOrder() const { return order_; }
+    // Sorts as a click on the column's header does.
+    void SortBy(int column);
+
+    ColumnLayout CurrentLayout() const;
+    // Takes widths and order from a stored layout; a damaged one is ignored.
+    bool ApplyLayout(const ColumnLayout& layout);
+    void LoadLayout(const std::filesystem::path& keyFolder);
+    void SaveLayout(const std::filesystem::path& keyFolder) const;
+
+private:
+    void ShowSortMark();
+
+    int sortColumn_ = -1;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
+};
+
+} // namespace orbisend

@@ -1,0 +1,393 @@
+#include "view/CWinUIView.h"
+
+#include "common/RegisteredMessages.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "settings/FrameSettings.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
+#include "view/CDetailsListView.h"
+#include "view/CThumbnailDelegate.h"
+#include "view/CThumbnailListView.h"
+#include "workspace/CThumbnailLoader.h"
+#include "workspace/ItemGeometry.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QUrl>
+#include <algorithm>
+
+namespace orbisend {
+
+namespace {
+
+constexpr int kStrPrintWord = 390;
+constexpr int kStrUsesWord = 391;
+constexpr int kStrVariableWidth = 392;
+constexpr int kStrCropped = 394;
+constexpr int kStrLoading = 150;
+constexpr int kBitmapTrimPattern = 126;
+
+ItemInfo* ItemOf(const QEvent* event) {
+    return reinterpret_cast<ItemInfo*>(static_cast<const MessageEvent*>(event)->LParam());
+}
+
+} // namespace
+
+CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
+                       FrameSettings* settings, const AppSettings* defaults,
+                       std::filesystem::path workingFolder, const IRemovableCheck* removable,
+                       QWidget* parent)
+    : QWidget(parent), location_(std::move(location)), settings_(settings),
+      prompts_(module, location_.ConfirmationFolder(), this),
+      workspace_(defaults, std::move(workingFolder), &prompts_, removable, &module, this),
+      empty_(module) {
+    setObjectName(QStringLiteral("WorkArea"));
+    setAccessibleName(module.Text(ids::kStrWorkArea));
+    cells_.SetStrings({module.Text(kStrPrintWord), module.Text(kStrUsesWord),
+                       module.Text(kStrVariableWidth), module.Text(kStrCropped)},
+                      module.Text(kStrLoading));
+    cells_.SetTrimPattern(module.Bitmap(kBitmapTrimPattern));
+    BuildViews(module);
+
+    std::int32_t ignoreFolderDrop = 0;
+    SettingsTable table;
+    table.Number(names::kMainViewIgnoreFolderDrop, &ignoreFolderDrop);
+    table.Load(location_.KeyFolder());
+    workspace_.SetIgnoreFolderDrop(ignoreFolderDrop != 0);
+
+    connect(&workspace_, &CWorkspace::ItemsAdded, this, &CWinUIView::OnItemsAdded);
+    for (QTimer* timer : {&itemsChanged_, &selectionChanged_}) {
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+    }
+    connect(&itemsChanged_, &QTimer::timeout, this, &CWinUIView::ItemsChanged);
+    connect(&selectionChanged_, &QTimer::timeout, this, &CWinUIView::SelectionChanged);
+    auto itemsChanged = [this] { itemsChanged_.start(); };
+    connect(&workspace_, &CWorkspace::PriceRecalculationNeeded, this, itemsChanged);
+    connect(&workspace_, &CWorkspace::IgnoreFolderDropChanged, this, [this](bool ignore) {
+        std::int32_t value = ignore ? 1 : 0;
+        SettingsTable changed;
+        changed.Number(names::kMainViewIgnoreFolderDrop, &value);
+        changed.Save(location_.KeyFolder(), &value);
+    });
+    CItemListModel* model = workspace_.Model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, itemsChanged);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, itemsChanged);
+    connect(model, &QAbstractItemModel::modelReset, this, itemsChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, itemsChanged);
+    connect(workspace_.Selection(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionChanged_.start(); });
+
+    relayoutTimer_.setSingleShot(true);
+    relayoutTimer_.setInterval(kRelayoutDelayMs);
+    connect(&relayoutTimer_, &QTimer::timeout, this, &CWinUIView::RelayoutAfterResize);
+    LoadDisplay();
+    ApplyMode();
+}
+
+CWinUIView::~CWinUIView() {
+    // The workspace removes its items as it goes, after the timers that
+    // would hear of it.
+    for (QObject* sender :
+         {static_cast<QObject*>(&workspace_), static_cast<QObject*>(workspace_.Model()),
+          static_cast<QObject*>(workspace_.Selection())})
+        disconnect(sender, nullptr, this, nullptr);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(thumbnails_), static_cast<QAbstractItemView*>(details_)})
+        view->viewport()->removeEventFilter(this);
+    std::int32_t ignore = workspace_.IgnoreFolderDrop() ? 1 : 0;
+    SettingsTable table;
+    table.Number(names::kMainViewIgnoreFolderDrop, &ignore);
+    table.Save(location_.KeyFolder(), &ignore);
+}
+
+void CWinUIView::BuildViews(const ResourceModule& module) {
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    thumbnails_ = new CThumbnailListView(&cells_, &empty_, this);
+    thumbnails_->setObjectName(QStringLiteral("ThumbnailView"));
+    thumbnails_->setItemDelegate(new CThumbnailDelegate(&cells_, thumbnails_));
+    details_ = new CDetailsListView(this);
+    details_->setObjectName(QStringLiteral("DetailsView"));
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(thumbnails_),
+                                    static_cast<QAbstractItemView*>(details_)}) {
+        view->setModel(workspace_.Model());
+        QItemSelectionModel* own = view->selectionModel();
+        view->setSelectionModel(workspace_.Selection());
+        delete own;
+        view->setAccessibleName(module.Text(ids::kStrWorkArea));
+        view->viewport()->setAcceptDrops(true);
+        view->viewport()->installEventFilter(this);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            emit ContextMenuRequested(view->viewport()->mapToGlobal(at));
+        });
+        stack_->addWidget(view);
+    }
+    details_->LoadLayout(location_.KeyFolder());
+    connect(thumbnails_, &CThumbnailListView::PictureDoubleClicked, this,
+            &CWinUIView::OnPictureDoubleClicked);
+}
+
+QAbstractItemView* CWinUIView::CurrentView() const {
+    return InThumbnailMode() ? static_cast<QAbstractItemView*>(thumbnails_) : details_;
+}
+
+void CWinUIView::SetLoader(CThumbnailLoader* loader) {
+    cells_.SetLoader(loader);
+    workspace_.SetLoader(loader, this);
+}
+
+void CWinUIView::SetConnection(lumetra::net::ILumetraConnection* connection) {
+    workspace_.SetConnection(connection);
+}
+
+bool CWinUIView::InThumbnailMode() const {
+    return settings_->mainViewMode == 1;
+}
+
+void CWinUIView::ApplyMode() {
+    const bool thumbnails = InThumbnailMode();
+    if (detailsShown_ && thumbnails)
+        SaveColumnLayout();
+    detailsShown_ = !thumbnails;
+    stack_->setCurrentWidget(CurrentView());
+    if (thumbnails)
+        Relayout();
+}
+
+void CWinUIView::SaveColumnLayout() const {
+    details_->SaveLayout(location_.KeyFolder());
+}
+
+void CWinUIView::LoadDisplay() {
+    double& aspect = settings_->mainViewCanevasAspectRatio;
+    if (!(aspect >= kMinAspect)) // also a stored value that is no number
+        aspect = kMinAspect;
+    aspect = std::min(aspect, kMaxAspect);
+    CellDisplay display;
+    display.quantity = settings_->displayQuantity != 0;
+    display.productName = settings_->displayProductName != 0;
+    display.paperSize = settings_->displayPaperSize != 0;
+    display.indicators = settings_->displayIndicators != 0;
+    display.trimMargins = settings_->displayTrimMargins != 0;
+    display.cropOutZone = settings_->displayCropOutZone != 0;
+    cells_.SetDisplay(display);
+}
+
+void CWinUIView::ApplyDisplaySettings() {
+    LoadDisplay();
+    if (!cells_.Display().indicators)
+        RecentreCrops();
+    layoutZoom_ = -1;
+    Relayout();
+    thumbnails_->viewport()->update();
+}
+
+void CWinUIView::RecentreCrops() {
+    CItemListModel* model = workspace_.Model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        ItemInfo* item = model->At(row);
+        item->pan = item->panShift = QPoint();
+        ItemGeometry::Update(item);
+    }
+}
+
+void CWinUIView::SetZoom(int zoom) {
+    settings_->mainViewZoomFactor = ClampZoom(zoom);
+    Relayout();
+}
+
+bool CWinUIView::Relayout() {
+    QWidget* viewport = thumbnails_->viewport();
+    const int zoom = ClampZoom(settings_->mainViewZoomFactor);
+    const QFont captionFont = CThumbnailCells::CaptionFont(zoom);
+    cells_.SetCaptionFont(captionFont);
+
+    ThumbnailLayoutInput in;
+    in.clientWidth = viewport->width();
+    in.clientHeight = viewport->height();
+    in.scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, thumbnails_);
+    in.scrollBarShown = thumbnails_->verticalScrollBar()->isVisible();
+    in.frameWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, thumbnails_);
+    in.listLineHeight = QFontMetrics(thumbnails_->font()).height();
+    in.captionLineHeight = cells_.CaptionLineHeight();
+    in.captionLines = cells_.Display().CaptionLines();
+    in.indicators = cells_.Display().indicators;
+    in.zoom = zoom;
+    in.canvasAspect = settings_->mainViewCanevasAspectRatio;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        in.screen = {screen->virtualSize().width(), screen->virtualSize().height()};
+
+    ThumbnailLayout layout;
+    if (!ComputeThumbnailLayout(in, &layout))
+        return false;
+    if (layout == cells_.Layout() && zoom == layoutZoom_)
+        return false;
+    cells_.SetLayout(layout, zoom);
+    layoutZoom_ = zoom;
+    thumbnails_->setGridSize(QSize(layout.spacing.cx, layout.spacing.cy));
+    thumbnails_->doItemsLayout();
+    viewport->update();
+    return true;
+}
+
+void CWinUIView::ViewportResized() {
+    if (workspace_.Count() == 0) {
+        Relayout();
+        return;
+    }
+    // Laying thousands of cells out at every step of a drag would make the
+    // window crawl: the layout waits until the size settles.
+    thumbnails_->setUpdatesEnabled(false);
+    relayoutTimer_.start();
+}
+
+void CWinUIView::RelayoutAfterResize() {
+    Relayout();
+    thumbnails_->setUpdatesEnabled(true);
+    thumbnails_->viewport()->update();
+}
+
+std::vector<std::string> CWinUIView::LocalPaths(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    }
+    return paths;
+}
+
+bool CWinUIView::CanPaste(const QMimeData* data) const {
+    const auto paths = LocalPaths(data);
+    return !paths.empty() && !workspace_.AnalyseDrop(paths, false).refused;
+}
+
+int CWinUIView::Paste(const QMimeData* data) {
+    const auto paths = LocalPaths(data);
+    if (paths.empty())
+        return 0;
+    return workspace_.Drop(paths, Qt::NoModifier);
+}
+
+bool CWinUIView::DragOver(QDropEvent* event) {
+    const auto paths = LocalPaths(event->mimeData());
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const DropAnalysis analysis =
+        paths.empty() ? DropAnalysis() : workspace_.AnalyseDrop(paths, ctrl);
+    if (analysis.refused) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(analysis.effect);
+    event->accept();
+    return true;
+}
+
+void CWinUIView::Dropped(QDropEvent* event) {
+    if (!DragOver(event))
+        return;
+    const auto paths = LocalPaths(event->mimeData());
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    workspace_.Drop(paths, modifiers);
+}
+
+bool CWinUIView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        DragOver(static_cast<QDropEvent*>(event));
+        return true;
+    case QEvent::Drop:
+        Dropped(static_cast<QDropEvent*>(event));
+        return true;
+    case QEvent::Resize:
+        if (watched == thumbnails_->viewport())
+            ViewportResized();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CWinUIView::OnItemsAdded(int lastRow) {
+    QAbstractItemView* view = CurrentView();
+    view->setFocus(Qt::OtherFocusReason);
+    const QModelIndex last = workspace_.Model()->index(lastRow, 0);
+    if (last.isValid())
+        view->scrollTo(last);
+}
+
+void CWinUIView::OnPictureDoubleClicked(const QModelIndex& index) {
+    const int zoom = ClampZoom(settings_->mainViewZoomFactor);
+    if (zoom == 100) {
+        if (previousZoom_ < 0)
+            return;
+        SetZoom(previousZoom_);
+        previousZoom_ = -1;
+    } else {
+        previousZoom_ = zoom;
+        SetZoom(100);
+        thumbnails_->scrollTo(index);
+    }
+    ReportZoom();
+}
+
+void CWinUIView::ReportZoom() {
+    if (zoomReceiver_)
+        QCoreApplication::postEvent(zoomReceiver_,
+                                    new MessageEvent(Message::ZoomFactorChanged, 0,
+                                                     ClampZoom(settings_->mainViewZoomFactor)));
+}
+
+bool CWinUIView::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == RegisteredMessages::Type(Message::ThumbnailReady)) {
+        OnThumbnailReady(ItemOf(event));
+        return true;
+    }
+    if (type == RegisteredMessages::Type(Message::ThumbnailReleased)) {
+        OnThumbnailReleased(ItemOf(event));
+        return true;
+    }
+    if (type == RegisteredMessages::Type(Message::ImageReadFailed)) {
+        OnImageReadFailed(ItemOf(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CWinUIView::OnThumbnailReady(ItemInfo* item) {
+    const int row = workspace_.Model()->IndexOf(item);
+    if (row >= 0)
+        thumbnails_->update(workspace_.Model()->index(row, 0));
+}
+
+void CWinUIView::OnThumbnailReleased(ItemInfo* item) {
+    if (workspace_.Model()->IndexOf(item) < 0)
+        return;
+    // The next paint of the item asks for it again.
+    std::lock_guard hold(item->lock);
+    item->thumbnail = QImage();
+    item->thumbBytes = 0;
+}
+
+void CWinUIView::OnImageReadFailed(ItemInfo* item) {
+    if (workspace_.Model()->IndexOf(item) < 0)
+        return;
+    const std::string name = item->file.displayName;
+    workspace_.RemoveItem(item);
+    prompts_.ErrorBox(prompts_.Format(ids::kStrPictureUnreadable, name), false, true);
+}
+
+} // namespace orbisend

@@ -1,0 +1,120 @@
+// The work area of a main window: the order's items in a thumbnail mode
+// (each print drawn on its paper, with crop bars and captions) or a details
+// mode (nine columns), both over the workspace's model and selection. It is
+// the drop target for files and folders, asks the workspace's questions with
+// the program's dialogs, and reacts to the thumbnail loader's notices.
+#pragma once
+
+#include "settings/SettingsLocation.h"
+#include "view/CThumbnailCells.h"
+#include "view/CWorkAreaPrompts.h"
+#include "view/EmptyWorkArea.h"
+#include "workspace/CWorkspace.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+
+class QAbstractItemView;
+class QDropEvent;
+class QMimeData;
+class QStackedLayout;
+
+namespace orbisend {
+
+class CDetailsListView;
+class CThumbnailListView;
+struct FrameSettings;
+
+class CWinUIView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRelayoutDelayMs = 200;
+    static constexpr double kMinAspect = 0.5;
+    static constexpr double kMaxAspect = 4.0;
+
+    // `settings` (the frame group), `defaults` and `removable` must outlive
+    // the work area. Working copies go to `workingFolder`.
+    CWinUIView(const ResourceModule& module, SettingsLocation location, FrameSettings* settings,
+               const AppSettings* defaults, std::filesystem::path workingFolder,
+               const IRemovableCheck* removable, QWidget* parent = nullptr);
+    ~CWinUIView() override;
+
+    CWorkspace& Workspace() { return workspace_; }
+    CWorkAreaPrompts& Prompts() { return prompts_; }
+    CThumbnailListView* ThumbnailView() const { return thumbnails_; }
+    CDetailsListView* DetailsView() const { return details_; }
+    QAbstractItemView* CurrentView() const;
+    const CThumbnailCells& Cells() const { return cells_; }
+
+    // The loader may be null: items then show their placeholders.
+    void SetLoader(CThumbnailLoader* loader);
+    void SetConnection(lumetra::net::ILumetraConnection* connection);
+    // Where zoom changes made here are reported (the bottom tab bar).
+    void SetZoomReceiver(QObject* receiver) { zoomReceiver_ = receiver; }
+
+    // Shows the mode MainView.Mode names; leaving the details mode saves
+    // its column layout.
+    void ApplyMode();
+    bool InThumbnailMode() const;
+    void SetZoom(int zoom);
+    // After the display values of the frame group changed: the aspect is
+    // kept within 0.5..4, the cells laid out again and repainted.
+    void ApplyDisplaySettings();
+    void SaveColumnLayout() const;
+
+    // Local files and folders of a drag or of the clipboard.
+    static std::vector<std::string> LocalPaths(const QMimeData* data);
+    bool CanPaste(const QMimeData* data) const;
+    // Adds as a drop without modifier keys; returns the number added.
+    int Paste(const QMimeData* data);
+
+    // Lays the cells out now; false when nothing changed or there is no room.
+    bool Relayout();
+
+signals:
+    // Items were added, removed or edited.
+    void ItemsChanged();
+    void SelectionChanged();
+    void ContextMenuRequested(const QPoint& globalPosition);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildViews(const ResourceModule& module);
+    void LoadDisplay();
+    void ViewportResized();
+    void RelayoutAfterResize();
+    bool DragOver(QDropEvent* event);
+    void Dropped(QDropEvent* event);
+    void OnItemsAdded(int lastRow);
+    void OnPictureDoubleClicked(const QModelIndex& index);
+    void ReportZoom();
+    void OnThumbnailReady(ItemInfo* item);
+    void OnThumbnailReleased(ItemInfo* item);
+    void OnImageReadFailed(ItemInfo* item);
+    void RecentreCrops();
+
+    SettingsLocation location_;
+    FrameSettings* settings_;
+    CWorkAreaPrompts prompts_;
+    CWorkspace workspace_;
+    CThumbnailCells cells_;
+    EmptyWorkArea empty_;
+    QStackedLayout* stack_ = nullptr;
+    CThumbnailListView* thumbnails_ = nullptr;
+    CDetailsListView* details_ = nullptr;
+    QObject* zoomReceiver_ = nullptr;
+    QTimer relayoutTimer_;
+    // Adds of thousands of files change the model at every item: the frame
+    // hears of it once per turn of the event loop.
+    QTimer itemsChanged_;
+    QTimer selectionChanged_;
+    int layoutZoom_ = -1;
+    int previousZoom_ = -1;
+    bool detailsShown_ = false;
+};
+
+} // namespace orbisend

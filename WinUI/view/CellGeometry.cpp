@@ -1,0 +1,81 @@
+#include "view/CellGeometry.h"
+
+#include "workspace/FitRule.h"
+#include "workspace/GeometryMath.h"
+
+#include <algorithm>
+
+namespace orbisend {
+
+namespace {
+
+// a × b / c rounded, for either sign of a.
+std::int32_t Scale(std::int32_t a, std::int32_t b, std::int32_t c) {
+    if (c <= 0)
+        return 0;
+    const std::int64_t magnitude = geometry_math::MulDivRounded(a < 0 ? -std::int64_t{a} : a, b, c);
+    return static_cast<std::int32_t>(a < 0 ? -magnitude : magnitude);
+}
+
+std::int32_t RescaleAxis(std::int32_t pan, std::int32_t oldLow, std::int32_t oldHigh,
+                         std::int32_t oldSize, std::int32_t newLow, std::int32_t newHigh,
+                         std::int32_t newSize) {
+    if (pan == 0 || oldSize <= 0)
+        return 0;
+    if (pan >= oldHigh)
+        return newHigh;
+    if (pan <= -oldLow)
+        return -newLow;
+    return std::clamp(Scale(pan, newSize, oldSize), -newLow, newHigh);
+}
+
+} // namespace
+
+bool CellGeometry::Place(const IntRect& imageBox, IntSize paperShape, IntSize image,
+                         bool whiteBorders, CellPlacement* result) {
+    FitResult paper;
+    if (FitRule::Place(imageBox, paperShape, FitMode::Fit, &paper) != GeometryStatus::Ok)
+        return false;
+    FitResult placed;
+    if (FitRule::Place(paper.placement, image, whiteBorders ? FitMode::Fit : FitMode::Fill,
+                       &placed) != GeometryStatus::Ok)
+        return false;
+    CellPlacement out;
+    out.paper = paper.placement;
+    out.placed = placed.placement;
+    out.limits = {std::max(0, out.paper.left - out.placed.left),
+                  std::max(0, out.paper.top - out.placed.top),
+                  std::max(0, out.placed.right - out.paper.right),
+                  std::max(0, out.placed.bottom - out.paper.bottom)};
+    out.verticalBar = {out.paper.right + kBarGap, out.paper.top,
+                       out.paper.right + kBarGap + kBarWidth, out.paper.bottom};
+    out.horizontalBar = {out.paper.left, out.paper.bottom + kBarGap, out.paper.right,
+                         out.paper.bottom + kBarGap + kBarWidth};
+    *result = out;
+    return true;
+}
+
+PanPoint CellGeometry::RescalePan(PanPoint pan, const IntEdges& oldLimits, IntSize oldPlaced,
+                                  const IntEdges& newLimits, IntSize newPlaced) {
+    return {RescaleAxis(pan.x, oldLimits.left, oldLimits.right, oldPlaced.cx, newLimits.left,
+                        newLimits.right, newPlaced.cx),
+            RescaleAxis(pan.y, oldLimits.top, oldLimits.bottom, oldPlaced.cy, newLimits.top,
+                        newLimits.bottom, newPlaced.cy)};
+}
+
+PanPoint CellGeometry::ClampPan(PanPoint pan, const IntEdges& limits) {
+    return {std::clamp(pan.x, -limits.left, limits.right),
+            std::clamp(pan.y, -limits.top, limits.bottom)};
+}
+
+IntRect CellGeometry::ShiftClip(const IntRect& centredClip, PanPoint pan, IntSize placed,
+                                IntSize image) {
+    std::int32_t dx = Scale(pan.x, image.cx, placed.cx);
+    std::int32_t dy = Scale(pan.y, image.cy, placed.cy);
+    dx = std::clamp(dx, -centredClip.left, image.cx - centredClip.right);
+    dy = std::clamp(dy, -centredClip.top, image.cy - centredClip.bottom);
+    return {centredClip.left + dx, centredClip.top + dy, centredClip.right + dx,
+            centredClip.bottom + dy};
+}
+
+} // namespace orbisend

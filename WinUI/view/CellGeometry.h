@@ -1,0 +1,54 @@
+// Where an item's print lies in its thumbnail cell: the paper fitted into the
+// image box, the image placed on the paper as it will be printed, the
+// crop-position bars beside the paper and how far the crop window may move.
+// Also the pan of the crop window: kept in step when the cell changes size,
+// and turned into the clip rectangle that is printed. Plain integers, so
+// tests call it directly.
+#pragma once
+
+#include "workspace/GeometryTypes.h"
+
+#include <cstdint>
+
+namespace orbisend {
+
+struct CellPlacement {
+    IntRect paper;         // cell pixels
+    IntRect placed;        // the whole image on the paper; may pass it when cropping
+    IntEdges limits;       // how far the crop window may move left, up, right, down
+    IntRect verticalBar;   // just right of the paper
+    IntRect horizontalBar; // just below the paper
+};
+
+struct PanPoint {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+
+    friend bool operator==(const PanPoint&, const PanPoint&) = default;
+};
+
+class CellGeometry {
+public:
+    static constexpr std::int32_t kBarWidth = 5;
+    static constexpr std::int32_t kBarGap = 2;
+
+    // `paperShape` is the canvas (or the image itself when the item has no
+    // product); `whiteBorders` fits the image on the paper, else it fills it.
+    static bool Place(const IntRect& imageBox, IntSize paperShape, IntSize image, bool whiteBorders,
+                      CellPlacement* result);
+
+    // The pan after the placement changed size: in proportion, and a pan
+    // resting at a limit stays at the new limit.
+    static PanPoint RescalePan(PanPoint pan, const IntEdges& oldLimits, IntSize oldPlaced,
+                               const IntEdges& newLimits, IntSize newPlaced);
+
+    // Keeps the pan within the limits.
+    static PanPoint ClampPan(PanPoint pan, const IntEdges& limits);
+
+    // The centred clip rectangle moved by the pan, turned into image
+    // pixels in proportion to the placed size and kept inside the image.
+    static IntRect ShiftClip(const IntRect& centredClip, PanPoint pan, IntSize placed,
+                             IntSize image);
+};
+
+} // namespace orbisend

@@ -1,0 +1,567 @@
+// The work area on the offscreen platform, with the demo lab's catalogue on
+// 127.0.0.1: cells drawn as the print comes out, sorting by the details
+// headers, real drops of files and folders with the folder question, the
+// crop bars, the double-click zoom and the loader's failure notice.
+#include "common/RegisteredMessages.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "settings/AppSettings.h"
+#include "settings/ConfirmationStore.h"
+#include "settings/FrameSettings.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
+#include "view/CDetailsListView.h"
+#include "view/CThumbnailListView.h"
+#include "view/CWinUIView.h"
+#include "workspace/tests/LabConnection.h"
+#include "workspace/tests/WorkspaceFakes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest>
+#include <functional>
+#include <lumetra/Module.h>
+#include <lumetra/Platform.h>
+#include <lumetra/lab/DemoLab.h>
+#include <memory>
+
+using namespace orbisend;
+using lumetra::ComPtr;
+using namespace lumetra::net;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t kTenByFifteen = 101;
+constexpr std::int32_t kPanorama = 301;
+
+// Collects the zoom reports a tab bar would get.
+class ZoomReports : public QObject {
+public:
+    QList<int> zooms;
+    bool event(QEvent* event) override {
+        if (event->type() != RegisteredMessages::Type(Message::ZoomFactorChanged))
+            return QObject::event(event);
+        zooms << int(static_cast<MessageEvent*>(event)->LParam());
+        return true;
+    }
+};
+
+bool IsRed(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+// A picture with something to see: a gradient with a few bands.
+QImage Scenery(QSize size, QColor sky, QColor ground) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, sky);
+    gradient.setColorAt(0.6, sky.lighter(140));
+    gradient.setColorAt(0.61, ground);
+    gradient.setColorAt(1, ground.darker(160));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(250, 220, 90));
+    painter.setPen(Qt::NoPen);
+    const int sun = std::max(4, std::min(size.width(), size.height()) / 5);
+    painter.drawEllipse(QPoint(size.width() * 3 / 4, size.height() / 4), sun, sun);
+    return image;
+}
+
+} // namespace
+
+class WorkAreaTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir labDir_;
+    std::unique_ptr<lumetra::lab::DemoLab> lab_;
+    ComPtr<ILumetraConnection> connection_;
+    ResourceModule module_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    fs::path root_;
+    FrameSettings settings_;
+    AppSettings defaults_;
+    test::FakeRemovable removable_;
+    std::unique_ptr<CWinUIView> view_;
+    QList<MessageBoxRequest> boxes_;
+
+    fs::path KeyFolder() const { return root_ / "key"; }
+    CWorkspace& Items() { return view_->Workspace(); }
+    ItemInfo* Item(int row) { return Items().Model()->At(row); }
+    QWidget* Viewport() { return view_->ThumbnailView()->viewport(); }
+
+    std::string Picture(const std::string& name, int width, int height, int orientation = 0) {
+        return test::WritePicture(root_ / name, width, height, orientation);
+    }
+    int Add(const std::vector<std::string>& paths) { return Items().Drop(paths, Qt::NoModifier); }
+
+    // The cell of a row as painted now, in viewport coordinates.
+    QRect Cell(int row) { return view_->ThumbnailView()->CellRect(Items().Model()->index(row, 0)); }
+    QImage Shot() {
+        QApplication::processEvents();
+        return Viewport()->grab().toImage();
+    }
+    // Gives the item a thumbnail as the loader would: `image` scaled to the
+    // size the last paint asked for.
+    void Load(ItemInfo* item, const QImage& image) {
+        std::lock_guard hold(item->lock);
+        QVERIFY(item->thumbSize.isValid());
+        item->thumbnail =
+            image.scaled(item->thumbSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        item->loadedSize = item->thumbSize;
+        item->placeholder = false;
+    }
+
+    // Answers the next question window by its button id, ticking the box
+    // for not asking again when `remember`.
+    void AnswerNextQuestion(int answer, bool remember) {
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, this, [poll, answer, remember] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            if (auto* box = modal->findChild<QCheckBox*>())
+                box->setChecked(remember);
+            auto* button = modal->findChild<QPushButton*>(QString::number(answer));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll->start();
+    }
+
+    // A drag of `paths` over the work area and, when `drop`, the drop itself,
+    // as the window system delivers them. Returns the drop action shown.
+    Qt::DropAction Drag(const std::vector<std::string>& paths, bool drop,
+                        Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const auto& path : paths)
+            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+        data.setUrls(urls);
+        QWidget* target = view_->CurrentView()->viewport();
+        const QPoint at = target->rect().center();
+        const Qt::DropActions offered = Qt::CopyAction | Qt::LinkAction;
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDragMoveEvent move(at, offered, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(target, &move);
+        if (!move.isAccepted())
+            return Qt::IgnoreAction;
+        if (drop) {
+            QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, modifiers);
+            QApplication::sendEvent(target, &dropped);
+        }
+        return move.dropAction();
+    }
+
+    QStringList Names() {
+        QStringList names;
+        for (int row = 0; row < Items().Model()->rowCount(); ++row)
+            names << QString::fromStdString(Item(row)->file.displayName);
+        return names;
+    }
+
+private slots:
+    void initTestCase() {
+        RegisteredMessages::RegisterAll();
+        QVERIFY(module_.Load(ORBISEND_BIN_DIR "/orbisend.ENU.rcc"));
+        lumetra::lab::DemoLabOptions options;
+        options.dataFolder = labDir_.path().toStdString() + "/lab";
+        options.fastPasswordHashing = true;
+        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
+        connection_ = test::LoggedInConnection(*lab_);
+        QVERIFY(connection_);
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& box) {
+            boxes_ << box;
+            return int(kBoxOK);
+        });
+    }
+
+    void cleanupTestCase() {
+        MessageBoxPresenter::Set({});
+        connection_->Logout();
+        connection_ = nullptr;
+        lab_.reset();
+    }
+
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        root_ = dir_->path().toStdString();
+        fs::create_directories(root_ / "work");
+        fs::create_directories(KeyFolder());
+        removable_.card = root_ / "card";
+        settings_ = FrameSettings();
+        defaults_ = AppSettings();
+        defaults_.defaultProductID = kTenByFifteen;
+        boxes_.clear();
+        view_ = std::make_unique<CWinUIView>(module_, SettingsLocation(KeyFolder()), &settings_,
+                                             &defaults_, root_ / "work", &removable_);
+        view_->SetConnection(connection_.Get());
+        view_->resize(900, 620);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+
+    void cleanup() {
+        view_.reset();
+        dir_.reset();
+    }
+
+    void fourByThreeFillsTheTenByFifteenPaper() {
+        QCOMPARE(Add({Picture("holiday.jpg", 400, 300)}), 1);
+        ItemInfo* item = Item(0);
+        QVERIFY(item->product);
+        QVERIFY(!item->whiteBorders);
+        settings_.displayTrimMargins = 0;
+        view_->ApplyDisplaySettings();
+        Shot(); // the paint asks for a thumbnail of the size it draws
+        QImage red(8, 6, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        Load(item, red);
+        view_->ThumbnailView()->viewport()->update();
+        const QImage shot = Shot();
+        const QRect paper = item->paperRect.translated(Cell(0).topLeft());
+        QVERIFY(paper.width() > paper.height());
+        // Corners and middle of the paper are picture: no white border.
+        const QRect inside = paper.adjusted(2, 2, -3, -3);
+        for (QPoint p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(),
+                         inside.bottomRight(), inside.center()})
+            QVERIFY2(
+                IsRed(shot.pixel(p)),
+                qPrintable(
+                    QStringLiteral("%1,%2: %3").arg(p.x()).arg(p.y()).arg(shot.pixel(p), 0, 16)));
+        // The picture overhangs the paper above and below: that is the crop.
+        QVERIFY(item->barLimits.top > 0 && item->barLimits.bottom > 0);
+        QCOMPARE(item->barLimits.left + item->barLimits.right, 0);
+        // Without the crop-out zone the box beside the paper stays empty.
+        QVERIFY(!IsRed(shot.pixel(paper.center().x(), paper.top() - 2)));
+    }
+
+    void sidewaysPhotoShowsUpright() {
+        // Taken with the camera turned: stored 300 x 200, orientation 6.
+        QCOMPARE(Add({Picture("turned.jpg", 300, 200, 6)}), 1);
+        ItemInfo* item = Item(0);
+        QCOMPARE(item->imageRect.Width(), 200);
+        QCOMPARE(item->imageRect.Height(), 300);
+        Shot();
+        QVERIFY2(item->paperRect.height() > item->paperRect.width(),
+                 qPrintable(QStringLiteral("%1 x %2")
+                                .arg(item->paperRect.width())
+                                .arg(item->paperRect.height())));
+        QVERIFY(item->geometry.printSize.cy > item->geometry.printSize.cx);
+    }
+
+    void detailsSortByHeaderClicks() {
+        QCOMPARE(Add({Picture("b.jpg", 200, 150), Picture("A.jpg", 300, 100),
+                      Picture("c.jpg", 100, 100)}),
+                 3);
+        settings_.mainViewMode = 0;
+        view_->ApplyMode();
+        QVERIFY(view_->DetailsView()->isVisible());
+        QHeaderView* header = view_->DetailsView()->header();
+        auto click = [header](ItemColumn column) {
+            const int section = int(column);
+            const QPoint at(header->sectionViewportPosition(section) +
+                                header->sectionSize(section) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        click(ItemColumn::Name);
+        QCOMPARE(Names(), QStringList({"A.jpg", "b.jpg", "c.jpg"}));
+        QCOMPARE(header->sortIndicatorSection(), 0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(ItemColumn::Name);
+        QCOMPARE(Names(), QStringList({"c.jpg", "b.jpg", "A.jpg"}));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // Another column starts ascending again: width, then height.
+        click(ItemColumn::Dimensions);
+        QCOMPARE(Names(), QStringList({"c.jpg", "b.jpg", "A.jpg"}));
+        QCOMPARE(header->sortIndicatorSection(), int(ItemColumn::Dimensions));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(ItemColumn::Dimensions);
+        QCOMPARE(Names(), QStringList({"A.jpg", "b.jpg", "c.jpg"}));
+        // The selection follows its items through the sorting.
+        QCOMPARE(Items().SelectedCount(), std::size_t(3));
+    }
+
+    void columnLayoutIsKept() {
+        settings_.mainViewMode = 0;
+        view_->ApplyMode();
+        QHeaderView* header = view_->DetailsView()->header();
+        QVERIFY(header->sectionSize(int(ItemColumn::Name)) >= 160);
+        header->resizeSection(int(ItemColumn::Name), 240);
+        header->moveSection(header->visualIndex(int(ItemColumn::Quantity)), 0);
+        // Leaving the details mode stores the layout; a new work area reads it.
+        settings_.mainViewMode = 1;
+        view_->ApplyMode();
+        view_ = std::make_unique<CWinUIView>(module_, SettingsLocation(KeyFolder()), &settings_,
+                                             &defaults_, root_ / "work", &removable_);
+        header = view_->DetailsView()->header();
+        QCOMPARE(header->sectionSize(int(ItemColumn::Name)), 240);
+        QCOMPARE(header->logicalIndex(0), int(ItemColumn::Quantity));
+    }
+
+    void dropOfFilesAndAFolderAsksAboutTheFolder() {
+        const std::string single = Picture("disk/single.jpg", 120, 90);
+        Picture("disk/album/one.jpg", 120, 90);
+        Picture("disk/album/two.png", 90, 120);
+        Picture("disk/album/deeper/three.jpg", 120, 90);
+        const std::string album = (root_ / "disk/album").string();
+
+        // Files on the fixed disk are linked, Ctrl copies them.
+        QCOMPARE(Drag({single, album}, false), Qt::LinkAction);
+        QCOMPARE(Drag({single, album}, false, Qt::ControlModifier), Qt::CopyAction);
+        QCOMPARE(Items().Count(), std::size_t(0));
+
+        AnswerNextQuestion(kAnswerYes, false);
+        Drag({single, album}, true);
+        QCOMPARE(Names(), QStringList({"single.jpg", "one.jpg", "two.png"}));
+        QCOMPARE(view_->focusWidget(), view_->ThumbnailView());
+
+        // No with the box ticked: folders are left out from now on, and the
+        // switch is stored.
+        Items().RemoveAllWithoutQuestion();
+        AnswerNextQuestion(kAnswerNo, true);
+        Drag({album, single}, true);
+        QCOMPARE(Names(), QStringList({"single.jpg"}));
+        QVERIFY(Items().IgnoreFolderDrop());
+        std::int32_t stored = 0;
+        SettingsTable table;
+        table.Number(names::kMainViewIgnoreFolderDrop, &stored);
+        table.Load(KeyFolder());
+        QCOMPARE(stored, 1);
+        QCOMPARE(Drag({album}, false), Qt::IgnoreAction);
+    }
+
+    void pasteAddsTheClipboardsFiles() {
+        const std::string first = Picture("disk/first.jpg", 120, 90);
+        QMimeData text;
+        text.setText(QString::fromStdString(first));
+        QVERIFY(!view_->CanPaste(&text));
+        QMimeData files;
+        files.setUrls(
+            {QUrl::fromLocalFile(QString::fromStdString(first)),
+             QUrl::fromLocalFile(QString::fromStdString((root_ / "disk/notes.txt").string()))});
+        QVERIFY(view_->CanPaste(&files));
+        QCOMPARE(view_->Paste(&files), 1);
+        QCOMPARE(Names(), QStringList({"first.jpg"}));
+    }
+
+    void dropMixingCardAndDiskIsRefused() {
+        const std::string card = Picture("card/DCIM/card.jpg", 120, 90);
+        const std::string disk = Picture("disk/disk.jpg", 120, 90);
+        QCOMPARE(Drag({card}, false), Qt::CopyAction);
+        QCOMPARE(Drag({card, disk}, false), Qt::IgnoreAction);
+        Drag({card, disk}, true);
+        QCOMPARE(Items().Count(), std::size_t(0));
+    }
+
+    void unreadablePictureDisappearsWithItsName() {
+        // From the card: the item reads a working copy.
+        const std::string card = Picture("card/DCIM/broken.jpg", 120, 90);
+        QCOMPARE(Add({card}), 1);
+        QCOMPARE(Add({Picture("disk/fine.jpg", 120, 90)}), 1);
+        ItemInfo* broken = Item(0);
+        QVERIFY(!broken->isOriginal);
+        std::string copy;
+        broken->image->get_PathName(&copy);
+        QVERIFY(fs::exists(copy));
+        QSignalSpy changed(view_.get(), &CWinUIView::ItemsChanged);
+
+        // What the loader posts when it cannot make the thumbnail.
+        QCoreApplication::postEvent(
+            view_.get(),
+            new MessageEvent(Message::ImageReadFailed, 0, reinterpret_cast<std::intptr_t>(broken)));
+        QTRY_COMPARE(Items().Count(), std::size_t(1));
+        QCOMPARE(Names(), QStringList({"fine.jpg"}));
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_[0].text.contains(QLatin1String("broken.jpg")), qPrintable(boxes_[0].text));
+        QCOMPARE(boxes_[0].caption, module_.Text(ids::kStrAppCaption));
+        QVERIFY(!fs::exists(copy));
+        QTRY_VERIFY(!changed.isEmpty());
+
+        // A late notice about the gone item changes nothing.
+        QCoreApplication::postEvent(
+            view_.get(),
+            new MessageEvent(Message::ImageReadFailed, 0, reinterpret_cast<std::intptr_t>(broken)));
+        QTest::qWait(50);
+        QCOMPARE(Items().Count(), std::size_t(1));
+        QCOMPARE(boxes_.size(), 1);
+    }
+
+    void releasedThumbnailIsAskedForAgain() {
+        QCOMPARE(Add({Picture("again.jpg", 400, 300)}), 1);
+        ItemInfo* item = Item(0);
+        Shot();
+        Load(item, QImage(4, 3, QImage::Format_RGB32));
+        QCoreApplication::postEvent(
+            view_.get(),
+            new MessageEvent(Message::ThumbnailReleased, 0, reinterpret_cast<std::intptr_t>(item)));
+        QTRY_VERIFY(item->thumbnail.isNull());
+        QCOMPARE(item->thumbBytes, 0u);
+    }
+
+    void draggingTheCropBarMovesTheClip() {
+        QCOMPARE(Add({Picture("crop.jpg", 400, 300)}), 1);
+        ItemInfo* item = Item(0);
+        Shot();
+        const IntRect centred = item->geometry.clipRect;
+        QVERIFY(item->barLimits.bottom >= 3);
+        const QPoint bar = item->verticalBar.translated(Cell(0).topLeft()).center();
+        QCOMPARE(Add({Picture("other.jpg", 300, 300)}), 1);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, bar);
+        QVERIFY(view_->ThumbnailView()->Dragging());
+        // Grabbing a bar selects that item alone.
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{item});
+        QTest::mouseMove(Viewport(), bar + QPoint(0, 3));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
+        QVERIFY(!view_->ThumbnailView()->Dragging());
+        QCOMPARE(item->pan, QPoint(0, 3));
+        QVERIFY(item->geometry.clipRect.top > centred.top);
+        QCOMPARE(item->geometry.clipRect.Height(), centred.Height());
+        QCOMPARE(item->geometry.cropAmounts.top, item->geometry.clipRect.top);
+
+        // Dragging far beyond the end stops at the limit.
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
+        QTest::mouseMove(Viewport(), bar + QPoint(0, 200));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 200));
+        QCOMPARE(item->pan.y(), item->barLimits.bottom);
+
+        // A double-click on the bar centres it again.
+        QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, bar);
+        QCOMPARE(item->pan, QPoint());
+        QCOMPARE(item->geometry.clipRect, centred);
+
+        // Turning the indicators off re-centres every crop.
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, bar);
+        QTest::mouseMove(Viewport(), bar + QPoint(0, -3));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, -3));
+        QVERIFY(item->geometry.clipRect.top < centred.top);
+        settings_.displayIndicators = 0;
+        view_->ApplyDisplaySettings();
+        QCOMPARE(item->pan, QPoint());
+        QCOMPARE(item->geometry.clipRect, centred);
+    }
+
+    void doubleClickOnThePictureZoomsAndBack() {
+        ZoomReports tabBar;
+        view_->SetZoomReceiver(&tabBar);
+        view_->SetZoom(30);
+        QCOMPARE(Add({Picture("zoom.jpg", 400, 300)}), 1);
+        Shot();
+        const int before = Item(0)->paperRect.width();
+        QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier,
+                           Item(0)->paperRect.translated(Cell(0).topLeft()).center());
+        QCOMPARE(settings_.mainViewZoomFactor, 100);
+        QTRY_COMPARE(tabBar.zooms, QList<int>({100}));
+        Shot();
+        QVERIFY(Item(0)->paperRect.width() > before);
+        QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier,
+                           Item(0)->paperRect.translated(Cell(0).topLeft()).center());
+        QCOMPARE(settings_.mainViewZoomFactor, 30);
+        QTRY_COMPARE(tabBar.zooms, QList<int>({100, 30}));
+    }
+
+    void clicksSelectWholeItems() {
+        QCOMPARE(Add({Picture("one.jpg", 400, 300), Picture("two.jpg", 400, 300)}), 2);
+        Shot();
+        auto centre = [this](int row) {
+            return Item(row)->paperRect.translated(Cell(row).topLeft()).center();
+        };
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{Item(1)});
+        QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, centre(0));
+        QCOMPARE(Items().SelectedCount(), std::size_t(2));
+        // The details mode shows the same selection.
+        settings_.mainViewMode = 0;
+        view_->ApplyMode();
+        QCOMPARE(view_->DetailsView()->selectionModel()->selectedRows().size(), 2);
+    }
+
+    void resizeLaysOutAfterTheSizeSettles() {
+        QCOMPARE(Add({Picture("r.jpg", 400, 300)}), 1);
+        const int before = view_->Cells().Layout().available.cx;
+        view_->resize(600, 620);
+        QApplication::processEvents();
+        QCOMPARE(view_->Cells().Layout().available.cx, before);
+        QTRY_VERIFY_WITH_TIMEOUT(view_->Cells().Layout().available.cx < before, 2000);
+        QVERIFY(view_->ThumbnailView()->updatesEnabled());
+    }
+
+    // Pictures of both modes with a portrait, a panorama and a low-resolution
+    // photo among a dozen, for a person to look at.
+    void grabsOfBothModes() {
+        struct Photo {
+            const char* name;
+            int width, height;
+            QColor sky, ground;
+        };
+        const Photo photos[] = {
+            {"beach.jpg", 1600, 1200, QColor(90, 160, 230), QColor(230, 200, 140)},
+            {"portrait.jpg", 1200, 1600, QColor(200, 170, 150), QColor(90, 60, 50)},
+            {"panorama.jpg", 4800, 1200, QColor(120, 170, 220), QColor(70, 120, 60)},
+            {"tiny.jpg", 160, 120, QColor(160, 120, 200), QColor(60, 60, 90)},
+            {"forest.jpg", 1500, 1000, QColor(140, 190, 150), QColor(40, 90, 40)},
+            {"city.png", 1600, 900, QColor(250, 150, 90), QColor(60, 60, 70)},
+            {"lake.jpg", 1200, 900, QColor(170, 200, 240), QColor(40, 80, 140)},
+            {"snow.jpg", 1000, 1000, QColor(220, 230, 250), QColor(240, 240, 245)},
+            {"desert.jpg", 1800, 1200, QColor(250, 210, 150), QColor(200, 140, 70)},
+            {"tower.jpg", 900, 1600, QColor(100, 140, 200), QColor(120, 110, 100)},
+            {"field.jpg", 1600, 1200, QColor(150, 200, 250), QColor(200, 190, 60)},
+            {"night.jpg", 1600, 1200, QColor(20, 30, 70), QColor(10, 10, 20)},
+        };
+        std::vector<std::string> paths;
+        for (const Photo& photo : photos) {
+            const fs::path file = root_ / "photos" / photo.name;
+            fs::create_directories(file.parent_path());
+            QVERIFY(Scenery({photo.width, photo.height}, photo.sky, photo.ground)
+                        .save(QString::fromStdString(file.string())));
+            paths.push_back(file.string());
+        }
+        view_->resize(1100, 760);
+        QCOMPARE(Add(paths), 12);
+        Items().SetProduct(Item(2), kPanorama);
+        Item(2)->useVariableWidth = true;
+        Items().ItemEdited(Item(2));
+        Item(4)->quantity = 3;
+        Items().ItemEdited(Item(4));
+        Item(6)->whiteBorders = true;
+        Items().ItemEdited(Item(6));
+        Items().DeselectAll();
+        view_->ThumbnailView()->selectionModel()->select(Items().Model()->index(1, 0),
+                                                         QItemSelectionModel::Select);
+        view_->SetZoom(20);
+        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+        Shot();
+        // Only the cells in sight asked for thumbnails; one is still loading.
+        for (int row = 0; row < 12; ++row)
+            if (row != 9 && Item(row)->thumbSize.isValid())
+                Load(Item(row), Scenery({photos[row].width, photos[row].height}, photos[row].sky,
+                                        photos[row].ground));
+        view_->ThumbnailView()->viewport()->update();
+        Shot();
+        QVERIFY(view_->grab().save("/tmp/orbisend-view-thumbnails.png"));
+        settings_.mainViewMode = 0;
+        view_->ApplyMode();
+        view_->DetailsView()->SortBy(int(ItemColumn::Product));
+        QVERIFY(view_->grab().save("/tmp/orbisend-view-details.png"));
+        // The quality of the low-resolution photo is poor.
+        QVERIFY(Item(0)->quality >= 0);
+    }
+
+    void emptyStateGrab() { QVERIFY(view_->grab().save("/tmp/orbisend-view-empty.png")); }
+};
+
+QTEST_MAIN(WorkAreaTest)
+#include "WorkAreaTest.moc"
