@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -315,12 +316,30 @@ void CMainFrame::SetSession(Session session) {
     webPage_->setText(Format(ids::kStrWebPane, QStringLiteral("<a href=\"%1\">%1</a>").arg(page)));
     UpdateCommandStates();
     ScheduleRecalculation();
+    emit SessionChanged();
 }
 
 void CMainFrame::ClearSession() {
     estimator_.Cancel();
     session_ = Session();
     UpdateCommandStates();
+    emit SessionChanged();
+}
+
+void CMainFrame::SetWorkPane(QWidget* pane) {
+    if (workPane_ || !pane)
+        return;
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("WorkSplitter"));
+    splitter->setChildrenCollapsible(false);
+    // The splitter takes the work area's place, stretch included.
+    if (QLayout* holder = workArea_->parentWidget() ? workArea_->parentWidget()->layout() : nullptr)
+        delete holder->replaceWidget(workArea_, splitter);
+    splitter->addWidget(pane);
+    splitter->addWidget(workArea_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    workPane_ = pane;
 }
 
 void CMainFrame::ScheduleRecalculation() {

@@ -80,11 +80,16 @@ public:
     CLumetraBottomTabBar* BottomTabBar() const { return tabBar_; }
     CLumetraWorkingAnimation* WorkingAnimation() const { return animation_; }
     QWidget* WorkArea() const { return workArea_; }
+    // Puts the work pane left of the work area, the two in a splitter.
+    void SetWorkPane(QWidget* pane);
+    QWidget* WorkPane() const { return workPane_; }
 
 signals:
     // The service selection was confirmed (or there is no connection to
     // choose from): the session must start again.
     void SessionRestartRequested();
+    // SetSession or ClearSession changed the connection or the currency.
+    void SessionChanged();
     void Closed();
 
 protected:
@@ -121,6 +126,7 @@ private:
     QToolBar* toolBar_ = nullptr;
     QMenu* viewDropDown_ = nullptr;
     QWidget* workArea_ = nullptr;
+    QWidget* workPane_ = nullptr;
     QLabel* webPage_ = nullptr;
     CLumetraBottomTabBar* tabBar_ = nullptr;
     CLumetraWorkingAnimation* animation_ = nullptr;
