@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "FileProblem.h"
 #include "PhotoCheck.h"
+#include "ProductGeometryRead.h"
 #include "QualityIndicator.h"
 #include "Walk.h"
 #include "lumetra/Module.h"
@@ -96,14 +97,7 @@ std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args) {
 
 orbisend::ProductGeometry ProductGeometryOf(ILumetraProduct* p) {
     orbisend::ProductGeometry g;
-    g.width = Get(p, &ILumetraProduct::get_Width, "a product size");
-    g.height = Get(p, &ILumetraProduct::get_Height, "a product size");
-    g.widthHiRes = Get(p, &ILumetraProduct::get_WidthHiRes, "a print size");
-    g.heightHiRes = Get(p, &ILumetraProduct::get_HeightHiRes, "a print size");
-    g.optimalDpi = Get(p, &ILumetraProduct::get_OptimalDPI, "a resolution");
-    g.hasVariableWidth = Get(p, &ILumetraProduct::get_HasVariableWidth, "a product") != 0;
-    g.minAspectRatio = Get(p, &ILumetraProduct::get_MinAspectRatio, "a product ratio");
-    g.maxAspectRatio = Get(p, &ILumetraProduct::get_MaxAspectRatio, "a product ratio");
+    Check(orbisend::ReadProductGeometry(p, &g), "a product's print size");
     return g;
 }
 

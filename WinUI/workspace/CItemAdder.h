@@ -7,6 +7,7 @@
 
 #include <QModelIndex>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace orbisend {
@@ -36,6 +37,7 @@ private:
     int added_ = 0;
     int lastRow_ = -1;
     bool busy_ = false;
+    std::set<std::filesystem::path> visited_; // folders entered, by their real path
 };
 
 } // namespace orbisend

@@ -94,10 +94,19 @@ public:
     lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> Products() const;
     // Hands a new record the loader and the owner for its notices.
     void Attach(ItemInfo* item) const;
+    // Appends the item, selected; returns its row.
+    int InsertSelected(std::unique_ptr<ItemInfo> item);
+    // Whether any item's image reads `path`.
+    bool PathInUse(const std::string& path) const;
+    // Deletes a working copy; only files in the working folder are touched.
+    void DeleteWorkingCopyFile(const std::string& path) const;
+    // The item (and every item sharing its image) now reads `copy`.
+    void SwitchToWorkingCopy(ItemInfo* item, const std::string& copy);
 
 private:
+    void SelectEveryRow(QItemSelectionModel::SelectionFlags flags);
     void RemoveRows(std::vector<int> rows);
-    void DeleteWorkingCopy(const ItemInfo& item);
+    void ReleaseFromLoader(ItemInfo* item) const;
 
     const AppSettings* defaults_;
     std::filesystem::path workingFolder_;

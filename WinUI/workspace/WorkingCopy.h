@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace orbisend {
 
@@ -24,6 +25,10 @@ public:
     // The braced GUID text and the file's extension; none when the file
     // cannot be read.
     static std::optional<std::string> Name(const std::filesystem::path& file);
+
+    // The same from the file's first bytes (at least the first kDigestSize,
+    // or all of a smaller file) and its absolute path.
+    static std::string NameOf(std::string_view start, const std::filesystem::path& absolutePath);
 
     // Finds or makes the copy of `file` in `folder`. A copy is written under
     // a temporary name and renamed when complete, so a half-written copy is

@@ -1,0 +1,335 @@
+#include "CWorkspace.h"
+
+#include "CItemAdder.h"
+#include "CThumbnailLoader.h"
+#include "ItemGeometry.h"
+
+#include <QItemSelection>
+#include <algorithm>
+#include <cstdio>
+
+namespace orbisend {
+
+namespace fs = std::filesystem;
+using lumetra::ComPtr;
+using lumetra::image::ILumetraImage;
+using lumetra::net::ILumetraProductsCollection;
+
+namespace {
+
+std::string PathOf(const ItemInfo& item) {
+    std::string path;
+    if (item.image)
+        item.image->get_PathName(&path);
+    return path;
+}
+
+// Everything but the thumbnail state: the copy asks for a thumbnail of its own.
+std::unique_ptr<ItemInfo> CopyOf(const ItemInfo& from) {
+    auto to = std::make_unique<ItemInfo>();
+    to->owner = from.owner;
+    to->image = from.image;
+    to->product = from.product;
+    to->imageRect = from.imageRect;
+    to->isOriginal = from.isOriginal;
+    to->file = from.file;
+    to->background = from.background;
+    to->highQuality = from.highQuality;
+    to->pool = from.pool;
+    to->quantity = from.quantity;
+    to->colorCorrection = from.colorCorrection;
+    to->whiteBorders = from.whiteBorders;
+    to->useVariableWidth = from.useVariableWidth;
+    to->productId = from.productId;
+    to->productGroupName = from.productGroupName;
+    to->productName = from.productName;
+    to->geometry = from.geometry;
+    to->quality = from.quality;
+    to->paperRect = from.paperRect;
+    to->horizontalBar = from.horizontalBar;
+    to->verticalBar = from.verticalBar;
+    to->barLimits = from.barLimits;
+    to->pan = from.pan;
+    to->panShift = from.panShift;
+    return to;
+}
+
+} // namespace
+
+CWorkspace::CWorkspace(const AppSettings* defaults, fs::path workingFolder,
+                       IWorkspacePrompts* prompts, const IRemovableCheck* removable,
+                       const ResourceModule* module, QObject* parent)
+    : QObject(parent), defaults_(defaults), workingFolder_(std::move(workingFolder)),
+      prompts_(prompts), removable_(removable), model_(module), selection_(&model_) {
+}
+
+CWorkspace::~CWorkspace() {
+    blockSignals(true);
+    RemoveAllWithoutQuestion();
+}
+
+void CWorkspace::SetConnection(lumetra::net::ILumetraConnection* connection) {
+    connection_ = connection;
+}
+
+void CWorkspace::SetLoader(CThumbnailLoader* loader, QObject* owner) {
+    loader_ = loader;
+    owner_ = owner;
+}
+
+ComPtr<ILumetraProductsCollection> CWorkspace::Products() const {
+    ComPtr<ILumetraProductsCollection> products;
+    if (connection_ && lumetra::Failed(connection_->get_Products(products.GetAddressOf())))
+        products = nullptr;
+    return products;
+}
+
+void CWorkspace::Attach(ItemInfo* item) const {
+    item->pool = loader_;
+    item->owner = owner_;
+}
+
+DropAnalysis CWorkspace::AnalyseDrop(const std::vector<std::string>& paths, bool ctrl) const {
+    return DropAnalysis::Analyse(paths, *removable_, ignoreFolderDrop_, ctrl);
+}
+
+int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers) {
+    bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    DropAnalysis drop = AnalyseDrop(paths, ctrl);
+    if (drop.refused)
+        return 0;
+    if (drop.hasFolders) {
+        FolderQuestionAnswer answer = prompts_->AskAddFolders();
+        if (answer.remember && answer.answer != PromptAnswer::Cancel) {
+            ignoreFolderDrop_ = answer.answer == PromptAnswer::No;
+            emit IgnoreFolderDropChanged(ignoreFolderDrop_);
+        }
+        if (answer.answer == PromptAnswer::Cancel)
+            return 0;
+        if (answer.answer == PromptAnswer::No)
+            std::erase_if(drop.taken, [](const DropEntry& entry) { return entry.isFolder; });
+    }
+    CItemAdder adder(this);
+    return adder.Run(drop, modifiers.testFlag(Qt::AltModifier), ctrl);
+}
+
+void CWorkspace::AddPaths(const std::vector<std::string>& paths) {
+    Drop(paths, Qt::NoModifier);
+}
+
+int CWorkspace::InsertSelected(std::unique_ptr<ItemInfo> item) {
+    int row = model_.Insert(-1, std::move(item));
+    selection_.select(model_.index(row, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return row;
+}
+
+bool CWorkspace::PathInUse(const std::string& path) const {
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (PathOf(*model_.At(row)) == path)
+            return true;
+    return false;
+}
+
+void CWorkspace::DeleteWorkingCopyFile(const std::string& path) const {
+    // The image's path could in principle have been pointed elsewhere; never
+    // delete a file of the user's.
+    fs::path file(path);
+    std::error_code error;
+    if (path.empty() || fs::weakly_canonical(file.parent_path(), error) !=
+                            fs::weakly_canonical(workingFolder_, error))
+        return;
+    fs::remove(file, error);
+}
+
+void CWorkspace::SwitchToWorkingCopy(ItemInfo* item, const std::string& copy) {
+    ComPtr<ILumetraImage> image = item->image;
+    std::string original = PathOf(*item);
+    if (!image || lumetra::Failed(image->put_PathName(copy)))
+        return;
+    image->put_OriginalPathName(original);
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        if (model_.At(row)->image.Get() == image.Get()) {
+            model_.At(row)->isOriginal = false;
+            model_.RowChanged(row);
+        }
+    }
+}
+
+int CWorkspace::DuplicateItem(int row) {
+    const ItemInfo* source = model_.At(row);
+    if (!source)
+        return -1;
+    int copyRow = model_.Insert(row + 1, CopyOf(*source));
+    selection_.select(model_.index(row, 0),
+                      QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    selection_.select(model_.index(copyRow, 0),
+                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return copyRow;
+}
+
+void CWorkspace::SetProduct(ItemInfo* item, std::int32_t productId) {
+    item->pan = item->panShift = QPoint();
+    ItemGeometry::SetProduct(item, Products().Get(), productId, *defaults_);
+    model_.RowChanged(model_.IndexOf(item));
+    emit PriceRecalculationNeeded();
+}
+
+void CWorkspace::ItemEdited(ItemInfo* item) {
+    ItemGeometry::Update(item);
+    model_.RowChanged(model_.IndexOf(item));
+    emit PriceRecalculationNeeded();
+}
+
+void CWorkspace::RemoveItem(ItemInfo* item) {
+    int row = model_.IndexOf(item);
+    if (row >= 0)
+        RemoveRows({row});
+}
+
+std::vector<ItemInfo*> CWorkspace::SelectedItems() const {
+    std::vector<ItemInfo*> items;
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (selection_.isRowSelected(row))
+            items.push_back(model_.At(row));
+    return items;
+}
+
+std::size_t CWorkspace::Count() const {
+    return static_cast<std::size_t>(model_.rowCount());
+}
+
+std::size_t CWorkspace::SelectedCount() const {
+    return SelectedItems().size();
+}
+
+std::vector<ItemQuantity> CWorkspace::Quantities() const {
+    std::vector<ItemQuantity> quantities;
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        const ItemInfo* item = model_.At(row);
+        std::lock_guard lock(item->lock);
+        quantities.push_back({item->productId, item->quantity});
+    }
+    return quantities;
+}
+
+void CWorkspace::SelectAll() {
+    SelectEveryRow(QItemSelectionModel::Select);
+}
+
+void CWorkspace::DeselectAll() {
+    selection_.clearSelection();
+}
+
+void CWorkspace::InvertSelection() {
+    SelectEveryRow(QItemSelectionModel::Toggle);
+}
+
+void CWorkspace::SelectEveryRow(QItemSelectionModel::SelectionFlags flags) {
+    if (model_.rowCount() > 0)
+        selection_.select(QItemSelection(model_.index(0, 0),
+                                         model_.index(model_.rowCount() - 1, kItemColumnCount - 1)),
+                          flags);
+}
+
+void CWorkspace::DuplicateSelected() {
+    std::vector<ItemInfo*> sources = SelectedItems();
+    if (sources.empty())
+        return;
+    ItemInfo* lastCopy = nullptr;
+    for (ItemInfo* source : sources) {
+        int copyRow = DuplicateItem(model_.IndexOf(source));
+        if (source == sources.back())
+            lastCopy = model_.At(copyRow);
+    }
+    emit ItemsAdded(model_.IndexOf(lastCopy));
+    emit PriceRecalculationNeeded();
+}
+
+void CWorkspace::RemoveSelected() {
+    std::vector<ItemInfo*> items = SelectedItems();
+    if (items.empty())
+        return;
+    if (items.size() == Count() && Count() > 1) {
+        RemoveAll();
+        return;
+    }
+    if (!prompts_->AskRemoveSelected())
+        return;
+    std::vector<int> rows;
+    for (ItemInfo* item : items)
+        rows.push_back(model_.IndexOf(item));
+    RemoveRows(std::move(rows));
+}
+
+void CWorkspace::RemoveAll() {
+    if (Count() == 0 || !prompts_->AskRemoveAll())
+        return;
+    RemoveAllWithoutQuestion();
+}
+
+void CWorkspace::RemoveAllWithoutQuestion() {
+    std::vector<int> rows(Count());
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rows[row] = static_cast<int>(row);
+    RemoveRows(std::move(rows));
+}
+
+void CWorkspace::RemoveRows(std::vector<int> rows) {
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    std::vector<std::unique_ptr<ItemInfo>> removed;
+    for (int row : rows) {
+        std::unique_ptr<ItemInfo> item = model_.Take(row);
+        if (!item)
+            continue;
+        ReleaseFromLoader(item.get());
+        removed.push_back(std::move(item));
+    }
+    // Duplicates share their working copy: the file goes with the last item
+    // that reads it.
+    for (const std::unique_ptr<ItemInfo>& item : removed) {
+        std::string path = PathOf(*item);
+        if (!item->isOriginal && !PathInUse(path))
+            DeleteWorkingCopyFile(path);
+    }
+    emit PriceRecalculationNeeded();
+}
+
+void CWorkspace::ReleaseFromLoader(ItemInfo* item) const {
+#ifdef ORBISEND_WITH_THUMBNAIL_LOADER
+    if (item->pool) {
+        item->pool->Cancel(item);
+        item->pool->Forget(item);
+    }
+#endif
+    std::lock_guard lock(item->lock);
+    item->thumbnail = QImage();
+    item->thumbBytes = 0;
+}
+
+std::vector<CheckoutItem> CWorkspace::CheckoutItems() const {
+    std::vector<CheckoutItem> items;
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        const ItemInfo& item = *model_.At(row);
+        CheckoutItem out;
+        out.image = item.image;
+        out.product = item.product;
+        out.pathName = PathOf(item);
+        out.displayName = item.file.displayName;
+        out.quantity = item.quantity;
+        out.colorCorrection = item.colorCorrection;
+        out.whiteBorders = item.whiteBorders;
+        out.useVariableWidth = item.useVariableWidth;
+        out.quality = item.quality;
+        out.imageSize = {static_cast<std::int32_t>(item.imageRect.Width()),
+                         static_cast<std::int32_t>(item.imageRect.Height())};
+        out.canvas = item.geometry.canvas;
+        out.clipRect = item.geometry.clipRect;
+        items.push_back(std::move(out));
+    }
+    return items;
+}
+
+} // namespace orbisend

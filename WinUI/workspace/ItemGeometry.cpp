@@ -1,0 +1,64 @@
+#include "ItemGeometry.h"
+
+#include "ProductGeometryRead.h"
+#include "QualityIndicator.h"
+#include "settings/AppSettings.h"
+
+namespace orbisend {
+
+using lumetra::ComPtr;
+using lumetra::net::ILumetraProduct;
+using lumetra::net::ILumetraProductGroup;
+
+namespace {
+
+std::string GroupName(ILumetraProduct* product) {
+    ComPtr<ILumetraProductGroup> group;
+    std::string name;
+    if (lumetra::Succeeded(product->get_ProductGroup(group.GetAddressOf())) && group)
+        group->get_Name(&name);
+    return name;
+}
+
+} // namespace
+
+void ItemGeometry::SetProduct(ItemInfo* item, lumetra::net::ILumetraProductsCollection* products,
+                              std::int32_t productId, const AppSettings& defaults) {
+    ComPtr<ILumetraProduct> product;
+    if (products && lumetra::Failed(products->Find(productId, product.GetAddressOf())))
+        product = nullptr;
+    std::string productName;
+    lumetra::VARIANT_BOOL variable = 0;
+    if (product) {
+        product->get_Name(&productName);
+        product->get_HasVariableWidth(&variable);
+    }
+    {
+        // The price estimate reads product ids from its own thread.
+        std::lock_guard lock(item->lock);
+        item->productId = productId;
+        item->product = product;
+    }
+    item->productGroupName = product ? GroupName(product.Get()) : std::string();
+    item->productName = productName;
+    item->useVariableWidth = variable != 0 && defaults.defaultUseVariableWidth != 0;
+    Update(item);
+}
+
+bool ItemGeometry::Update(ItemInfo* item) {
+    ProductGeometry product;
+    PrintGeometry geometry;
+    std::int32_t quality = 0;
+    bool ok = item->product &&
+              lumetra::Succeeded(ReadProductGeometry(item->product.Get(), &product)) &&
+              PrintGeometry::Compute({static_cast<std::int32_t>(item->imageRect.Width()),
+                                      static_cast<std::int32_t>(item->imageRect.Height())},
+                                     product, {item->whiteBorders, item->useVariableWidth},
+                                     &geometry) == GeometryStatus::Ok &&
+              QualityIndicator::Compute(geometry, &quality) == GeometryStatus::Ok;
+    item->geometry = ok ? geometry : PrintGeometry{};
+    item->quality = ok ? quality : 0;
+    return ok;
+}
+
+} // namespace orbisend
