@@ -38,6 +38,9 @@ CProductComboForm::CProductComboForm(int pageId, ComPtr<lumetra::net::ILumetraPr
         ids_.push_back(id);
     }
     list_->setObjectName(QStringLiteral("1070"));
+    // Long product names must not widen the pane; the open list shows them whole.
+    list_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list_->setMinimumContentsLength(12);
     list_->setCurrentIndex(list_->count() > 0 ? 0 : -1);
     price_->setObjectName(QStringLiteral("ProductPrice"));
     priceList_->setObjectName(QStringLiteral("PriceList"));

@@ -122,6 +122,9 @@ QWidget* CWorkPaneForm::BuildSummary() {
         value->setAccessibleName(name);
         value->setWordWrap(true);
         value->setTextFormat(Qt::PlainText);
+        // A long file name is cut at the pane's edge (its tool tip holds it
+        // whole) instead of widening the pane.
+        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         form->addRow(new QLabel(name, box), value);
         summaryValues_.push_back(value);
     }
@@ -179,8 +182,10 @@ void CWorkPaneForm::ShowSummary() {
 
     const QString values[] = {summary_.name, summary_.dimensions, summary_.fileSize,
                               summary_.camera, summary_.dateTaken};
-    for (std::size_t i = 0; i < summaryValues_.size(); ++i)
+    for (std::size_t i = 0; i < summaryValues_.size(); ++i) {
         summaryValues_[i]->setText(values[i]);
+        summaryValues_[i]->setToolTip(values[i]);
+    }
     // What a person is typing stays until the selection changes.
     const bool typing = quantity_->hasFocus() && quantity_->isModified();
     if (!typing && quantity_->text() != summary_.quantity)
