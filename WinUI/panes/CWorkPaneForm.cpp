@@ -175,7 +175,8 @@ void CWorkPaneForm::RefreshSummary() {
 }
 
 void CWorkPaneForm::ShowSummary() {
-    const std::vector<ItemInfo*> items = workspace_->SelectedItems();
+    const std::vector<ItemInfo*> items =
+        workspace_ ? workspace_->SelectedItems() : std::vector<ItemInfo*>();
     summary_ = SelectionSummary::Of(items);
     const bool any = !items.empty();
     filling_ = true;
@@ -218,14 +219,15 @@ void CWorkPaneForm::ShowPagePrices(CProductComboForm* page) {
 
 LONG CWorkPaneForm::TotalQuantity(std::int32_t productId) const {
     std::uint64_t total = 0;
-    for (const ItemQuantity& item : workspace_->Quantities())
+    for (const ItemQuantity& item :
+         workspace_ ? workspace_->Quantities() : std::vector<ItemQuantity>())
         if (item.productId == productId)
             total += item.quantity;
     return static_cast<LONG>(std::clamp<std::uint64_t>(total, 1, 0x7FFFFFFF));
 }
 
 bool CWorkPaneForm::AllSelected() const {
-    return workspace_->SelectedCount() == workspace_->Count();
+    return !workspace_ || workspace_->SelectedCount() == workspace_->Count();
 }
 
 void CWorkPaneForm::ShowSelectedOnlyNotice() {
@@ -235,7 +237,7 @@ void CWorkPaneForm::ShowSelectedOnlyNotice() {
 }
 
 void CWorkPaneForm::OnQuantityEdited(const QString& text) {
-    if (filling_)
+    if (filling_ || !workspace_)
         return;
     const std::vector<ItemInfo*> items = workspace_->SelectedItems();
     // An empty edit is a number still being typed.
@@ -276,6 +278,8 @@ void CWorkPaneForm::OnQuantityPause() {
 
 void CWorkPaneForm::ApplyOption(const CTriStateBox* box, bool ItemInfo::*option,
                                 bool PrintGeometry::*matters) {
+    if (!workspace_)
+        return;
     const bool ticked = box->State() == TriState::Ticked;
     for (ItemInfo* item : workspace_->SelectedItems()) {
         // Where the option changes nothing, the item keeps its own value.
@@ -293,6 +297,8 @@ void CWorkPaneForm::ApplyOption(const CTriStateBox* box, bool ItemInfo::*option,
 }
 
 void CWorkPaneForm::OnProductChosen(int pageId, std::int32_t productId) {
+    if (!workspace_)
+        return;
     bool changed = false;
     for (ItemInfo* item : workspace_->SelectedItems()) {
         changed = changed || item->productId != productId;

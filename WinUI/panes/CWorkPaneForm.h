@@ -6,7 +6,9 @@
 #pragma once
 
 #include "panes/SelectionSummary.h"
+#include "workspace/CWorkspace.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -25,7 +27,6 @@ class CBalloonTip;
 class CProductComboForm;
 class CQualityBox;
 class CTriStateBox;
-class CWorkspace;
 class ResourceModule;
 
 class CWorkPaneForm : public QWidget {
@@ -83,7 +84,8 @@ private:
     void OnProductChosen(int pageId, std::int32_t productId);
 
     const ResourceModule& module_;
-    CWorkspace* workspace_;
+    // The window may let its items go before its panes.
+    QPointer<CWorkspace> workspace_;
     std::filesystem::path confirmationFolder_;
     lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> products_;
     std::string currency_;

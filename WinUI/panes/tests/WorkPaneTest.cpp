@@ -374,6 +374,16 @@ private slots:
                  qPrintable(QString::number(pane_->minimumSizeHint().width())));
     }
 
+    void paneOutlivesTheItems() {
+        MakeItems({{400, 300}});
+        TypeQuantity(QStringLiteral("2"));
+        workspace_.reset(); // the window's items go first when it closes
+        QTest::qWait(CWorkPaneForm::kQuantityDelayMs * 2);
+        pane_->RefreshSummary();
+        QVERIFY(!pane_->QuantityEdit()->isEnabled());
+        QVERIFY(!pane_->QualityBox()->isEnabled());
+    }
+
     void everyControlHasANameAndTheKeyboard() {
         MakeItems({{400, 300}});
         QStringList faults;
