@@ -404,24 +404,37 @@ private slots:
         QTRY_VERIFY(pane_->QuantityEdit()->hasFocus());
     }
 
-    // ORBISEND_PANE_GRAB=file.png saves the pane beside the items' list.
+    // ORBISEND_PANE_GRAB=folder saves the pane beside the items' list in
+    // each language there.
+    void grabBesideTheItems_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "ENU";
+        QTest::newRow("German") << "DEU";
+    }
+
     void grabBesideTheItems() {
-        const QString file = qEnvironmentVariable("ORBISEND_PANE_GRAB");
-        if (file.isEmpty())
+        QFETCH(QString, language);
+        const QString folder = qEnvironmentVariable("ORBISEND_PANE_GRAB");
+        if (folder.isEmpty())
             QSKIP("ORBISEND_PANE_GRAB not set");
+        ResourceModule module;
+        QVERIFY(module.Load(QStringLiteral(ORBISEND_BIN_DIR "/orbisend.%1.rcc").arg(language)));
+        pane_ = std::make_unique<CWorkPaneForm>(module, workspace_.get(), ConfirmationFolder());
+        pane_->SetSession(lab_->Connection(), lab_->Currency());
         MakeItems({{400, 300}, {1600, 1200}, {300, 400}});
         Select({1});
         QSplitter splitter;
         splitter.addWidget(pane_.release());
         auto* list = new QTableView;
         list->setModel(workspace_->Model());
+        list->setSelectionModel(workspace_->Selection());
         splitter.addWidget(list);
         splitter.resize(900, 620);
         splitter.setSizes({280, 620});
         splitter.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splitter));
         QTest::qWait(100);
-        QVERIFY(splitter.grab().save(file));
+        QVERIFY(splitter.grab().save(folder + QStringLiteral("/pane-%1.png").arg(language)));
     }
 };
 
