@@ -5,7 +5,6 @@
 #include "WorkingCopy.h"
 #include "settings/AppSettings.h"
 
-#include <QString>
 #include <algorithm>
 #include <lumetra/Module.h>
 #include <new>
@@ -18,11 +17,6 @@ using lumetra::ComPtr;
 using lumetra::image::ILumetraImage;
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-    return !a.empty() && !b.empty() &&
-           QString::localeAwareCompare(QString::fromStdString(a), QString::fromStdString(b)) == 0;
-}
 
 std::string Read(ILumetraImage* image, lumetra::HRESULT (ILumetraImage::*getter)(std::string*)) {
     std::string text;
@@ -62,6 +56,21 @@ int CItemAdder::Run(const DropAnalysis& drop, bool subFolders, bool ctrl) {
     prompts.BeginBusy();
     busy_ = true;
     workspace_->DeselectAll();
+    products_ = workspace_->Products();
+    // The questions run event loops, in which the work area may remove an
+    // item whose picture turned out unreadable: forget it here too.
+    CItemListModel* model = workspace_->Model();
+    QMetaObject::Connection removal =
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, model,
+                         [this, model](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row) {
+                                 std::erase(toSelect_, model->At(row));
+                                 if (last_ == model->At(row))
+                                     last_ = nullptr;
+                             }
+                             paths_.clear();
+                             indexed_ = false;
+                         });
     for (const DropEntry& entry : drop.taken) {
         bool workingCopy = drop.copyMark != ctrl;
         Step step = entry.isFolder ? AddFolder(entry.path, subFolders, workingCopy)
@@ -69,8 +78,11 @@ int CItemAdder::Run(const DropAnalysis& drop, bool subFolders, bool ctrl) {
         if (step == Step::Stop)
             break;
     }
-    if (added_ > 0) {
-        emit workspace_->ItemsAdded(lastRow_);
+    QObject::disconnect(removal);
+    workspace_->SelectItems(toSelect_);
+    if (added_ > 0 && model->rowCount() > 0) {
+        int row = model->IndexOf(last_);
+        emit workspace_->ItemsAdded(row >= 0 ? row : model->rowCount() - 1);
         emit workspace_->PriceRecalculationNeeded();
     }
     if (busy_)
@@ -157,41 +169,66 @@ CItemAdder::Step CItemAdder::AddFile(const std::string& path, bool workingCopy) 
     item->colorCorrection = defaults.defaultColorCorrection != 0;
     item->whiteBorders = defaults.defaultWhiteBorders != 0;
     workspace_->Attach(item.get());
-    ItemGeometry::SetProduct(item.get(), workspace_->Products().Get(), defaults.defaultProductID,
-                             defaults);
-    lastRow_ = workspace_->InsertSelected(std::move(item));
+    ItemGeometry::SetProduct(item.get(), products_.Get(), defaults.defaultProductID, defaults);
+    ItemInfo* added = item.get();
+    workspace_->Model()->Insert(-1, std::move(item));
+    last_ = added;
+    if (indexed_)
+        Index(added);
+    toSelect_.push_back(added);
     ++added_;
     return Step::Next;
 }
 
 CItemAdder::Step CItemAdder::CheckDuplicate(const std::string& path, const std::string& copy,
                                             bool copyMadeNow, bool* duplicate) {
-    CItemListModel* model = workspace_->Model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        ItemInfo* item = model->At(row);
-        std::string pathName = Read(item->image.Get(), &ILumetraImage::get_PathName);
-        std::string original = Read(item->image.Get(), &ILumetraImage::get_OriginalPathName);
-        bool match = SameText(path, pathName) || SameText(path, original) ||
-                     SameText(copy, pathName) || SameText(copy, original);
-        if (!match)
-            continue;
-        *duplicate = true;
-        if (copyMadeNow && item->isOriginal)
-            workspace_->SwitchToWorkingCopy(item, copy);
-        switch (workspace_->Prompts().AskAddDuplicate(path)) {
-        case PromptAnswer::Yes:
-            lastRow_ = workspace_->DuplicateItem(row);
-            ++added_;
-            return Step::Next;
-        case PromptAnswer::No:
-            workspace_->Selection()->select(model->index(row, 0), QItemSelectionModel::Select |
-                                                                      QItemSelectionModel::Rows);
-            return Step::Next;
-        case PromptAnswer::Cancel:
-            return Step::Stop;
-        }
+    ItemInfo* item = ItemReading(path);
+    if (!item && !copy.empty())
+        item = ItemReading(copy);
+    if (!item)
+        return Step::Next;
+    *duplicate = true;
+    if (copyMadeNow && item->isOriginal) {
+        workspace_->SwitchToWorkingCopy(item, copy);
+        Index(item);
+    }
+    switch (workspace_->Prompts().AskAddDuplicate(path)) {
+    case PromptAnswer::Yes: {
+        int row = workspace_->Model()->IndexOf(item);
+        last_ = workspace_->Model()->At(workspace_->DuplicateItem(row));
+        // The copy takes the source's place in the selection.
+        std::erase(toSelect_, item);
+        ++added_;
+        return Step::Next;
+    }
+    case PromptAnswer::No:
+        toSelect_.push_back(item);
+        return Step::Next;
+    case PromptAnswer::Cancel:
+        return Step::Stop;
     }
     return Step::Next;
+}
+
+ItemInfo* CItemAdder::ItemReading(const std::string& path) {
+    if (!indexed_) {
+        CItemListModel* model = workspace_->Model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            Index(model->At(row));
+        indexed_ = true;
+    }
+    auto it = paths_.find(path);
+    return it == paths_.end() ? nullptr : it->second;
+}
+
+void CItemAdder::Index(ItemInfo* item) {
+    // Paths are compared as they are written: two spellings of one file are
+    // two files to the user as well.
+    for (auto getter : {&ILumetraImage::get_PathName, &ILumetraImage::get_OriginalPathName}) {
+        std::string path = Read(item->image.Get(), getter);
+        if (!path.empty())
+            paths_.emplace(path, item);
+    }
 }
 
 } // namespace orbisend

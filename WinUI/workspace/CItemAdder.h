@@ -5,14 +5,18 @@
 
 #include "DropAnalysis.h"
 
-#include <QModelIndex>
 #include <filesystem>
+#include <lumetra/ComPtr.h>
+#include <lumetra/net/LumetraNet.h>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace orbisend {
 
 class CWorkspace;
+struct ItemInfo;
 
 class CItemAdder {
 public:
@@ -23,8 +27,6 @@ public:
     // (duplicates made on a Yes count).
     int Run(const DropAnalysis& drop, bool subFolders, bool ctrl);
 
-    int LastRow() const { return lastRow_; }
-
 private:
     enum class Step { Next, Stop };
 
@@ -32,12 +34,24 @@ private:
     Step AddFile(const std::string& path, bool workingCopy);
     Step CheckDuplicate(const std::string& path, const std::string& copy, bool copyMadeNow,
                         bool* duplicate);
+    // The first item in list order that reads `path` as its file or its
+    // user's file; none when no item does.
+    ItemInfo* ItemReading(const std::string& path);
+    void Index(ItemInfo* item);
 
     CWorkspace* workspace_;
     int added_ = 0;
-    int lastRow_ = -1;
+    ItemInfo* last_ = nullptr; // the item to show when the add ends
     bool busy_ = false;
     std::set<std::filesystem::path> visited_; // folders entered, by their real path
+    lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> products_;
+    // Every path the items read, made on the first duplicate check: one
+    // lookup per file instead of a walk over thousands of items.
+    std::unordered_map<std::string, ItemInfo*> paths_;
+    bool indexed_ = false;
+    // Selected in one go at the end: one range per run of rows instead of
+    // one per item keeps the selection cheap to update.
+    std::vector<ItemInfo*> toSelect_;
 };
 
 } // namespace orbisend

@@ -7,6 +7,7 @@
 #include <QItemSelection>
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 namespace orbisend {
 
@@ -117,11 +118,22 @@ void CWorkspace::AddPaths(const std::vector<std::string>& paths) {
     Drop(paths, Qt::NoModifier);
 }
 
-int CWorkspace::InsertSelected(std::unique_ptr<ItemInfo> item) {
-    int row = model_.Insert(-1, std::move(item));
-    selection_.select(model_.index(row, 0),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    return row;
+void CWorkspace::SelectItems(const std::vector<ItemInfo*>& items) {
+    if (items.empty())
+        return;
+    std::unordered_set<const ItemInfo*> wanted(items.begin(), items.end());
+    QItemSelection selection;
+    int first = -1;
+    for (int row = 0; row <= model_.rowCount(); ++row) {
+        bool in = row < model_.rowCount() && wanted.contains(model_.At(row));
+        if (in && first < 0)
+            first = row;
+        if (!in && first >= 0) {
+            selection.select(model_.index(first, 0), model_.index(row - 1, kItemColumnCount - 1));
+            first = -1;
+        }
+    }
+    selection_.select(selection, QItemSelectionModel::Select);
 }
 
 bool CWorkspace::PathInUse(const std::string& path) const {
@@ -289,11 +301,14 @@ void CWorkspace::RemoveRows(std::vector<int> rows) {
     }
     // Duplicates share their working copy: the file goes with the last item
     // that reads it.
-    for (const std::unique_ptr<ItemInfo>& item : removed) {
-        std::string path = PathOf(*item);
-        if (!item->isOriginal && !PathInUse(path))
-            DeleteWorkingCopyFile(path);
-    }
+    std::unordered_set<std::string> copies;
+    for (const std::unique_ptr<ItemInfo>& item : removed)
+        if (!item->isOriginal)
+            copies.insert(PathOf(*item));
+    for (int row = 0; !copies.empty() && row < model_.rowCount(); ++row)
+        copies.erase(PathOf(*model_.At(row)));
+    for (const std::string& copy : copies)
+        DeleteWorkingCopyFile(copy);
     emit PriceRecalculationNeeded();
 }
 

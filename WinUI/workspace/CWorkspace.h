@@ -94,8 +94,8 @@ public:
     lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> Products() const;
     // Hands a new record the loader and the owner for its notices.
     void Attach(ItemInfo* item) const;
-    // Appends the item, selected; returns its row.
-    int InsertSelected(std::unique_ptr<ItemInfo> item);
+    // Adds the items to the selection.
+    void SelectItems(const std::vector<ItemInfo*>& items);
     // Whether any item's image reads `path`.
     bool PathInUse(const std::string& path) const;
     // Deletes a working copy; only files in the working folder are touched.

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
     bool goOnAfterCopyFailure = true;
     bool goOnAfterPathFailure = true;
     bool removeAnswer = true;
+    // Runs while the box is open, as the window's other events do.
+    std::function<void()> whilePathFailedShows;
 
     std::vector<std::string> asked; // "folders", "duplicate <path>", "path <path>", ...
     int busy = 0;                   // begun less ended
@@ -43,6 +46,8 @@ public:
     }
     bool PathFailed(const std::string& path) override {
         asked.push_back("path " + path);
+        if (whilePathFailedShows)
+            whilePathFailedShows();
         return goOnAfterPathFailure;
     }
     void CreationFailed() override { asked.push_back("creation"); }

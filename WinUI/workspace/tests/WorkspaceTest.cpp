@@ -1,6 +1,7 @@
 // Adding, duplicating and removing items against the demo lab's catalogue on
 // 127.0.0.1, with generated pictures and answers given by the test.
 #include "CWorkspace.h"
+#include "LabConnection.h"
 #include "WorkspaceFakes.h"
 #include "settings/AppSettings.h"
 
@@ -8,9 +9,6 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <lumetra/Module.h>
-#include <lumetra/Platform.h>
-#include <lumetra/lab/DemoLab.h>
 
 namespace orbisend {
 namespace {
@@ -42,21 +40,7 @@ protected:
         lumetra::lab::DemoLabOptions options;
         options.dataFolder = labDir_->path().toStdString() + "/lab";
         lab_ = new lumetra::lab::DemoLab(options);
-        lumetra::SetExtraCaFile(lab_->caFile());
-        connection_ = new ComPtr<ILumetraConnection>;
-        ASSERT_EQ(lumetra::CreateInstance("Lumetra.Net.Connection", connection_), lumetra::S_OK);
-        ILumetraConnection* c = connection_->Get();
-        ASSERT_EQ(c->Open(lab_->rootUrl(), 0, lumetra::VARIANT_FALSE, ""), lumetra::S_OK);
-        ComPtr<ILumetraServicesCollection> services;
-        c->get_Services(services.GetAddressOf());
-        ComPtr<ILumetraService> service;
-        services->get_First(service.GetAddressOf());
-        ComPtr<ILumetraServiceLanguagesCollection> languages;
-        service->get_Languages(languages.GetAddressOf());
-        ComPtr<ILumetraServiceLanguage> language;
-        languages->get_Default(language.GetAddressOf());
-        ASSERT_EQ(c->Login("demo", "demo", service.Get(), 1, "test", language.Get()),
-                  lumetra::S_OK);
+        connection_ = new ComPtr<ILumetraConnection>(test::LoggedInConnection(*lab_));
     }
     static void TearDownTestSuite() {
         if (connection_ && *connection_)
@@ -271,6 +255,22 @@ TEST_F(WorkspaceTest, UnreadablePictureIsNamedAndTheAnswerDecides) {
     EXPECT_EQ(Drop({bad, good}), 0);
     EXPECT_EQ(workspace_->Count(), 0u);
     EXPECT_FALSE(prompts_.busyWentNegative);
+}
+
+TEST_F(WorkspaceTest, ItemRemovedWhileABoxIsOpenIsNoDuplicateAnyMore) {
+    std::string photo = Picture("disk/a.jpg");
+    ASSERT_EQ(Drop({photo}), 1);
+    std::string bad = (root_ / "disk/broken.jpg").string();
+    std::ofstream(bad) << "this is no JPEG at all";
+    // The loader found the first picture unreadable meanwhile.
+    prompts_.whilePathFailedShows = [&] { workspace_->RemoveItem(Item(0)); };
+    QSignalSpy added(workspace_.get(), &CWorkspace::ItemsAdded);
+    EXPECT_EQ(Drop({bad, photo}), 1);
+    EXPECT_EQ(prompts_.asked, Names{"path " + bad});
+    EXPECT_EQ(Listed(), Names{"a.jpg"});
+    EXPECT_EQ(SelectedRows(), std::vector<int>{0});
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added.front().front().toInt(), 0);
 }
 
 TEST_F(WorkspaceTest, UnreadableCardPictureLeavesNoCopy) {
