@@ -2,13 +2,12 @@
 // (CHF), whose 10 x 15 print has price levels at 50 and 100.
 #pragma once
 
+#include "workspace/tests/LabConnection.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <lumetra/ComPtr.h>
-#include <lumetra/ErrorInfo.h>
-#include <lumetra/Module.h>
-#include <lumetra/Platform.h>
 #include <lumetra/lab/DemoLab.h>
 #include <lumetra/net/LumetraNet.h>
 #include <memory>
@@ -26,30 +25,9 @@ public:
         options.dataFolder = (dir_.path() + "/lab").toStdString();
         options.catalogueFile = Catalogue();
         lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
-        // The login moves to the lab's https, signed by the lab's own authority.
-        lumetra::SetExtraCaFile(lab_->caFile());
-        using namespace lumetra::net;
-        lumetra::ComPtr<ILumetraServicesCollection> services;
-        lumetra::ComPtr<ILumetraService> service;
-        lumetra::ComPtr<ILumetraServiceLanguagesCollection> languages;
-        lumetra::ComPtr<ILumetraServiceLanguage> language;
-        auto check = [](lumetra::HRESULT hr, const char* step) {
-            lumetra::ErrorInfo info;
-            if (lumetra::Failed(hr))
-                throw std::runtime_error(std::string("demo lab session: ") + step + ": " +
-                                         (lumetra::GetErrorInfo(&info) == lumetra::S_OK
-                                              ? info.description
-                                              : std::string()));
-        };
-        check(lumetra::CreateInstance("Lumetra.Net.Connection", &connection_), "connection");
-        check(connection_->Open(lab_->rootUrl(), 0, 0, ""), "Open");
-        check(connection_->get_Services(services.GetAddressOf()), "Services");
-        check(services->get_First(service.GetAddressOf()), "service");
-        check(service->get_Languages(languages.GetAddressOf()), "Languages");
-        check(languages->get_Default(language.GetAddressOf()), "language");
-        check(connection_->Login("demo", "demo", service.Get(), 1, "1.0.400", language.Get()),
-              "Login");
-        check(connection_->get_Currency(&currency_), "Currency");
+        connection_ = LoggedInConnection(*lab_);
+        if (!connection_ || lumetra::Failed(connection_->get_Currency(&currency_)))
+            throw std::runtime_error("no session with the demo lab");
     }
     ~LabSession() { connection_->Logout(); }
 
