@@ -14,6 +14,7 @@
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
 #include "panes/CFileExplorerForm.h"
+#include "panes/CWorkPaneForm.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
@@ -36,6 +37,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -275,6 +277,14 @@ void CMainFrame::BuildCentre() {
     tabBar_->AddTab(cmd::kWebPageTab, Command(cmd::kWebPageTab)->text(), webPage_);
     connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
     setCentralWidget(tabBar_);
+
+    // The work pane edits the selected items; its pages follow the session.
+    auto* pane = new CWorkPaneForm(module_, &view_->Workspace(), location_.ConfirmationFolder());
+    SetWorkPane(pane);
+    connect(this, &CMainFrame::SessionChanged, pane,
+            [this, pane] { pane->SetSession(Connection(), Currency()); });
+    connect(pane, &CWorkPaneForm::PriceRecalculationNeeded, this,
+            &CMainFrame::ScheduleRecalculation);
     tabBar_->ZoomSlider()->setValue(settings_.mainViewZoomFactor / 10);
 }
 
@@ -320,6 +330,7 @@ void CMainFrame::SetSession(Session session) {
     webPage_->Navigate(QString::fromStdString(session_.webPage));
     UpdateCommandStates();
     ScheduleRecalculation();
+    emit SessionChanged();
     // A checkout that waited for a new session goes on in it.
     if (std::exchange(checkoutAfterSession_, false) && session_.order)
         QTimer::singleShot(0, this, [this] { Execute(cmd::kCheckout); });
@@ -329,6 +340,23 @@ void CMainFrame::ClearSession() {
     estimator_.Cancel();
     session_ = Session();
     UpdateCommandStates();
+    emit SessionChanged();
+}
+
+void CMainFrame::SetWorkPane(QWidget* pane) {
+    if (workPane_ || !pane)
+        return;
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(QStringLiteral("WorkSplitter"));
+    splitter->setChildrenCollapsible(false);
+    // The splitter takes the work area's place, stretch included.
+    if (QLayout* holder = workArea_->parentWidget() ? workArea_->parentWidget()->layout() : nullptr)
+        delete holder->replaceWidget(workArea_, splitter);
+    splitter->addWidget(pane);
+    splitter->addWidget(workArea_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    workPane_ = pane;
 }
 
 void CMainFrame::ScheduleRecalculation() {

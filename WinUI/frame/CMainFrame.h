@@ -111,11 +111,16 @@ public:
     void OpenFaq();
     CFileExplorerForm* FolderPane() const { return folderPane_; }
     CWinUIView* View() const { return view_; }
+    // Puts the work pane left of the work area, the two in a splitter.
+    void SetWorkPane(QWidget* pane);
+    QWidget* WorkPane() const { return workPane_; }
 
 signals:
     // The service selection was confirmed (or there is no connection to
     // choose from): the session must start again.
     void SessionRestartRequested();
+    // SetSession or ClearSession changed the connection or the currency.
+    void SessionChanged();
     void Closed();
     // The preferences changed the work area's display values in Settings().
     void DisplaySettingsChanged();
@@ -164,6 +169,7 @@ private:
     CWinUIView* view_ = nullptr;
     CStartPage* webPage_ = nullptr;
     QPointer<CUpdateNotice> updateNotice_;
+    QWidget* workPane_ = nullptr;
     CLumetraBottomTabBar* tabBar_ = nullptr;
     RemovableMediaMonitor* media_ = nullptr;
     CFileExplorerForm* folderPane_ = nullptr;

@@ -14,6 +14,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "money/FormatMoney.h"
+#include "panes/CWorkPaneForm.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
 #include "view/CWinUIView.h"
@@ -29,7 +30,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QtTest>
 #include <functional>
@@ -387,6 +390,41 @@ private slots:
 
     // At the smallest size the whole tool bar shows, Help and the working
     // animation included, in every shipped language.
+    void workPaneSitsLeftOfTheWorkAreaAndFollowsTheSession() {
+        LoginAsFirstStart();
+        CMainFrame* frame = runner_->Window();
+        CWorkspace& workspace = frame->View()->Workspace();
+        auto* pane = qobject_cast<CWorkPaneForm*>(frame->WorkPane());
+        QVERIFY(pane);
+        auto* splitter = frame->findChild<QSplitter*>(QStringLiteral("WorkSplitter"));
+        QVERIFY(splitter);
+        QCOMPARE(splitter->widget(0), pane);
+        QCOMPARE(splitter->widget(1), frame->WorkArea());
+        QTRY_VERIFY(pane->isVisible() && frame->WorkArea()->isVisible());
+        QCOMPARE(pane->GroupTabs()->count(), 3);
+        QVERIFY(AccessibilityFaults(pane).isEmpty());
+
+        const auto picture = test::WritePicture(folders_->Root() / "photo.jpg", 400, 300);
+        QCOMPARE(workspace.Drop({picture}, Qt::NoModifier), 1);
+        pane->RefreshSummary();
+        const int before = frame->Estimator().StartedCount();
+        QTest::mouseClick(pane->QuantityEdit(), Qt::LeftButton);
+        QTest::keyClick(pane->QuantityEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pane->QuantityEdit(), QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(frame->Estimator().StartedCount() > before, 5000);
+
+        // The pane's pages come from the session in force.
+        CMainFrame::Session session;
+        session.connection = frame->Connection();
+        session.order = frame->Order();
+        session.currency = frame->Currency();
+        frame->ClearSession();
+        QCOMPARE(pane->GroupTabs()->count(), 0);
+        frame->SetSession(session);
+        QCOMPARE(pane->GroupTabs()->count(), 3);
+        workspace.RemoveAllWithoutQuestion();
+    }
+
     void toolBarFitsTheSmallestWindow_data() {
         QTest::addColumn<QString>("language");
         QTest::newRow("English") << "ENU";
