@@ -8,6 +8,7 @@
 #include "dialogs/CHardUpgradeDialog.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "dialogs/ScreenGrab.h"
+#include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
 #include "resources/ResourceIds.h"
 #include "settings/PasswordProtector.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 namespace orbisend {
 
@@ -162,13 +164,39 @@ void MainWindowRunner::OnSessionFinished(bool loggedIn) {
     // Once the start's own call has returned: the upgrade dialog runs a loop.
     if (loggedIn && !startupCompleted_)
         QTimer::singleShot(0, this, &MainWindowRunner::CompleteStartup);
-    if (!app_.screenshotPrefix.isEmpty() && window_) {
-        // Let the estimate and the layout settle before the picture.
-        QTimer::singleShot(1200, window_, [this] {
-            Grab(window_, "main");
+    if (!app_.screenshotPrefix.isEmpty() && window_)
+        GrabScreenshotTour();
+}
+
+// The developer's screenshot run: the window with its items in both modes,
+// the folder browser and the preferences, each once the work settled.
+void MainWindowRunner::GrabScreenshotTour() {
+    // Thumbnails of the files given load meanwhile.
+    const int settle = window_->Items().Count() > 0 || !app_.openPaths.empty() ? 4000 : 1200;
+    QTimer::singleShot(settle, window_, [this] {
+        Grab(window_, "main");
+        if (window_->Items().Count() == 0) {
             window_->close();
+            return;
+        }
+        window_->Command(cmd::kDetailsMode)->trigger();
+        QTimer::singleShot(800, window_, [this] {
+            Grab(window_, "details");
+            window_->Command(cmd::kThumbnailMode)->trigger();
+            window_->Command(cmd::kFolderTab)->trigger();
+            QTimer::singleShot(2500, window_, [this] {
+                Grab(window_, "folders");
+                QTimer::singleShot(800, window_, [this] {
+                    if (QWidget* dialog = QApplication::activeModalWidget()) {
+                        Grab(dialog, "preferences");
+                        dialog->close();
+                    }
+                });
+                window_->Command(cmd::kPreferences)->trigger();
+                window_->CloseWithoutQuestion();
+            });
         });
-    }
+    });
 }
 
 void MainWindowRunner::CompleteStartup() {
@@ -182,7 +210,10 @@ void MainWindowRunner::CompleteStartup() {
         window_->ShowUpdateNotice();
         return;
     }
-    const std::string keys = UpdateSettings::Load(app_.Location().KeyFolder()).trustedKeys;
+    std::string keys = UpdateSettings::Load(app_.Location().KeyFolder()).trustedKeys;
+    // Like LUMETRA_CA_FILE: a developer trusts the demo lab's signer for a try.
+    if (const char* extra = std::getenv("ORBISEND_UPDATE_TRUSTED_KEYS"))
+        keys += std::string(" ") + extra;
     // Not the working folder: that goes with the window, while the set-up
     // started from here still has to read its file.
     const std::filesystem::path updates = WorkingFolder::Create(

@@ -44,6 +44,7 @@ private:
     void OnWindowClosed();
     void OnSessionFinished(bool loggedIn);
     void Grab(QWidget* widget, const char* stage);
+    void GrabScreenshotTour();
     // After the first session start: the forced upgrade, or the notice of
     // an optional one.
     void CompleteStartup();

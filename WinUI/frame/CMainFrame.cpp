@@ -23,9 +23,9 @@
 #include "settings/UpdateSettings.h"
 #include "settings/WindowPlacement.h"
 #include "update/Download.h"
-#include "workspace/RemovableMedia.h"
 #include "view/CWinUIView.h"
 #include "workspace/CThumbnailLoader.h"
+#include "workspace/RemovableMedia.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -352,7 +353,16 @@ void CMainFrame::SetWorkPane(QWidget* pane) {
     // The splitter takes the work area's place, stretch included.
     if (QLayout* holder = workArea_->parentWidget() ? workArea_->parentWidget()->layout() : nullptr)
         delete holder->replaceWidget(workArea_, splitter);
-    splitter->addWidget(pane);
+    // A low window (the folder browser open) scrolls the pane rather than
+    // squeezing its controls over each other.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("WorkPaneScroller"));
+    scroller->setWidget(pane);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setMinimumWidth(pane->minimumSizeHint().width());
+    splitter->addWidget(scroller);
     splitter->addWidget(workArea_);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);

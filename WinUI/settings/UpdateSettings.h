@@ -5,15 +5,18 @@
 #include "settings/SettingsTable.h"
 
 #include <filesystem>
+
+#ifndef ORBISEND_UPDATE_TRUSTED_KEYS
+#define ORBISEND_UPDATE_TRUSTED_KEYS ""
+#endif
 #include <string>
 
 namespace orbisend {
 
 struct UpdateSettings {
-    // The demo lab program's signing key: a release build for a real
-    // service sets the service's own key here.
-    static constexpr const char* kDefaultTrustedKeys =
-        "6d3f9bd7a7da7200b3be79e6ae54ee99e5c04b4d8c8845207cd37706a0120e42";
+    // No signer is trusted unless the build names the service's key
+    // (ORBISEND_UPDATE_TRUSTED_KEYS) or the user's settings do.
+    static constexpr const char* kDefaultTrustedKeys = ORBISEND_UPDATE_TRUSTED_KEYS;
     static constexpr const char* kDefaultProductWebSite = "https://www.orbisend.example";
 
     std::string trustedKeys = kDefaultTrustedKeys;

@@ -1,8 +1,8 @@
 // The main window against the demo lab on 127.0.0.1: the first start with
 // the service dialog, the login, the running price estimate, the question on
 // closing, and the failures of the session start.
-#include "LabProgram.h"
 #include "AccessibilityFaults.h"
+#include "LabProgram.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
@@ -398,7 +398,7 @@ private slots:
         QVERIFY(pane);
         auto* splitter = frame->findChild<QSplitter*>(QStringLiteral("WorkSplitter"));
         QVERIFY(splitter);
-        QCOMPARE(splitter->widget(0), pane);
+        QVERIFY(splitter->widget(0)->isAncestorOf(pane));
         QCOMPARE(splitter->widget(1), frame->WorkArea());
         QTRY_VERIFY(pane->isVisible() && frame->WorkArea()->isVisible());
         QCOMPARE(pane->GroupTabs()->count(), 3);

@@ -228,21 +228,23 @@ private slots:
 
     void badSignatureOrUntrustedKeyIsRefused_data() {
         QTest::addColumn<bool>("wrongSignature");
-        QTest::addColumn<bool>("trustLab");
-        QTest::newRow("wrong signature") << true << true;
-        QTest::newRow("key not trusted") << false << false;
+        QTest::addColumn<QString>("trusted");
+        QTest::newRow("wrong signature") << true << "lab";
+        QTest::newRow("key not trusted") << false << "demo";
+        QTest::newRow("no key set: nobody is trusted") << false << "default";
     }
 
     void badSignatureOrUntrustedKeyIsRefused() {
         QFETCH(bool, wrongSignature);
-        QFETCH(bool, trustLab);
+        QFETCH(QString, trusted);
         ClientUpgradeOptions upgrade;
         upgrade.offer = Offer::Forced;
         upgrade.wrongSignature = wrongSignature;
         StartLab(upgrade);
-        if (!trustLab) {
+        if (trusted != "lab") {
             UpdateSettings update;
-            update.trustedKeys = lumetra::lab::kDemoUpgradePublicKey;
+            update.trustedKeys = trusted == "demo" ? lumetra::lab::kDemoUpgradePublicKey
+                                                   : UpdateSettings().trustedKeys;
             update.Table().Save(App().Location().KeyFolder());
         }
         bool setupStarted = false;
@@ -336,15 +338,6 @@ private slots:
         QCOMPARE(opened_.size(), 1);
         QCOMPARE(opened_[0], QUrl(expected));
         QVERIFY(boxes_.isEmpty());
-    }
-
-    void defaultTrustedKeyIsTheDemoLabProgramsKey() {
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = (folders_->Root() / "lab").string();
-        options.clientUpgrade.keySeed = lumetra::lab::kDemoUpgradeKeySeed;
-        lumetra::lab::DemoLab lab(options);
-        QCOMPARE(lab.upgradePublicKey(), std::string(UpdateSettings::kDefaultTrustedKeys));
-        QCOMPARE(UpdateSettings().trustedKeys, std::string(lumetra::lab::kDemoUpgradePublicKey));
     }
 };
 

@@ -59,10 +59,20 @@ run() {
         --server-args="-screen 0 1280x800x24" "$program" "$@"
 }
 
-# A first start of each language: the service dialog, then the main window.
+# A dozen photos as people drop them: landscapes, portraits, a panorama, a
+# square crop and one too small for a good print.
+photos="$scratch/photos"
+"$root/scripts/sample-photos" "$photos" >/dev/null
+vips resize "$photos/landscape.jpg" "$photos/low-resolution.jpg" 0.12
+vips crop "$photos/landscape.jpg" "$photos/square.jpg" 500 0 2000 2000
+for n in 1 2 3 4; do cp "$photos/landscape.jpg" "$photos/holiday-$n.jpg"; done
+for n in 1 2 3; do cp "$photos/portrait.jpg" "$photos/family-$n.jpg"; done
+
+# A first start of each language: the service dialog, then the main window
+# with the photos in both modes, the folder browser and the preferences.
 for lang in ENU DEU; do
     fresh_home
-    LANG=C.UTF-8 run "$out/${lang,,}" -L "$lang" -uid demo -pw demo
+    LANG=C.UTF-8 run "$out/${lang,,}" -L "$lang" -uid demo -pw demo "$photos"/*.jpg
 done
 fresh_home
 status=0

@@ -5,6 +5,7 @@
 #include "WorkingCopy.h"
 #include "settings/AppSettings.h"
 
+#include <QMimeDatabase>
 #include <algorithm>
 #include <lumetra/Module.h>
 #include <new>
@@ -29,6 +30,11 @@ ItemFileFacts FactsOf(ILumetraImage* image) {
     ItemFileFacts facts;
     image->get_DisplayName(&facts.displayName);
     image->get_DisplayType(&facts.displayType);
+    // The image object names the MIME type; people read its description.
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForName(QString::fromStdString(facts.displayType));
+    if (type.isValid() && !type.comment().isEmpty())
+        facts.displayType = type.comment().toStdString();
     image->get_FileSize(&facts.fileSize);
     image->get_CameraModel(&facts.cameraModel);
     image->get_DatePictureTaken(&facts.datePictureTaken);

@@ -1,6 +1,6 @@
 // The demo lab program's package signing key. Its private half is public here on purpose:
-// it signs nothing but the lab's harmless stand-in package, and the desktop program trusts
-// its public half only as long as its setting Update.TrustedKeys is left at its default.
+// it signs nothing but the lab's harmless stand-in package, and the desktop program never
+// trusts it by itself: only when a developer names it (ORBISEND_UPDATE_TRUSTED_KEYS).
 #pragma once
 
 namespace lumetra::lab {
