@@ -361,7 +361,8 @@ void CMainFrame::SetWorkPane(QWidget* pane) {
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setMinimumWidth(pane->minimumSizeHint().width());
+    scroller->setMinimumWidth(pane->minimumSizeHint().width() +
+                              style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     splitter->addWidget(scroller);
     splitter->addWidget(workArea_);
     splitter->setStretchFactor(0, 0);
