@@ -11,12 +11,13 @@
 #include "checkout/CWizPaymentPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
-#include "workspace/ProductGeometryRead.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "settings/PasswordProtector.h"
-#include "workspace/QualityIndicator.h"
+#include "view/CWinUIView.h"
+#include "workspace/CItemListModel.h"
+#include "workspace/CWorkspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,33 +43,6 @@ using lumetra::lab::Fault;
 namespace {
 
 const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
-
-// The workspace as the checkout sees it: photos with their print geometry.
-class PhotoItems : public IWorkspaceItems {
-public:
-    std::vector<CheckoutItem> items;
-
-    std::size_t Count() const override { return items.size(); }
-    std::size_t SelectedCount() const override { return 0; }
-    std::vector<ItemQuantity> Quantities() const override {
-        std::vector<ItemQuantity> out;
-        for (const auto& item : items) {
-            LONG id = 0;
-            item.product->get_ID(&id);
-            out.push_back({id, item.quantity});
-        }
-        return out;
-    }
-    void SelectAll() override {}
-    void DeselectAll() override {}
-    void InvertSelection() override {}
-    void DuplicateSelected() override {}
-    void RemoveSelected() override {}
-    void RemoveAll() override { items.clear(); }
-    void RemoveAllWithoutQuestion() override { items.clear(); }
-    void AddPaths(const std::vector<std::string>&) override {}
-    std::vector<CheckoutItem> CheckoutItems() const override { return items; }
-};
 
 struct Photo {
     const char* name;
@@ -145,7 +119,6 @@ class WizardTest : public QObject {
     std::unique_ptr<test::TestFolders> folders_;
     std::unique_ptr<lumetra::lab::DemoLab> lab_;
     std::filesystem::path tmp_;
-    PhotoItems items_;
     std::vector<IntSize> printSizes_;
     CMainFrame* frame_ = nullptr;
     QList<MessageBoxRequest> boxes_;
@@ -217,45 +190,37 @@ class WizardTest : public QObject {
         frame_->SetSession(std::move(session));
     }
 
+    // The three photos dropped on the window's workspace, each then given its
+    // product, quantity and options as the product pane would.
     void MakePhotos() {
         const Photo photos[] = {
             {"landscape.jpg", 1800, 1200, 101, false},
             {"portrait.jpg", 1200, 1800, 101, false},
             {"panorama.jpg", 3600, 1000, 301, true},
         };
-        ComPtr<ILumetraProductsCollection> products;
-        QVERIFY(Succeeded(frame_->Connection()->get_Products(products.GetAddressOf())));
+        std::vector<std::string> paths;
         for (const Photo& p : photos) {
-            const std::string path = (folders_->Root() / p.name).string();
-            WritePhoto(path, p.width, p.height);
-            CheckoutItem item;
-            QVERIFY(Succeeded(CreateInstance("Lumetra.Img.Image", &item.image)));
-            QVERIFY(Succeeded(item.image->put_PathName(path)));
-            ULONG width = 0, height = 0;
-            item.image->get_Width(&width);
-            item.image->get_Height(&height);
-            QVERIFY(Succeeded(products->Find(p.productId, item.product.GetAddressOf())));
-            ProductGeometry product;
-            QVERIFY(Succeeded(ReadProductGeometry(item.product.Get(), &product)));
-            PrintGeometry geometry;
-            QCOMPARE(PrintGeometry::Compute(IntSize{static_cast<std::int32_t>(width),
-                                                    static_cast<std::int32_t>(height)},
-                                            product, PrintOptions{false, p.variableWidth},
-                                            &geometry),
-                     GeometryStatus::Ok);
-            QualityIndicator::Compute(geometry, &item.quality);
-            item.pathName = path;
-            item.displayName = p.name;
-            item.quantity = 2;
-            item.useVariableWidth = p.variableWidth;
-            item.imageSize = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
-            item.canvas = geometry.canvas;
-            item.clipRect = geometry.clipRect;
-            items_.items.push_back(item);
-            printSizes_.push_back(geometry.PrintFileSize());
+            paths.push_back((folders_->Root() / p.name).string());
+            if (!std::filesystem::exists(paths.back()))
+                WritePhoto(paths.back(), p.width, p.height);
+        }
+        frame_->Items().AddPaths(paths);
+        CWorkspace& workspace = Workspace();
+        QCOMPARE(workspace.Count(), std::size_t(3));
+        printSizes_.clear();
+        for (int row = 0; row < 3; ++row) {
+            ItemInfo* item = workspace.Model()->At(row);
+            workspace.SetProduct(item, photos[row].productId);
+            item->quantity = 2;
+            item->useVariableWidth = photos[row].variableWidth;
+            workspace.ItemEdited(item);
+            QVERIFY(item->product);
+            printSizes_.push_back(item->geometry.PrintFileSize());
         }
         frame_->ScheduleRecalculation();
     }
+
+    CWorkspace& Workspace() { return frame_->View()->Workspace(); }
 
     // Runs the Checkout command; `script` drives the wizard while it is open.
     void Checkout(std::function<void(CCheckoutWizard*)> script) {
@@ -367,6 +332,7 @@ private slots:
         folders_ = std::make_unique<test::TestFolders>();
         tmp_ = folders_->Root() / "tmp";
         std::filesystem::create_directories(tmp_);
+        std::filesystem::create_directories(folders_->Root() / "work");
         qputenv("TMPDIR", tmp_.string().c_str());
         // The test's own lab, whatever service the environment names.
         qunsetenv("LUMETRA_ROOT");
@@ -379,12 +345,11 @@ private slots:
         boxes_.clear();
         opened_.clear();
         pageFaults_.clear();
-        items_.items.clear();
         printSizes_.clear();
         App().Reset();
         Prepare();
         frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
-                                App().languageCode, {}, &items_);
+                                App().languageCode, folders_->Root() / "work");
         frame_->SetUploadRetryPause(1);
         frame_->show();
         StartSession();
@@ -396,14 +361,12 @@ private slots:
         frame_->CloseWithoutQuestion();
         delete frame_;
         frame_ = nullptr;
-        items_.items.clear();
         lab_.reset();
         App().Reset();
         qunsetenv("TMPDIR");
     }
 
     void cardOrderArrivesAsEntered() {
-        const std::vector<CheckoutItem> photos = items_.items;
         Checkout([this](CCheckoutWizard* wizard) {
             ToPayment(wizard);
             PayByCard(wizard, QStringLiteral("4111 1111 1111 1111"));
@@ -452,12 +415,11 @@ private slots:
             QCOMPARE(size, QSize(printSizes_[i].cx, printSizes_[i].cy));
         }
         QVERIFY(printSizes_[1].cx > printSizes_[1].cy); // the portrait is turned
-        QCOMPARE(items_.Count(), std::size_t(0));
+        QCOMPARE(frame_->Items().Count(), std::size_t(0));
         QVERIFY(FilesUnder(tmp_).empty());
         // The next checkout starts in a new session, with a new order.
         QVERIFY(frame_->SessionRenewalPending());
-        items_.items = photos;
-        frame_->ScheduleRecalculation();
+        MakePhotos();
         QSignalSpy restart(frame_, &CMainFrame::SessionRestartRequested);
         frame_->Command(cmd::kCheckout)->trigger();
         QCOMPARE(restart.size(), 1);
@@ -505,7 +467,7 @@ private slots:
         QVERIFY(order);
         QCOMPARE(order->state, std::string("cancelled"));
         QVERIFY(!order->cardVerified);
-        QCOMPARE(items_.Count(), std::size_t(3));
+        QCOMPARE(frame_->Items().Count(), std::size_t(3));
     }
 
     void abortDuringSlowUploadEndsWithinASecond() {
@@ -543,12 +505,16 @@ private slots:
         QVERIFY(order);
         QCOMPARE(order->state, std::string("cancelled"));
         QVERIFY(FilesUnder(tmp_).empty());
-        QCOMPARE(items_.Count(), std::size_t(3));
+        QCOMPARE(frame_->Items().Count(), std::size_t(3));
     }
 
     void freeOrderSkipsPaymentBothWays() {
-        for (auto& item : items_.items)
-            item.quantity = 1; // the lab's 5.00 off then covers every print
+        // The lab's 5.00 off then covers every print.
+        for (int row = 0; row < 3; ++row) {
+            ItemInfo* item = Workspace().Model()->At(row);
+            item->quantity = 1;
+            Workspace().ItemEdited(item);
+        }
         Checkout([&](CCheckoutWizard* wizard) {
             ToSummary(wizard, QStringLiteral("Pick-up at the lab"), QStringLiteral("LAB5"));
             Click(wizard, QWizard::NextButton);
