@@ -8,7 +8,9 @@
 // 16 ms timer on the GUI thread; target under 50 ms), p99_frame_ms, frames,
 // thumbnails_loaded, resident_MiB and peak_resident_MiB (the thumbnail
 // memory the loader holds, at the end and at most) against budget_MiB,
-// process_cpu_s (all threads; the machine's cores are shared).
+// longest_frame_cpu_ms (the GUI thread's own work in its longest frame; the
+// rest of a frame is waiting for a core), most_frame_cpu_ms (the most GUI
+// work in any frame), process_cpu_s (all threads, while scrolling).
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "resources/ResourceModule.h"
@@ -89,6 +91,14 @@ double ProcessCpuSeconds() {
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The GUI thread's own work, apart from the time it waited for a core.
+double GuiThreadCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
 constexpr double kMiB = 1024.0 * 1024.0;
 
 void BM_ScrollFiveThousandItems(benchmark::State& state) {
@@ -145,13 +155,20 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
 
             QScrollBar* bar = view.ThumbnailView()->verticalScrollBar();
             std::vector<qint64> gaps;
+            double lastCpu = GuiThreadCpuMs(), longestFrameCpu = 0, mostCpu = 0;
             std::uint64_t peakResident = 0;
             QElapsedTimer clock, gap;
             QTimer ticker;
             ticker.setInterval(16);
             QObject::connect(&ticker, &QTimer::timeout, [&] {
-                gaps.push_back(gap.nsecsElapsed());
+                const qint64 g = gap.nsecsElapsed();
                 gap.restart();
+                const double cpu = GuiThreadCpuMs() - lastCpu;
+                lastCpu += cpu;
+                if (gaps.empty() || g > *std::max_element(gaps.begin(), gaps.end()))
+                    longestFrameCpu = cpu;
+                mostCpu = std::max(mostCpu, cpu);
+                gaps.push_back(g);
                 peakResident = std::max(peakResident, loader.ResidentBytes());
                 if (bar->value() >= bar->maximum()) {
                     QApplication::exit();
@@ -174,6 +191,8 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
             state.counters["longest_frame_ms"] = gaps.empty() ? 0.0 : ms(gaps.back());
             state.counters["p99_frame_ms"] =
                 gaps.empty() ? 0.0 : ms(gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)]);
+            state.counters["longest_frame_cpu_ms"] = longestFrameCpu;
+            state.counters["most_frame_cpu_ms"] = mostCpu;
             state.counters["frames"] = double(gaps.size());
             state.counters["pages"] = double(bar->maximum()) / std::max(1, bar->pageStep());
             state.counters["thumbnails_loaded"] = double(loader.Loads().loaded);
