@@ -1,10 +1,9 @@
 #include "panes/FolderThumbnailCache.h"
 
+#include "common/BackgroundPriority.h"
 #include "panes/FolderThumbnail.h"
 
 #include <QRunnable>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace orbisend {
 
@@ -12,9 +11,6 @@ namespace {
 
 // Two decoders keep one core for the GUI thread on a small machine.
 constexpr int kDecoders = 2;
-// Decoders yield to the GUI thread when the cores are busy, so the window
-// keeps drawing while a folder of large photos loads.
-constexpr int kDecoderNice = 10;
 
 } // namespace
 
@@ -44,7 +40,7 @@ const QPixmap* FolderThumbnailCache::Find(const QString& path) {
     pool_.start(QRunnable::create([this, path, generation, cancelled, side] {
                     if (*cancelled != generation)
                         return;
-                    ::setpriority(PRIO_PROCESS, ::gettid(), kDecoderNice);
+                    LowerThisThreadsPriority();
                     QImage image = DecodeFolderThumbnail(path, side);
                     if (*cancelled != generation)
                         return;

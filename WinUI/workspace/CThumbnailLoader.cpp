@@ -1,6 +1,7 @@
 #include "CThumbnailLoader.h"
 
 #include "ItemInfo.h"
+#include "common/BackgroundPriority.h"
 #include "common/RegisteredMessages.h"
 
 #include <QCoreApplication>
@@ -214,6 +215,7 @@ void CThumbnailLoader::Reset(bool clearResident, bool reRequestPending) {
 }
 
 void CThumbnailLoader::LoaderThread() {
+    LowerThisThreadsPriority();
     while (!stopping_) {
         if (ItemInfo* item = queue_.Take(kTakeWait, stopping_))
             Load(item);
