@@ -361,7 +361,7 @@ void CMainFrame::SetWorkPane(QWidget* pane) {
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setMinimumWidth(pane->minimumSizeHint().width() +
+    scroller->setMinimumWidth(pane->sizeHint().width() +
                               style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     splitter->addWidget(scroller);
     splitter->addWidget(workArea_);

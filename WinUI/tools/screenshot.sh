@@ -72,6 +72,9 @@ for n in 1 2 3; do cp "$photos/portrait.jpg" "$photos/family-$n.jpg"; done
 # with the photos in both modes, the folder browser and the preferences.
 for lang in ENU DEU; do
     fresh_home
+    # The folder browser opens on the pictures folder.
+    mkdir -p "$HOME/Pictures"
+    cp "$photos"/*.jpg "$HOME/Pictures/"
     LANG=C.UTF-8 run "$out/${lang,,}" -L "$lang" -uid demo -pw demo "$photos"/*.jpg
 done
 fresh_home
