@@ -10,6 +10,7 @@
 // end after ten quick pages down, to that screen complete), thumbnails
 // (made in the run), longest_frame_cpu_ms (the GUI thread's own work in its
 // longest frame; the rest of a frame is waiting for a core on a busy machine).
+#include "LinkedPhotoFolder.h"
 #include "panes/CFileExplorerForm.h"
 #include "panes/FolderThumbnailCache.h"
 #include "resources/ResourceModule.h"
@@ -18,10 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageWriter>
 #include <QListView>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -37,41 +36,9 @@ using namespace orbisend;
 constexpr int kFiles = 2000;
 constexpr int kDistinct = 16;
 const QString kFolder = QStringLiteral("/tmp/orbisend-bench-2000-jpegs");
-const QString kSources = kFolder + QStringLiteral("-sources");
-
-// A picture with the detail of a photo (gradients and noise), so the
-// decoder does real work; the 2,000 names share 16 files through hard links.
+// The 2,000 names share 16 camera-sized pictures, every fourth one sideways.
 void MakeFolder() {
-    if (QDir(kFolder).entryList(QDir::Files).size() == kFiles)
-        return;
-    QDir().mkpath(kSources);
-    for (int i = 0; i < kDistinct; ++i) {
-        const QString source = kSources + QStringLiteral("/%1.jpg").arg(i);
-        if (QFileInfo::exists(source))
-            continue;
-        QImage image(4000, 3000, QImage::Format_RGB32);
-        QRandomGenerator random(i);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int noise = int(random.bounded(32));
-                line[x] = qRgb((x / 16 + noise + i * 20) & 255, (y / 12 + noise) & 255,
-                               ((x + y) / 28 + noise) & 255);
-            }
-        }
-        QImageWriter writer(source, "jpeg");
-        writer.setQuality(90);
-        if (i % 4 == 3)
-            writer.setTransformation(QImageIOHandler::TransformationRotate90);
-        writer.write(image);
-    }
-    for (int i = 0; i < kFiles; ++i) {
-        const fs::path name =
-            (kFolder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))).toStdString();
-        if (!fs::exists(name))
-            fs::create_hard_link(
-                (kSources + QStringLiteral("/%1.jpg").arg(i % kDistinct)).toStdString(), name);
-    }
+    bench::MakeLinkedPhotoFolder({kFolder, kFiles, kDistinct, QSize(4000, 3000), 4});
 }
 
 // The GUI thread's own work, apart from the time it waited for a core.

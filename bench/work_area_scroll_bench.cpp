@@ -11,6 +11,7 @@
 // longest_frame_cpu_ms (the GUI thread's own work in its longest frame; the
 // rest of a frame is waiting for a core), most_frame_cpu_ms (the most GUI
 // work in any frame), process_cpu_s (all threads, while scrolling).
+#include "LinkedPhotoFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "resources/ResourceModule.h"
@@ -25,8 +26,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QImageWriter>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,41 +46,9 @@ constexpr int kFiles = 5000;
 constexpr int kDistinct = 8;
 constexpr std::int32_t kTenByFifteen = 101;
 const QString kFolder = QStringLiteral("/tmp/orbisend-bench-5000-small-jpegs");
-const QString kSources = kFolder + QStringLiteral("-sources");
-
-// Gradients and noise, so that the decoder does real work; the 5,000 names
-// share a few files through hard links.
+// The 5,000 names share a few small photos.
 std::vector<std::string> MakeFolder() {
-    QDir().mkpath(kSources);
-    QDir().mkpath(kFolder);
-    for (int i = 0; i < kDistinct; ++i) {
-        const QString source = kSources + QStringLiteral("/%1.jpg").arg(i);
-        if (QFileInfo::exists(source))
-            continue;
-        QImage image(1600, 1200, QImage::Format_RGB32);
-        QRandomGenerator random(i);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x) {
-                const int noise = int(random.bounded(32));
-                line[x] = qRgb((x / 8 + noise + i * 30) & 255, (y / 6 + noise) & 255,
-                               ((x + y) / 14 + noise) & 255);
-            }
-        }
-        QImageWriter writer(source, "jpeg");
-        writer.setQuality(90);
-        writer.write(image);
-    }
-    std::vector<std::string> names;
-    for (int i = 0; i < kFiles; ++i) {
-        const fs::path name =
-            (kFolder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'))).toStdString();
-        if (!fs::exists(name))
-            fs::create_hard_link(
-                (kSources + QStringLiteral("/%1.jpg").arg(i % kDistinct)).toStdString(), name);
-        names.push_back(name.string());
-    }
-    return names;
+    return bench::MakeLinkedPhotoFolder({kFolder, kFiles, kDistinct, QSize(1600, 1200), 0});
 }
 
 double ProcessCpuSeconds() {

@@ -52,14 +52,14 @@ CWizAddressPage::CWizAddressPage(CCheckoutWizard* wizard)
     gender_->addItem(Text(ids::kStrGenderFemale));
     form->addRow(Text(ids::kStrAddressGender), gender_);
 
-    struct Spec {
+    struct FieldDef {
         const char* name;
         int limit;
         HRESULT (ILumetraCustomer::*get)(std::string*);
         HRESULT (ILumetraCustomer::*put)(const std::string&);
         bool required;
     };
-    const Spec specs[] = {
+    const FieldDef fields[] = {
         {"firstName", kNameLimit, &ILumetraCustomer::get_FirstName,
          &ILumetraCustomer::put_FirstName, true},
         {"lastName", kNameLimit, &ILumetraCustomer::get_LastName, &ILumetraCustomer::put_LastName,
@@ -80,19 +80,19 @@ CWizAddressPage::CWizAddressPage(CCheckoutWizard* wizard)
          false},
     };
     int labelId = ids::kStrAddressGender + 1;
-    for (const Spec& spec : specs) {
+    for (const FieldDef& field : fields) {
         const QString label = Text(labelId++);
-        if (!spec.get) {
+        if (!field.get) {
             country_ = new QComboBox(this);
-            country_->setObjectName(QString::fromLatin1(spec.name));
+            country_->setObjectName(QString::fromLatin1(field.name));
             form->addRow(label, country_);
             continue;
         }
         auto* edit = new QLineEdit(this);
-        edit->setObjectName(QString::fromLatin1(spec.name));
-        edit->setMaxLength(spec.limit);
+        edit->setObjectName(QString::fromLatin1(field.name));
+        edit->setMaxLength(field.limit);
         form->addRow(label, edit);
-        fields_.push_back({edit, spec.get, spec.put, spec.required});
+        fields_.push_back({edit, field.get, field.put, field.required});
         connect(edit, &QLineEdit::textChanged, this, &CWizAddressPage::Changed);
         if (edit->objectName() == QLatin1String("zip"))
             zip_ = edit;

@@ -3,7 +3,7 @@
 #include "panes/FolderIconProvider.h"
 #include "panes/FolderThumbnailCache.h"
 #include "panes/FolderViewModel.h"
-#include "panes/SpecialFolders.h"
+#include "panes/UserFolders.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
@@ -84,7 +84,7 @@ CFileExplorerForm::CFileExplorerForm(const ResourceModule& module, std::filesyst
     // The root is where the history starts; then the pictures.
     GoTo(QStringLiteral("/"), false);
     history_.Clear();
-    GoTo(SpecialFolders::Start(), true);
+    GoTo(UserFolders::Start(), true);
     ApplyTreeShown();
     UpdateButtons();
 }
@@ -386,10 +386,10 @@ void CFileExplorerForm::ShowPlaces() {
         connect(action, &QAction::triggered, this, [this, folder] { Navigate(0, folder); });
     };
     auto named = [](const QString& folder) { return QDir(folder).dirName(); };
-    const QString desktop = SpecialFolders::Desktop();
-    const QString documents = SpecialFolders::Documents();
-    const QString pictures = SpecialFolders::Pictures();
-    const QString share = SpecialFolders::PublicShare();
+    const QString desktop = UserFolders::Desktop();
+    const QString documents = UserFolders::Documents();
+    const QString pictures = UserFolders::Pictures();
+    const QString share = UserFolders::PublicShare();
     add(named(desktop), desktop);
     add(module_.Text(ids::kStrFolderComputer), QStringLiteral("/"));
     add(named(documents), documents);
@@ -454,7 +454,7 @@ void CFileExplorerForm::Navigate(int event, const QString& path) {
     case RemovableMediaMonitor::MediaRemoved:
     case RemovableMediaMonitor::DriveRemoved:
         if (!path.isEmpty() && IsInside(current_, QDir::cleanPath(path)))
-            GoTo(SpecialFolders::Start(), true);
+            GoTo(UserFolders::Start(), true);
         break;
     default:
         break;

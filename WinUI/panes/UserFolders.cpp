@@ -1,4 +1,4 @@
-#include "panes/SpecialFolders.h"
+#include "panes/UserFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -6,23 +6,23 @@
 
 namespace orbisend {
 
-QString SpecialFolders::Existing(const QString& path) {
+QString UserFolders::Existing(const QString& path) {
     return !path.isEmpty() && QFileInfo(path).isDir() ? QDir::cleanPath(path) : QString();
 }
 
-QString SpecialFolders::Desktop() {
+QString UserFolders::Desktop() {
     return Existing(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
-QString SpecialFolders::Documents() {
+QString UserFolders::Documents() {
     return Existing(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-QString SpecialFolders::Pictures() {
+QString UserFolders::Pictures() {
     return Existing(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }
 
-QString SpecialFolders::PublicShare() {
+QString UserFolders::PublicShare() {
     // Without an entry of its own, Qt falls back to the home folder, which
     // is no shared folder.
     const QString share =
@@ -30,7 +30,7 @@ QString SpecialFolders::PublicShare() {
     return share == QDir::cleanPath(QDir::homePath()) ? QString() : share;
 }
 
-QString SpecialFolders::Start() {
+QString UserFolders::Start() {
     for (const QString& folder : {Pictures(), Documents()})
         if (!folder.isEmpty())
             return folder;

@@ -6,7 +6,7 @@
 
 namespace orbisend {
 
-class SpecialFolders {
+class UserFolders {
 public:
     static QString Desktop();
     static QString Documents();
