@@ -1,7 +1,7 @@
 // What the main frame needs of a window's items: how many there are and
 // which are selected, each item's product and quantity for the price
-// estimate, and the selection commands. The workspace implements it; until
-// then ItemQuantityList does, and tests fill one by hand.
+// estimate, the selection commands, adding paths and what the checkout
+// receives. CWorkspace implements it; tests use ItemQuantityList.
 #pragma once
 
 #include "CheckoutItem.h"

@@ -1,5 +1,5 @@
 // A plain list of items that carry only a product, a quantity and a
-// selection mark: the frame's items until the workspace's items replace it.
+// selection mark: what tests hand a frame or pane that needs no pictures.
 #pragma once
 
 #include "IWorkspaceItems.h"
