@@ -2,10 +2,15 @@
 // Requests per second and peak resident memory of the lab for catalogue requests and for whole
 // small orders from 50 concurrent clients, with and without 5,000 idle connections held open;
 // then the lab's peak memory under hostile clients: 100 large posts without a session, 40
-// parallel slow downloads of a 60 MB file, 500 parallel wrong password guesses.
+// parallel slow downloads of a 60 MB file, 500 parallel wrong password guesses; then large
+// form posts without a session (16 MB: 250 text parts of 64 KB) in three shapes, with the
+// lab's resident memory after each while their connections stay open: 60 one after another,
+// 40 on connections kept alive and left idle, 16 parallel streams of 4 each.
 //
 //     build/bin/lab_load [seconds per run, default 5]
-//     LAB_LOAD_PROGRAM=/other/build/bin/lumetra-lab build/bin/lab_load   (compare builds)
+//     LAB_LOAD_PROGRAM=/other/build/bin/lumetra-lab build/bin/lab_load   (another build)
+//     LAB_LOAD_BASELINE=/old/build/bin/lumetra-lab build/bin/lab_load    (side by side: whole
+//         small orders taking turns on both labs, then the large posts on each)
 #include "LabClient.h"
 #include "XmlAnswer.h"
 
@@ -18,6 +23,7 @@
 #include <curl/curl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 #include <sys/resource.h>
@@ -42,7 +48,7 @@ constexpr int kIdleConnections = 5000;
 // The lab program in a fresh data folder, stopped with the bench.
 class LabProcess {
 public:
-    LabProcess() {
+    explicit LabProcess(const char* program) {
         char pattern[] = "/tmp/lab-load-XXXXXX";
         folder_ = mkdtemp(pattern);
         int out[2];
@@ -52,15 +58,9 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
-            // LAB_LOAD_PROGRAM: another build of the lab, e.g. one from before a change.
-            const char* other = std::getenv("LAB_LOAD_PROGRAM");
             std::string data = folder_ + "/data";
-            if (other != nullptr) {
-                execl(other, other, "--port", "0", "--data", data.c_str(), nullptr);
-            } else {
-                execl(LUMETRA_LAB_PROGRAM, LUMETRA_LAB_PROGRAM, "--port", "0", "--data",
-                      data.c_str(), "--max-connections", "8000", nullptr);
-            }
+            execl(program, program, "--port", "0", "--data", data.c_str(), "--max-connections",
+                  "8000", nullptr);
             _exit(127);
         }
         close(out[1]);
@@ -105,6 +105,7 @@ public:
         std::ofstream("/proc/" + std::to_string(pid_) + "/clear_refs") << "5";
     }
     long peakMegabytes() const { return field("VmHWM:") / 1024; }
+    long residentMegabytes() const { return field("VmRSS:") / 1024; }
 
 private:
     long field(const std::string& name) const {
@@ -259,6 +260,175 @@ void Parallel(int count, const std::function<void(int)>& work) {
     }
 }
 
+// A plain connection to the lab that sends prepared requests whole and reads their answers,
+// kept alive between them.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~RawConnection() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // The answer's status; 0 when the connection failed on the way.
+    int exchange(const std::string& request) {
+        for (std::size_t sent = 0; sent < request.size();) {
+            ssize_t n = send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return 0;
+            }
+            sent += static_cast<std::size_t>(n);
+        }
+        std::string answer;
+        std::size_t headEnd = std::string::npos;
+        while ((headEnd = answer.find("\r\n\r\n")) == std::string::npos) {
+            if (!receive(&answer)) {
+                return 0;
+            }
+        }
+        std::size_t length = answer.find("Content-Length: ");
+        std::size_t bodySize =
+            length < headEnd ? std::strtoul(answer.c_str() + length + 16, nullptr, 10) : 0;
+        while (answer.size() < headEnd + 4 + bodySize) {
+            if (!receive(&answer)) {
+                return 0;
+            }
+        }
+        return answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : 0;
+    }
+
+private:
+    bool receive(std::string* into) {
+        char buffer[16384];
+        ssize_t n = fd_ < 0 ? -1 : recv(fd_, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            return false;
+        }
+        into->append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int fd_ = -1;
+};
+
+// A form post without a session: 250 text parts of 64 KB, 16 MB in all.
+std::string LargeFormRequest(int port) {
+    const std::string boundary = "lab-load-5f3a";
+    const std::string value(64 * 1024, 'a');
+    std::string body;
+    for (int i = 0; i < 250; ++i) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"t" +
+                std::to_string(i) + "\"\r\n\r\n" + value + "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return "POST /zorv/CalcOrder.cpl HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+           "\r\nContent-Type: multipart/form-data; boundary=" + boundary +
+           "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+struct PostShape {
+    const char* name;
+    int streams;
+    int postsEach;
+    bool parallel;  // the streams at once, or one after another
+    bool keepAlive; // a stream's connection carries its posts and stays open to the end
+};
+
+// Large posts in one shape; the lab's resident memory is read after them, a second later (its
+// last answers gone out), with kept-alive connections still open and idle.
+void LargePosts(const LabProcess& lab, const PostShape& shape) {
+    const std::string request = LargeFormRequest(lab.port());
+    lab.resetPeak();
+    std::vector<std::unique_ptr<RawConnection>> held(static_cast<std::size_t>(shape.streams));
+    std::atomic<int> answered = 0;
+    std::atomic<int> busy = 0;
+    std::atomic<int> failed = 0;
+    auto stream = [&](int i) {
+        std::unique_ptr<RawConnection>& connection = held[static_cast<std::size_t>(i)];
+        for (int n = 0; n < shape.postsEach; ++n) {
+            if (!connection || !shape.keepAlive) {
+                connection = std::make_unique<RawConnection>(lab.port());
+            }
+            int status = connection->exchange(request);
+            (status == 200 ? answered : status == 503 ? busy : failed)++;
+        }
+        if (!shape.keepAlive) {
+            connection.reset();
+        }
+    };
+    Clock::time_point start = Clock::now();
+    if (shape.parallel) {
+        Parallel(shape.streams, stream);
+    } else {
+        for (int i = 0; i < shape.streams; ++i) {
+            stream(i);
+        }
+    }
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::printf("%-44s %3d ok %3d busy %2d failed %5.1f s  peak %5ld MB  after %5ld MB\n",
+                shape.name, answered.load(), busy.load(), failed.load(), took, lab.peakMegabytes(),
+                lab.residentMegabytes());
+    std::fflush(stdout);
+}
+
+void LargePostShapes(const LabProcess& lab) {
+    std::printf("%-44s peak and resident memory after, connections still open\n",
+                "large posts (16 MB) without a session");
+    for (const PostShape& shape : {PostShape{"  60 one after another", 1, 60, false, false},
+                                   PostShape{"  40 kept alive, left idle", 40, 1, false, true},
+                                   PostShape{"  16 parallel streams of 4", 16, 4, true, true}}) {
+        LargePosts(lab, shape);
+    }
+}
+
+std::function<bool(LabClient&)> OrderWork(const LabProcess& lab, const std::string& image) {
+    return
+        [&lab, &image](LabClient& client) { return !WholeOrder(lab, client, image).first.empty(); };
+}
+
+// Whole small orders on a baseline lab and on this one, taking turns so that both see the
+// same machine, then the large posts on each.
+int Compare(const char* baseline, const char* program, double seconds) {
+    const std::string image = Jpeg(20000);
+    constexpr int kRounds = 3;
+    std::printf("whole small orders, %d clients, %.0f s a run, the two labs taking turns\n",
+                kClients, seconds);
+    {
+        LabProcess before(baseline);
+        LabProcess after(program);
+        double sums[2] = {0, 0};
+        for (int round = 0; round < kRounds; ++round) {
+            Figures a = Run(before, kClients, seconds, OrderWork(before, image));
+            Print("  baseline", a);
+            Figures b = Run(after, kClients, seconds, OrderWork(after, image));
+            Print("  this build", b);
+            sums[0] += a.perSecond;
+            sums[1] += b.perSecond;
+        }
+        std::printf("  mean: baseline %.1f /s, this build %.1f /s\n", sums[0] / kRounds,
+                    sums[1] / kRounds);
+    }
+    std::printf("baseline (%s)\n", baseline);
+    LargePostShapes(LabProcess(baseline));
+    std::printf("this build (%s)\n", program);
+    LargePostShapes(LabProcess(program));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -267,12 +437,18 @@ int main(int argc, char** argv) {
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
-    LabProcess lab;
+    // LAB_LOAD_PROGRAM: another build of the lab, e.g. one from before a change.
+    const char* program = std::getenv("LAB_LOAD_PROGRAM");
+    program = program != nullptr ? program : LUMETRA_LAB_PROGRAM;
+    if (const char* baseline = std::getenv("LAB_LOAD_BASELINE")) {
+        return Compare(baseline, program, seconds);
+    }
+    LabProcess lab(program);
     const std::string image = Jpeg(20000);
     auto catalogue = [&](LabClient& client) {
         return client.get(lab.script("GetCountries")).status == 200;
     };
-    auto order = [&](LabClient& client) { return !WholeOrder(lab, client, image).first.empty(); };
+    std::function<bool(LabClient&)> order = OrderWork(lab, image);
 
     std::printf("%d clients, %.0f s a run; lab peak resident memory per run\n", kClients, seconds);
     Print("catalogue (GetCountries)", Run(lab, kClients, seconds, catalogue));
@@ -322,5 +498,6 @@ int main(int argc, char** argv) {
     std::printf("%-44s peak %5ld MB (%d answered in %.1f s)\n", "500 parallel wrong guesses",
                 lab.peakMegabytes(), answered.load(),
                 std::chrono::duration<double>(Clock::now() - start).count());
+    LargePostShapes(lab);
     return 0;
 }

@@ -420,6 +420,7 @@ void Connection::recordIncomplete() {
 }
 
 void Connection::answer(Response response) {
+    releaseRequest();
     response_ = std::move(response);
     if (!ResponseHead::BodyLength(response_)) {
         response_ = Response::text(500, "Internal Server Error", "scripted body too large\n");
@@ -542,6 +543,15 @@ void Connection::responseWritten() {
         return closeGracefully();
     }
     nextRequest();
+}
+
+// The request is over once its answer is there: what its body plan and its record hold goes
+// now, not when a kept-alive connection brings the next request (which may be never).
+void Connection::releaseRequest() {
+    plan_ = {};
+    request_.reset();
+    chunks_ = ChunkedDecoder();
+    std::string().swap(decoded_);
 }
 
 // What the answer held goes before the connection waits for the next request, the file first.

@@ -54,6 +54,7 @@ private:
     void finishRequest();
     void recordIncomplete();
     void answer(Response response);
+    void releaseRequest();
     void respond();
     void writeResponse();
     void writeNext();

@@ -615,6 +615,33 @@ TEST(RawServer, SinkTakesTheBodyInsteadOfMemory) {
     EXPECT_TRUE(sunk == body);
 }
 
+// What a body plan holds (a lab's form parser, its record) goes once the answer is there: an
+// idle kept-alive connection must not keep its last request.
+TEST(RawServer, AKeptAliveConnectionLetsGoOfItsRequestOnceAnswered) {
+    std::mutex mutex;
+    std::weak_ptr<std::string> last;
+    RawServerOptions options;
+    options.recordRequests = false;
+    RawServer server(Answer(Response::xml("<ok/>")), options);
+    server.setHeadersHook([&](const RecordedRequest&) {
+        auto kept = std::make_shared<std::string>();
+        std::lock_guard lock(mutex);
+        last = kept;
+        BodyPlan plan;
+        plan.sink = [kept](std::string_view piece) { kept->append(piece); };
+        return plan;
+    });
+    RawClient client(server.port());
+    for (const char* target : {"/first", "/second"}) {
+        SCOPED_TRACE(target);
+        ASSERT_TRUE(client.send(std::string("POST ") + target +
+                                " HTTP/1.1\r\nHost: lab\r\nContent-Length: 5\r\n\r\nhello"));
+        ASSERT_NE(client.readUntil("<ok/>").find("<ok/>"), std::string::npos);
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(last.expired()) << "the answered request is still held";
+    }
+}
+
 struct LargeCase {
     const char* name;
     std::string body;

@@ -15,14 +15,20 @@ namespace {
 
 constexpr std::size_t kContextsBeforeSweep = 64;
 
-std::string Redacted(const std::string& name, const std::string& value) {
+constexpr std::size_t kKB = 1024;
+// Freed memory goes back to the system after this much of it was held by form bodies.
+constexpr std::size_t kReturnFreedAfter = 8 * kKB * kKB;
+
+// What the record keeps of a value: never a password or a whole card number, never more than
+// the record's share of a long value.
+std::string RecordedValue(const std::string& name, std::string_view value) {
     if (name == "pw" || name == "userpw") {
         return "(hidden)";
     }
     if (name == "ccnbr") {
-        return value.size() > 4 ? "..." + value.substr(value.size() - 4) : "...";
+        return value.size() > 4 ? "..." + std::string(value.substr(value.size() - 4)) : "...";
     }
-    return value;
+    return RequestRecorder::Excerpt(value);
 }
 
 void AddHeader(Response* response, std::string name, std::string value) {
@@ -115,8 +121,9 @@ LabCore::LabCore(Catalogue catalogue, const std::string& dataFolder, const DemoL
     : lab_(std::move(catalogue), dataFolder + "/lab.sqlite", dataFolder + "/uploads",
            dataFolder + "/uploads/incoming", options.sessionLifetime, options.fastPasswordHashing,
            PasswordLimits(options), options.clientUpgrade),
-      recorder_(std::make_shared<RequestRecorder>(options.maxRecordedRequests,
-                                                  options.maxRecordedBytes)) {
+      recorder_(
+          std::make_shared<RequestRecorder>(options.maxRecordedRequests, options.maxRecordedBytes)),
+      bodyMemory_(std::make_shared<BodyMemory>(options.maxBodyMemory, kReturnFreedAfter)) {
 }
 
 StoredOrder LabCore::view(const OrderRow& row) const {
@@ -150,7 +157,8 @@ BodyPlan LabCore::onHeaders(const RecordedRequest& request) {
         std::optional<std::string> boundary = type ? MultipartBoundary(*type) : std::nullopt;
         if (script.post && request.method == "POST" && boundary) {
             bool files = script.name == "Upload";
-            context->parser.emplace(*boundary, files ? lab_.spoolFolder : std::string());
+            context->parser.emplace(*boundary, files ? lab_.spoolFolder : std::string(),
+                                    MultipartParser::Limits{}, bodyMemory_->hold());
         }
     }
     plan.sink = [context](std::string_view piece) { context->takeBody(piece); };
@@ -194,6 +202,8 @@ Response LabCore::handle(const RecordedRequest& request) {
         response = Response::text(500, "Internal Server Error", "the lab failed\n");
         context->answered(response.status, std::nullopt);
     }
+    // The request's form is gone by now: this is where a large one's memory can go back.
+    bodyMemory_->returnFreed();
     return response;
 }
 
@@ -253,8 +263,9 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
         }
     }
 
-    FormFields fields;
+    // The form owns the values, once: the script reads them there, the record keeps excerpts.
     MultipartForm form;
+    FormFields& fields = form.fields;
     int bodyStatus = kOk;
     std::string bodyProblem;
     if (!script.post) {
@@ -280,15 +291,19 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
         case MultipartParser::Problem::Storage:
             bodyStatus = kInternalError;
             break;
+        case MultipartParser::Problem::Busy:
+            return finish(Busy(), std::nullopt);
         }
         bodyProblem = context.parser->problemText();
-        fields = form.fields;
     }
-    for (const auto& [name, value] : fields.all()) {
-        context.record.params.emplace_back(name, Redacted(name, value));
+    const auto& all = fields.all();
+    for (std::size_t i = 0; i < all.size() && i < RequestRecorder::kMaxParams; ++i) {
+        context.record.params.emplace_back(RequestRecorder::Excerpt(all[i].first),
+                                           RecordedValue(all[i].first, all[i].second));
     }
-    for (const FilePart& part : form.files) {
-        context.record.files.push_back({part.name, part.file.size()});
+    for (std::size_t i = 0; i < form.files.size() && i < RequestRecorder::kMaxFiles; ++i) {
+        context.record.files.push_back(
+            {RequestRecorder::Excerpt(form.files[i].name), form.files[i].file.size()});
     }
 
     XmlNode answer = Answers::Ok(script.root);

@@ -2,6 +2,7 @@
 // planned for it, parses its query or form body, runs its script and records it.
 #pragma once
 
+#include "BodyMemory.h"
 #include "LabContext.h"
 #include "RequestContext.h"
 #include "RequestRecorder.h"
@@ -29,6 +30,7 @@ public:
     FaultPlan& faults() { return faults_; }
     RequestRecorder& recorder() { return *recorder_; }
     const RequestRecorder& recorder() const { return *recorder_; }
+    const BodyMemory& bodyMemory() const { return *bodyMemory_; }
     // A stored order with its prices filled in.
     StoredOrder view(const OrderRow& row) const;
 
@@ -44,6 +46,7 @@ private:
     LabContext lab_;
     FaultPlan faults_;
     std::shared_ptr<RequestRecorder> recorder_;
+    std::shared_ptr<BodyMemory> bodyMemory_;
     // Requests between their headers and their handler, by connection: a connection carries
     // one request at a time, so its serial number names the request. The contexts belong to
     // the raw server's body plans; these are only for finding them again.

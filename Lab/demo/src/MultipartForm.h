@@ -1,6 +1,7 @@
 // What a multipart/form-data body held: its text parts and its file parts.
 #pragma once
 
+#include "BodyMemory.h"
 #include "FormFields.h"
 #include "SpoolFile.h"
 
@@ -17,6 +18,8 @@ struct FilePart {
 };
 
 struct MultipartForm {
+    // What the text parts take of the lab's budget; first, so that it goes back last.
+    BodyMemory::Hold memory;
     FormFields fields;
     std::vector<FilePart> files;
 };

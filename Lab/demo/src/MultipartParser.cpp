@@ -1,5 +1,6 @@
 #include "MultipartParser.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace lumetra::lab::demo {
@@ -11,10 +12,12 @@ constexpr std::size_t kMaxPadding = 64;
 
 } // namespace
 
-MultipartParser::MultipartParser(std::string boundary, std::string spoolFolder, Limits limits)
+MultipartParser::MultipartParser(std::string boundary, std::string spoolFolder, Limits limits,
+                                 BodyMemory::Hold memory)
     : delimiter_("\r\n--" + boundary), spoolFolder_(std::move(spoolFolder)), limits_(limits),
       // The first delimiter may open the body: a virtual line end lets one search find it.
       buffer_("\r\n") {
+    form_.memory = std::move(memory);
 }
 
 void MultipartParser::feed(std::string_view data) {
@@ -158,6 +161,15 @@ void MultipartParser::startPart(PartHeaders headers) {
     if (++parts_ > limits_.maxParts) {
         return fail(Problem::TooLarge, "the body has too many parts");
     }
+    // The names stay with the form as long as the values do, and count like them.
+    std::size_t names = headers.name.size() + headers.fileName.size() + headers.contentType.size();
+    if (textBytes_ + names > limits_.maxTotalTextBytes) {
+        return fail(Problem::TooLarge, "the body's part names are too long");
+    }
+    if (!form_.memory.take(names)) {
+        return fail(Problem::Busy, "the lab holds too many form bodies to take this one now");
+    }
+    textBytes_ += names;
     if (headers.hasFileName && !spoolFolder_.empty()) {
         try {
             file_ = FilePart{headers.name, headers.fileName, headers.contentType,
@@ -186,8 +198,30 @@ void MultipartParser::emit(std::string_view data) {
         return fail(Problem::TooLarge,
                     "the part \"" + part_->name + "\" is larger than a text part may be");
     }
+    if (keepText(data)) {
+        textBytes_ += data.size();
+    }
+}
+
+// Appends to the text part, growing it within the part limit and the lab's budget; false when
+// the budget had no room (the parse then failed).
+bool MultipartParser::keepText(std::string_view data) {
+    std::size_t needed = text_.size() + data.size();
+    if (needed > text_.capacity()) {
+        // Doubling, but never past the largest part: a part just under the limit would
+        // otherwise hold twice its size.
+        std::size_t grown = std::min(std::max(needed, 2 * text_.capacity()), limits_.maxTextBytes);
+        if (!form_.memory.take(grown - text_.capacity())) {
+            fail(Problem::Busy, "the lab holds too many form bodies to take this one now");
+            return false;
+        }
+        std::string bigger;
+        bigger.reserve(grown); // exactly this much: reserve() on a grown string would double
+        bigger.append(text_);
+        text_.swap(bigger);
+    }
     text_.append(data);
-    textBytes_ += data.size();
+    return true;
 }
 
 void MultipartParser::endPart() {

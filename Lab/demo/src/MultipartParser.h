@@ -1,5 +1,6 @@
 // Reads a multipart/form-data body as it arrives, piece by piece, without holding it: text
-// parts are kept up to a limit, parts that carry a file name are written to spool files.
+// parts are kept up to a limit, within the lab's budget for bodies in memory; parts that carry
+// a file name are written to spool files.
 // Any malformation ends the parse with a problem; later input is then ignored, so a broken or
 // hostile body costs neither memory nor a crash.
 #pragma once
@@ -24,10 +25,13 @@ public:
         std::size_t maxParts = 20000;
     };
 
-    enum class Problem { None, Malformed, TooLarge, Storage };
+    // Busy: the text parts would take the lab's budget beyond its limit.
+    enum class Problem { None, Malformed, TooLarge, Storage, Busy };
 
-    // `spoolFolder` takes the file parts; empty: file parts are read like text parts.
-    MultipartParser(std::string boundary, std::string spoolFolder, Limits limits);
+    // `spoolFolder` takes the file parts; empty: file parts are read like text parts. `memory`
+    // takes the bytes that text parts and part names hold; it goes with the form.
+    MultipartParser(std::string boundary, std::string spoolFolder, Limits limits,
+                    BodyMemory::Hold memory = {});
     MultipartParser(std::string boundary, std::string spoolFolder)
         : MultipartParser(std::move(boundary), std::move(spoolFolder), Limits{}) {}
 
@@ -51,6 +55,7 @@ private:
     bool scanContent();
     void startPart(PartHeaders headers);
     void emit(std::string_view data);
+    bool keepText(std::string_view data);
     void endPart();
     void fail(Problem problem, std::string text);
 

@@ -6,20 +6,28 @@ namespace {
 
 constexpr std::string_view kCut = "...";
 
-// The first bytes of `text`, ending on a whole UTF-8 sequence, marked as cut.
-void Shorten(std::string* text, std::size_t limit) {
-    if (text->size() <= limit) {
-        return;
+void Shorten(std::string* text) {
+    if (text->size() > RequestRecorder::kMaxValueBytes) {
+        // A fresh string: cutting in place would keep the whole capacity.
+        *text = RequestRecorder::Excerpt(*text);
     }
-    std::size_t end = limit - kCut.size();
-    while (end > 0 && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    // A fresh string: cutting in place would keep the whole capacity.
-    *text = text->substr(0, end) + std::string(kCut);
 }
 
 } // namespace
+
+std::string RequestRecorder::Excerpt(std::string_view text) {
+    if (text.size() <= kMaxValueBytes) {
+        return std::string(text);
+    }
+    std::size_t end = kMaxValueBytes - kCut.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    std::string excerpt;
+    excerpt.reserve(end + kCut.size());
+    excerpt.append(text.substr(0, end)).append(kCut);
+    return excerpt;
+}
 
 void RequestRecorder::Summarize(LabRequest* request) {
     if (request->params.size() > kMaxParams) {
@@ -27,18 +35,18 @@ void RequestRecorder::Summarize(LabRequest* request) {
         request->params.shrink_to_fit();
     }
     for (auto& [name, value] : request->params) {
-        Shorten(&name, kMaxValueBytes);
-        Shorten(&value, kMaxValueBytes);
+        Shorten(&name);
+        Shorten(&value);
     }
     if (request->files.size() > kMaxFiles) {
         request->files.resize(kMaxFiles);
         request->files.shrink_to_fit();
     }
     for (LabRequest::FilePart& file : request->files) {
-        Shorten(&file.name, kMaxValueBytes);
+        Shorten(&file.name);
     }
-    Shorten(&request->path, kMaxValueBytes);
-    Shorten(&request->method, kMaxValueBytes);
+    Shorten(&request->path);
+    Shorten(&request->method);
 }
 
 std::size_t RequestRecorder::Cost(const LabRequest& request) {

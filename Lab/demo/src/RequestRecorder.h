@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
 
     // Cuts a request down to what the record keeps of it.
     static void Summarize(LabRequest* request);
+    // What the record keeps of one name or value: its first kMaxValueBytes, ending on a whole
+    // UTF-8 sequence and marked as cut when the text is longer.
+    static std::string Excerpt(std::string_view text);
     // What a summarized request costs the budget.
     static std::size_t Cost(const LabRequest& request);
 

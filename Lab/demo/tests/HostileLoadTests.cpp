@@ -6,6 +6,7 @@
 #include "RawClient.h"
 #include "RequestRecorder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -120,6 +121,50 @@ TEST_F(HostileLoadTest, LargePostsWithoutASessionKeepOnlySummariesWithinTheBudge
     }
     EXPECT_LE(cost, kBudget);
     EXPECT_TRUE(lab().waitForRequests(100, 0ms)) << "requests dropped from the record count";
+}
+
+// Bodies being read share a budget beyond each one's own limit: one that would take it past
+// the budget is refused as busy, and what an answered body took comes back.
+TEST_F(HostileLoadTest, FormBodiesBeyondTheMemoryBudgetAreRefusedBusy) {
+    DemoLabOptions options = labOptions();
+    options.maxBodyMemory = 1024 * 1024;
+    startLab(options);
+    std::vector<FormPart> large;
+    for (int i = 0; i < 20; ++i) {
+        large.push_back({"t" + std::to_string(i), std::string(60 * 1024, 'a')});
+    }
+    HttpResult refused = client().postForm(scriptUrl("CalcOrder"), large);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_NE(std::find(refused.headers.begin(), refused.headers.end(), "Retry-After: 5"),
+              refused.headers.end());
+    ASSERT_FALSE(lab().requests("CalcOrder").empty());
+    EXPECT_EQ(lab().requests("CalcOrder").back().httpStatus, 503);
+
+    large.erase(
+        large.begin() + 8,
+        large.end()); // half the budget: fits, and fits again once the last one gave it back
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(client().postForm(scriptUrl("CalcOrder"), large).status, 200) << "post " << i;
+    }
+}
+
+TEST_F(HostileLoadTest, ALargeFieldIsRecordedAsItsExcerpt) {
+    std::string value = "start" + std::string(60 * 1024, 'x');
+    std::string longName(2000, 'n');
+    std::vector<FormPart> parts = {{"sid", "nosuch"}, {"note", value}, {longName, "v"}};
+    post("CalcOrder", parts);
+    std::vector<LabRequest> record = lab().requests("CalcOrder");
+    ASSERT_EQ(record.size(), 1u);
+    EXPECT_EQ(record[0].param("sid"), "nosuch");
+    std::optional<std::string> note = record[0].param("note");
+    ASSERT_TRUE(note);
+    EXPECT_EQ(*note, demo::RequestRecorder::Excerpt(value));
+    EXPECT_TRUE(note->starts_with("startxxx"));
+    EXPECT_TRUE(note->ends_with("..."));
+    EXPECT_LE(note->size(), demo::RequestRecorder::kMaxValueBytes);
+    ASSERT_EQ(record[0].params.size(), 3u);
+    EXPECT_EQ(record[0].params[2].first, demo::RequestRecorder::Excerpt(longName));
+    EXPECT_GT(record[0].bodyBytes, value.size());
 }
 
 TEST(RequestRecorderSummary, CutsLongValuesOnWholeCharacters) {

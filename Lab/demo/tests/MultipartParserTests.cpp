@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 namespace lumetra::lab::demo {
@@ -146,6 +147,32 @@ TEST_F(MultipartParserTest, ATextPartOverItsLimitEndsTheParseWithoutBeingKept) {
     EXPECT_NE(parser.problemText().find("sid"), std::string::npos);
     EXPECT_EQ(parser.bytesSeen(), head.size() + 50000u + 2 + Close().size());
     EXPECT_TRUE(parser.take().fields.all().empty());
+}
+
+// Bodies being read share one budget: what one form holds leaves less for the others until
+// the form goes.
+TEST_F(MultipartParserTest, FormsHoldTheirTextWithinTheSharedBudgetUntilTheyGo) {
+    auto budget = std::make_shared<BodyMemory>(100 * 1024, std::size_t(-1));
+    std::string body = TextPart("note", std::string(60 * 1024, 'n')) + Close();
+    MultipartParser first(kBoundary, "", {}, budget->hold());
+    Feed(first, body, 4096);
+    ASSERT_EQ(first.problem(), MultipartParser::Problem::None) << first.problemText();
+    std::optional<MultipartForm> held = first.take();
+    EXPECT_EQ(held->fields.find("note")->size(), 60u * 1024);
+    EXPECT_GE(budget->inUse(), 60u * 1024);
+    EXPECT_LE(budget->inUse(), 64u * 1024 + 100) << "a part holds little beyond its size";
+
+    MultipartParser second(kBoundary, "", {}, budget->hold());
+    Feed(second, body, 4096);
+    EXPECT_EQ(second.problem(), MultipartParser::Problem::Busy);
+    EXPECT_TRUE(second.take().fields.all().empty());
+    EXPECT_LE(budget->inUse(), 64u * 1024 + 100) << "the refused body gave back what it took";
+
+    held.reset();
+    EXPECT_EQ(budget->inUse(), 0u);
+    MultipartParser third(kBoundary, "", {}, budget->hold());
+    Feed(third, body, 4096);
+    EXPECT_EQ(third.problem(), MultipartParser::Problem::None) << third.problemText();
 }
 
 TEST_F(MultipartParserTest, AFailedParseRemovesItsSpoolFile) {

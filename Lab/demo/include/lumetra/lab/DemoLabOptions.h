@@ -29,6 +29,10 @@ struct DemoLabOptions {
     // bytes of each parameter, never a body) taking at most maxRecordedBytes together.
     std::size_t maxRecordedRequests = 10000;
     std::size_t maxRecordedBytes = std::size_t{16} << 20;
+    // The text of form bodies (every text part and part name) that requests being received
+    // may hold together, beyond each body's own 16 MB. A body that would take more is
+    // answered 503, with Retry-After, instead of the lab growing.
+    std::size_t maxBodyMemory = std::size_t{64} << 20;
     // Time-outs and the limit on connections.
     ConnectionLimits connections;
     // Password checks (and hashes) that run at once; each takes tens of megabytes. One that
