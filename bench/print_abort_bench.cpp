@@ -102,6 +102,8 @@ BENCHMARK(PrintFile_AbortAfter)
     ->Arg(700)
     ->Arg(1200)
     ->Arg(1700)
+    ->Arg(2400)
+    ->Arg(3200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
