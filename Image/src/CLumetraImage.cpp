@@ -44,6 +44,15 @@ unsigned WholeDpi(double dpi) {
 
 constexpr COLORREF kWhite = 0x00FFFFFF;
 
+// Another thread sets the flag while the work runs.
+AbortCheck AbortCheckOf(const LONG* flag) {
+    if (!flag)
+        return {};
+    return [flag] {
+        return std::atomic_ref<LONG>(*const_cast<LONG*>(flag)).load(std::memory_order_relaxed) != 0;
+    };
+}
+
 } // namespace
 
 CLumetraImage::CLumetraImage() : librariesUsable_(ImagingSession::Acquire()) {
@@ -291,13 +300,7 @@ HRESULT CLumetraImage::ThumbnailLocked(ULONG width, ULONG height, COLORREF backg
 
     ThumbnailRequest request{static_cast<int>(width), static_cast<int>(height), background,
                              highQuality};
-    AbortCheck abort;
-    if (abortFlag) {
-        abort = [abortFlag] {
-            return std::atomic_ref<LONG>(*const_cast<LONG*>(abortFlag))
-                       .load(std::memory_order_relaxed) != 0;
-        };
-    }
+    const AbortCheck abort = AbortCheckOf(abortFlag);
     Thumbnail thumbnail;
     RenderStatus status = canvas_
                               ? RenderThumbnailOf(canvas_->image.get(), request, abort, &thumbnail)
@@ -367,10 +370,12 @@ HRESULT CLumetraImage::FitToCanevas(const RECT* lprcCanevas, const RECT* lprcCli
 
 HRESULT CLumetraImage::FitLocked(const CanvasRequest& request) {
     Canvas canvas;
-    switch (FitCanvas(path_, picture_, request, &canvas)) {
+    switch (FitCanvas(path_, picture_, request, AbortCheckOf(abortFlag_.load()), &canvas)) {
     case CanvasStatus::Ok:
         canvas_ = std::move(canvas);
         return S_OK;
+    case CanvasStatus::Aborted:
+        return E_ABORT;
     case CanvasStatus::OutOfMemory:
         return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
     case CanvasStatus::Failed:
@@ -413,10 +418,18 @@ HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
         yDpi = WholeDpi(picture_.yDpi);
     }
     std::vector<std::uint8_t> jpeg;
-    if (!EncodeJpeg(source.get(), quality, xDpi, yDpi, kept_, &jpeg))
-        return E_FAIL;
+    const AbortCheck abort = AbortCheckOf(abortFlag_.load());
+    if (abort && abort())
+        return E_ABORT;
+    if (!EncodeJpeg(source.get(), quality, xDpi, yDpi, kept_, abort, &jpeg))
+        return abort && abort() ? E_ABORT : E_FAIL;
     if (!WriteFileBytes(target, jpeg))
         return E_FAIL;
+    return S_OK;
+}
+
+HRESULT CLumetraImage::put_AbortFlag(const LONG* lpAbortFlag) {
+    abortFlag_.store(lpAbortFlag);
     return S_OK;
 }
 

@@ -10,13 +10,14 @@
 #include "lumetra/Object.h"
 #include "lumetra/image/LumetraImage.h"
 
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
 
 namespace lumetra::image {
 
-class CLumetraImage final : public Object<CLumetraImage, ILumetraImage> {
+class CLumetraImage final : public Object<CLumetraImage, ILumetraImage, ILumetraImageInternal> {
 public:
     CLumetraImage();
     ~CLumetraImage() override;
@@ -48,6 +49,8 @@ public:
                          ULONG nYResDPI, COLORREF crBackground, LONG fMaintainAspect,
                          LONG fAutoRotatePortrait) override;
     HRESULT SaveAsJpeg(const std::string& bstrTarget, LONG lQuality) override;
+
+    HRESULT put_AbortFlag(const LONG* lpAbortFlag) override;
 
 private:
     bool HasImageLocked() const { return !path_.empty(); }
@@ -83,6 +86,8 @@ private:
     FileFacts facts_;
     KeptMetadata kept_;
     std::optional<Canvas> canvas_;
+    // Set without the lock: it is meant to reach work that holds it.
+    std::atomic<const LONG*> abortFlag_{nullptr};
 };
 
 } // namespace lumetra::image

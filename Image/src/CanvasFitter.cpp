@@ -8,7 +8,17 @@ namespace lumetra::image {
 namespace {
 
 CanvasStatus StatusOf(RenderStatus status) {
-    return status == RenderStatus::OutOfMemory ? CanvasStatus::OutOfMemory : CanvasStatus::Failed;
+    switch (status) {
+    case RenderStatus::Ok:
+        return CanvasStatus::Ok;
+    case RenderStatus::Aborted:
+        return CanvasStatus::Aborted;
+    case RenderStatus::OutOfMemory:
+        return CanvasStatus::OutOfMemory;
+    case RenderStatus::Failed:
+        break;
+    }
+    return CanvasStatus::Failed;
 }
 
 // The picture part to draw and where it lands: the source rectangle cut to
@@ -47,7 +57,8 @@ std::optional<DrawnPart> VisiblePart(const Placement& source, const Placement& d
 // The part is cut from the stored pixels and turned upright once scaled, so
 // that only canvas-sized pixels are ever turned.
 CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const DrawnPart& part,
-                         const CanvasRequest& request, Rgb background, VipsImagePtr* canvas) {
+                         const CanvasRequest& request, Rgb background, const AbortCheck& abort,
+                         VipsImagePtr* canvas) {
     const Area stored = StoredArea({part.left, part.top, part.right, part.bottom}, info.orientation,
                                    info.storedWidth(), info.storedHeight());
     const bool swap = SwapsAxes(info.orientation);
@@ -59,6 +70,9 @@ CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const
     if (OpenStatus opened = OpenPicture(path, info.format, shrink, &picture);
         opened != OpenStatus::Ok)
         return StatusOf(RenderStatusOf(opened));
+    // Decoding is most of the work: it stops within a few lines.
+    if (!GuardWithAbort(&picture, abort))
+        return StatusOf(ClassifyVipsFailure());
 
     // Stored pixels to decoded pixels; the crop is widened to whole pixels.
     const double fx = static_cast<double>(picture->Xsize) / info.storedWidth();
@@ -82,7 +96,7 @@ CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const
         !ScaleExact(rgb.get(), width, height, Interpolation::HighQuality, &scaled))
         return StatusOf(ClassifyVipsFailure());
     VipsImagePtr upright;
-    if (RenderStatus turned = TurnUpright(scaled.get(), info.orientation, {}, &upright);
+    if (RenderStatus turned = TurnUpright(scaled.get(), info.orientation, abort, &upright);
         turned != RenderStatus::Ok)
         return StatusOf(turned);
     if (!PlaceOn(upright.get(), static_cast<int>(part.x), static_cast<int>(part.y), request.width,
@@ -94,7 +108,7 @@ CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const
 } // namespace
 
 CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
-                       const CanvasRequest& request, Canvas* out) {
+                       const CanvasRequest& request, const AbortCheck& abort, Canvas* out) {
     if (request.width <= 0 || request.height <= 0)
         return CanvasStatus::Failed;
     if (std::int64_t{request.width} * request.height > kMaxCanvasPixels)
@@ -109,7 +123,7 @@ CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
 
     VipsImagePtr canvas;
     if (auto part = VisiblePart(source, destination, info.width, info.height)) {
-        CanvasStatus status = DrawPicture(path, info, *part, request, background, &canvas);
+        CanvasStatus status = DrawPicture(path, info, *part, request, background, abort, &canvas);
         if (status != CanvasStatus::Ok)
             return status;
     } else if (!BackgroundImage(request.width, request.height, background, &canvas)) {
@@ -117,7 +131,7 @@ CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
     }
 
     VipsImagePtr pixels;
-    RenderStatus rendered = RenderToMemory(canvas.get(), {}, &pixels);
+    RenderStatus rendered = RenderToMemory(canvas.get(), abort, &pixels);
     if (rendered != RenderStatus::Ok)
         return StatusOf(rendered);
 
@@ -127,7 +141,7 @@ CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
         if (vips_rot(pixels.get(), &t, VIPS_ANGLE_D270, nullptr))
             return StatusOf(ClassifyVipsFailure());
         VipsImagePtr turned(t);
-        rendered = RenderToMemory(turned.get(), {}, &pixels);
+        rendered = RenderToMemory(turned.get(), abort, &pixels);
         if (rendered != RenderStatus::Ok)
             return StatusOf(rendered);
     }

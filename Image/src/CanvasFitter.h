@@ -28,7 +28,7 @@ struct CanvasRequest {
     bool rotatePortrait = false;
 };
 
-enum class CanvasStatus { Ok, OutOfMemory, Failed };
+enum class CanvasStatus { Ok, Aborted, OutOfMemory, Failed };
 
 struct Canvas {
     VipsImagePtr image; // three-band 8-bit, in memory
@@ -36,7 +36,9 @@ struct Canvas {
     unsigned yDpi = 0;
 };
 
+// `abort` may be empty; when it answers true the work stops within a few
+// rows of pixels with CanvasStatus::Aborted.
 CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
-                       const CanvasRequest& request, Canvas* out);
+                       const CanvasRequest& request, const AbortCheck& abort, Canvas* out);
 
 } // namespace lumetra::image

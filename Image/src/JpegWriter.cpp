@@ -18,9 +18,15 @@ struct GFree {
 } // namespace
 
 bool EncodeJpeg(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
-                const KeptMetadata& items, std::vector<std::uint8_t>* jpeg) {
+                const KeptMetadata& items, const AbortCheck& abort,
+                std::vector<std::uint8_t>* jpeg) {
+    VipsImagePtr source = ShareImage(image);
+    if (!GuardWithAbort(&source, abort)) {
+        vips_error_clear();
+        return false;
+    }
     VipsImage* t = nullptr;
-    if (vips_copy(image, &t, "xres", xDpi / 25.4, "yres", yDpi / 25.4, nullptr)) {
+    if (vips_copy(source.get(), &t, "xres", xDpi / 25.4, "yres", yDpi / 25.4, nullptr)) {
         vips_error_clear();
         return false;
     }

@@ -175,6 +175,16 @@ bool AbortCheckpoint(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out) 
     return true;
 }
 
+bool GuardWithAbort(VipsImagePtr* image, const AbortCheck& abort) {
+    if (!abort)
+        return true;
+    VipsImagePtr checked;
+    if (!AbortCheckpoint(image->get(), abort, &checked))
+        return false;
+    *image = std::move(checked);
+    return true;
+}
+
 RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out) {
     if (abort && abort())
         return RenderStatus::Aborted;

@@ -46,6 +46,9 @@ bool BackgroundImage(int width, int height, Rgb background, VipsImagePtr* out);
 // `abort` answers true; placed right after a decoder, it stops the decode
 // within a few lines. `abort` must outlive the result.
 bool AbortCheckpoint(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);
+// Puts a checkpoint behind `image` when there is an abort check; false when
+// libvips refused it.
+bool GuardWithAbort(VipsImagePtr* image, const AbortCheck& abort);
 
 // Computes the pixels of `in` into an image in memory. `abort` may be empty.
 RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);

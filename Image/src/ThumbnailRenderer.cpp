@@ -20,12 +20,8 @@ RenderStatus ScaledUpright(const PictureInfo& info, const PictureOpener& open, c
     VipsImagePtr picture;
     if (OpenStatus opened = open(shrink, &picture); opened != OpenStatus::Ok)
         return RenderStatusOf(opened);
-    if (abort) {
-        VipsImagePtr checked;
-        if (!AbortCheckpoint(picture.get(), abort, &checked))
-            return ClassifyVipsFailure();
-        picture = std::move(checked);
-    }
+    if (!GuardWithAbort(&picture, abort))
+        return ClassifyVipsFailure();
     VipsImagePtr rgb;
     VipsImagePtr scaled;
     const auto quality = request.highQuality ? Interpolation::HighQuality : Interpolation::Fast;

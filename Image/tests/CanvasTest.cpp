@@ -1,6 +1,9 @@
 #include "CanvasFitter.h"
+#include "JpegWriter.h"
 #include "TestSupport.h"
 
+#include <atomic>
+#include <filesystem>
 #include <map>
 #include <vips/vips.h>
 
@@ -19,7 +22,7 @@ protected:
         lumetra::image::PictureInfo info;
         EXPECT_EQ(lumetra::image::ProbePicture(path, &info), lumetra::image::OpenStatus::Ok);
         lumetra::image::Canvas canvas;
-        EXPECT_EQ(lumetra::image::FitCanvas(path, info, request, &canvas),
+        EXPECT_EQ(lumetra::image::FitCanvas(path, info, request, {}, &canvas),
                   lumetra::image::CanvasStatus::Ok);
         return canvas;
     }
@@ -210,4 +213,53 @@ TEST_F(CanvasTest, SaveWithoutFitWritesThePictureAtItsOwnSize) {
     auto empty = NewImage();
     EXPECT_EQ(empty->SaveAsJpeg(target, 85), E_UNEXPECTED);
     EXPECT_EQ(TakeErrorText(), "No image has been set yet.");
+}
+
+TEST_F(CanvasTest, AbortStopsFittingAndEncodingPartWay) {
+    // Big enough that libvips computes it in many pieces.
+    const std::string path = dir.File("big.png");
+    fixtures::WritePicture(path, Kind::Png, 2000, 2000, fixtures::kRed);
+    lumetra::image::PictureInfo info;
+    ASSERT_EQ(lumetra::image::ProbePicture(path, &info), lumetra::image::OpenStatus::Ok);
+    // Each check lets the work start, then asks for the abort.
+    std::atomic<int> polls{0};
+    lumetra::image::AbortCheck abort = [&polls] { return polls.fetch_add(1) >= 2; };
+    lumetra::image::Canvas canvas;
+    EXPECT_EQ(lumetra::image::FitCanvas(path, info, Request(1800, 1800), abort, &canvas),
+              lumetra::image::CanvasStatus::Aborted);
+    EXPECT_GT(polls.load(), 2);
+    EXPECT_FALSE(canvas.image);
+
+    canvas = Fit(path, Request(1800, 1800));
+    polls = 0;
+    std::vector<std::uint8_t> jpeg;
+    EXPECT_FALSE(lumetra::image::EncodeJpeg(canvas.image.get(), 85, 300, 300, {}, abort, &jpeg));
+    EXPECT_GT(polls.load(), 2);
+    EXPECT_TRUE(jpeg.empty());
+}
+
+TEST_F(CanvasTest, ObjectAbortFlagStopsFitAndSaveUntilCleared) {
+    const std::string path = dir.File("photo.jpg");
+    fixtures::WritePicture(path, Kind::Jpeg, 3000, 2000, fixtures::kRed, 72);
+    auto image = LoadedImage(path);
+    ComPtr<lumetra::image::ILumetraImageInternal> control;
+    ASSERT_EQ(image.As(&control), S_OK);
+    LONG abort = 0;
+    ASSERT_EQ(control->put_AbortFlag(&abort), S_OK);
+    RECT canvas{0, 0, 1800, 1200};
+    ASSERT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), S_OK);
+
+    abort = 1;
+    const std::string target = dir.File("out.jpg");
+    EXPECT_EQ(image->SaveAsJpeg(target, 85), E_ABORT);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), E_ABORT);
+
+    // The object is still usable.
+    abort = 0;
+    ASSERT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), S_OK);
+    EXPECT_EQ(image->SaveAsJpeg(target, 85), S_OK);
+    ASSERT_EQ(control->put_AbortFlag(nullptr), S_OK);
+    abort = 1;
+    EXPECT_EQ(image->SaveAsJpeg(target, 85), S_OK);
 }

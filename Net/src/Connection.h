@@ -90,7 +90,8 @@ public:
     HRESULT GetUploadedBytes(std::uint64_t* bytes) override;
     HRESULT GetUploadDuration(std::uint64_t* duration) override;
     HRESULT UploadItemImageCancellable(ILumetraItem* item, LONG retries, LONG secondsBetweenRetries,
-                                       const UploadCancel* cancel) override;
+                                       const UploadCancel* cancel,
+                                       TransferMeter* meter = nullptr) override;
 
     // Downloads the logged-in service's catalogue; run by Login.
     HRESULT GetAllOptions();
@@ -129,6 +130,7 @@ private:
         bool deadline = true;
         // Ends a transfer under way with E_ABORT once it turns true.
         const std::atomic<bool>* abortFlag = nullptr;
+        TransferMeter* meter = nullptr;
     };
 
     // What the image upload reads of the session; taken at Login, dropped at
@@ -165,7 +167,8 @@ private:
                             HRESULT (ILumetraOrder::*get)(Method**), int unavailableMessage,
                             const char* key);
     HRESULT UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
-                                const UploadCancel& cancel, bool* transportFailed);
+                                const UploadCancel& cancel, TransferMeter* meter,
+                                bool* transportFailed);
     std::shared_ptr<const UploadTarget> CurrentUploadTarget() const;
     HRESULT GetCountries();
     HRESULT GetServices(LONG oemId);

@@ -13,6 +13,7 @@
 namespace lumetra::net {
 
 class UploadCancel;
+struct TransferMeter;
 
 class ILumetraConnectionInternal : public IUnknown {
 public:
@@ -50,10 +51,12 @@ public:
     virtual HRESULT GetUploadedBytes(std::uint64_t* bytes) = 0;
     virtual HRESULT GetUploadDuration(std::uint64_t* duration) = 0;
     // UploadItemImageEx that ends with E_ABORT, in a transfer or in a pause,
-    // once `cancel` (optional) is cancelled.
+    // once `cancel` (optional) is cancelled. `meter` (optional) follows the
+    // body of each try while it is sent.
     virtual HRESULT UploadItemImageCancellable(ILumetraItem* item, LONG retries,
                                                LONG secondsBetweenRetries,
-                                               const UploadCancel* cancel) = 0;
+                                               const UploadCancel* cancel,
+                                               TransferMeter* meter = nullptr) = 0;
 };
 
 // The way back from a catalogue object to its connection. It does not own

@@ -97,6 +97,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         return hr;
     http->setDeadline(request.deadline);
     http->setAbortFlag(request.abortFlag);
+    http->setMeter(request.meter);
     if (!request.reportedScript.empty()) {
         std::string reported;
         if (Failed(hr = ComposeScriptUrl(base, request.reportedScript, "", 0, &reported)))

@@ -10,6 +10,7 @@
 #include "form/FormDataEncoder.h"
 #include "lumetra/Text.h"
 #include "order/FileFacts.h"
+#include "upload/TransferMeter.h"
 #include "upload/UploadCancel.h"
 
 #include <algorithm>
@@ -51,7 +52,8 @@ HRESULT CLumetraConnection::UploadItemImageEx(ILumetraItem* item, LONG retries,
 
 HRESULT CLumetraConnection::UploadItemImageCancellable(ILumetraItem* item, LONG retries,
                                                        LONG secondsBetweenRetries,
-                                                       const UploadCancel* cancel) {
+                                                       const UploadCancel* cancel,
+                                                       TransferMeter* meter) {
     const UploadCancel never;
     const UploadCancel& stop = cancel ? *cancel : never;
     return Guarded([&] {
@@ -65,7 +67,7 @@ HRESULT CLumetraConnection::UploadItemImageCancellable(ILumetraItem* item, LONG 
                 return E_UNEXPECTED;
             }
             bool transportFailed = false;
-            HRESULT hr = UploadItemImageOnce(*target, item, stop, &transportFailed);
+            HRESULT hr = UploadItemImageOnce(*target, item, stop, meter, &transportFailed);
             if (stop.Cancelled())
                 return E_ABORT;
             if (!transportFailed || retries == 0)
@@ -80,7 +82,8 @@ HRESULT CLumetraConnection::UploadItemImageCancellable(ILumetraItem* item, LONG 
 }
 
 HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILumetraItem* item,
-                                                const UploadCancel& cancel, bool* transportFailed) {
+                                                const UploadCancel& cancel, TransferMeter* meter,
+                                                bool* transportFailed) {
     ComPtr<ILumetraItemInternal> internal;
     if (!item || Failed(ComPtr<ILumetraItem>(item).As(&internal)))
         return E_INVALIDARG;
@@ -136,6 +139,9 @@ HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILum
     request.reportedScript = "cli+-+***+1+-+-+-+-+yes+" + name + ".xup";
     request.deadline = false;
     request.abortFlag = cancel.Flag();
+    if (meter)
+        meter->Reset();
+    request.meter = meter;
     request.answerRoot = "Upload";
     request.userAgent = target.userAgent;
     request.body = body.Get();

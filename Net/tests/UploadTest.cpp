@@ -7,8 +7,10 @@
 #include "lumetra/Platform.h"
 #include "lumetra/Text.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -50,6 +52,8 @@ public:
 
     HRESULT beginResult = S_OK;
     ULONG failProgressAt = ~0u;
+    // Fails the reports made while the first item goes out.
+    bool failWhileFirstGoesOut = false;
     std::map<int, HRESULT> preResults; // by item position, from 1
     std::map<int, std::string> alternates;
     bool throwInPre = false;
@@ -63,6 +67,8 @@ public:
                        LONG_PTR) override {
         record(Format("progress %u %llu %llu", count, static_cast<unsigned long long>(uploaded),
                       static_cast<unsigned long long>(total)));
+        if (failWhileFirstGoesOut && count == 0 && uploaded > 0)
+            return E_FAIL;
         return count == failProgressAt ? E_FAIL : S_OK;
     }
     HRESULT OnEndUpload(ULONG count, HRESULT hr, LONG_PTR) override {
@@ -124,6 +130,32 @@ protected:
             items_.push_back(addItem(10, 1, files_.back()->path()));
         }
         startOrder();
+    }
+
+    // A started order whose first picture has `size` bytes, optionally
+    // followed by a second of `nextSize`, sent to an image server that takes
+    // the body in slowly.
+    void startOnePoster(std::uint64_t size, std::uint64_t nextSize = 0) {
+        for (std::uint64_t bytes : {size, nextSize}) {
+            if (bytes == 0)
+                continue;
+            files_.push_back(std::make_unique<TempFile>(bytes));
+            items_.push_back(addItem(10, 1, files_.back()->path()));
+        }
+        startOrder();
+        service_.answer("Upload.xup", UploadAnswer("poster"));
+        service_.server().setHeadersHook([](const lumetra::lab::RecordedRequest&) {
+            lumetra::lab::BodyPlan plan;
+            plan.sink = [](std::string_view) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            return plan;
+        });
+    }
+
+    void TearDown() override {
+        service_.server().setHeadersHook({});
+        OrderTest::TearDown();
     }
 
     std::string serverName(int index) {
@@ -651,4 +683,34 @@ TEST_F(UploadTest, AnItemCallbackMayHoldTheLastReference) {
     order_->CancelUpload();
     order_ = nullptr;
     EXPECT_EQ(keeper->waitForEnd(), std::optional<HRESULT>(E_ABORT));
+}
+
+TEST_F(UploadTest, OnePictureReportsItsShareWhileItGoesOut) {
+    constexpr std::uint64_t kSize = 24u << 20;
+    startOnePoster(kSize);
+    ASSERT_EQ(order_->UploadImagesEx(nullptr, recorder_.Get(), nullptr, 0, 0, 0), S_OK);
+
+    const std::string total = std::to_string(kSize);
+    std::vector<unsigned long long> shares;
+    for (const std::string& text : recorder_->texts()) {
+        unsigned long long sent = 0;
+        if (std::sscanf(text.c_str(), "progress 0 %llu", &sent) == 1 && sent > 0)
+            shares.push_back(sent);
+    }
+    EXPECT_FALSE(shares.empty()) << "no report while the picture went out";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    for (unsigned long long sent : shares)
+        EXPECT_LT(sent, kSize);
+    const auto texts = recorder_->texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "progress 1 " + total + " " + total);
+    EXPECT_EQ(texts.back(), "end 1 00000000");
+}
+
+TEST_F(UploadTest, AFailingReportWhileAPictureGoesOutStopsTheRunAfterIt) {
+    startOnePoster(24u << 20, 1000);
+    recorder_->failWhileFirstGoesOut = true;
+    ASSERT_EQ(order_->UploadImagesEx(nullptr, recorder_.Get(), nullptr, 0, 0, 0), S_OK);
+    EXPECT_EQ(recorder_->texts().back(), "end 1 80004004");
+    EXPECT_EQ(uploads().size(), 1u);
 }

@@ -1,25 +1,35 @@
 #include "checkout/CUploadCallbacks.h"
 
+#include <atomic>
+
 namespace orbisend {
 
 using namespace lumetra;
 using namespace lumetra::net;
 
 CUploadCallbacks::CUploadCallbacks(std::string printFileFolder)
-    : preparation_(std::move(printFileFolder)), relay_(std::make_unique<CUploadRelay>()) {
+    : preparation_(std::move(printFileFolder), &abort_), relay_(std::make_unique<CUploadRelay>()) {
 }
 
 CUploadCallbacks::~CUploadCallbacks() = default;
 
+void CUploadCallbacks::RequestAbort() {
+    std::atomic_ref<LONG>(abort_).store(1);
+}
+
+bool CUploadCallbacks::AbortRequested() const {
+    return std::atomic_ref<LONG>(const_cast<LONG&>(abort_)).load() != 0;
+}
+
 HRESULT CUploadCallbacks::OnBeginUpload(ULONG images, std::uint64_t totalBytes, LONG_PTR) {
     emit relay_->Began(images, totalBytes);
-    return abort_ ? E_FAIL : S_OK;
+    return AbortRequested() ? E_FAIL : S_OK;
 }
 
 HRESULT CUploadCallbacks::OnProgress(ULONG uploaded, std::uint64_t sent, std::uint64_t total,
                                      LONG_PTR) {
     emit relay_->Progressed(uploaded, sent, total);
-    return abort_ ? E_FAIL : S_OK;
+    return AbortRequested() ? E_FAIL : S_OK;
 }
 
 HRESULT CUploadCallbacks::OnEndUpload(ULONG uploaded, HRESULT status, LONG_PTR) {

@@ -1,8 +1,8 @@
 // The upload engine's callback object for the upload page. The engine calls
 // it on its own threads: print files are made and removed right there, off
 // the GUI thread, and progress reaches the page through queued signals of a
-// relay that lives on the GUI thread. An abort request is read by the next
-// progress report.
+// relay that lives on the GUI thread. An abort request stops a print file
+// being made at once and is read by the next progress report.
 #pragma once
 
 #include "PrintFilePreparation.h"
@@ -31,7 +31,8 @@ public:
     ~CUploadCallbacks() override;
 
     CUploadRelay* Relay() const { return relay_.get(); }
-    void RequestAbort() { abort_ = true; }
+    // Also stops a print file being made.
+    void RequestAbort();
 
     lumetra::HRESULT OnBeginUpload(lumetra::ULONG images, std::uint64_t totalBytes,
                                    lumetra::net::LONG_PTR) override;
@@ -46,9 +47,12 @@ public:
                                       lumetra::net::LONG_PTR) override;
 
 private:
+    bool AbortRequested() const;
+
+    // Read by the image object while it works; written once, atomically.
+    lumetra::LONG abort_ = 0;
     PrintFilePreparation preparation_;
     std::unique_ptr<CUploadRelay> relay_;
-    std::atomic<bool> abort_{false};
 };
 
 } // namespace orbisend

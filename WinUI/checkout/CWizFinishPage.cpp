@@ -57,6 +57,9 @@ void CWizFinishPage::Initialize() {
         if (Order())
             Order()->get_ID(&id);
         number_->setText(QString::fromStdString(id));
+        // A screen reader reads a label's name alone: the number goes there.
+        number_->setAccessibleName(
+            QStringLiteral("%1: %2").arg(Text(ids::kStrOrderNumber), number_->text()));
     }
     clear_->setChecked(confirmed && Wizard()->Settings().finishAutoClear != 0);
     clear_->setEnabled(confirmed);

@@ -29,6 +29,10 @@ void CWizPage::initializePage() {
     Initialize();
 }
 
+QString CWizPage::LabelName(int id) const {
+    return Text(id).remove(QLatin1Char('&')).remove(QLatin1Char(':')).trimmed();
+}
+
 lumetra::ComPtr<lumetra::net::ILumetraConnection> CWizPage::Connection() const {
     lumetra::ComPtr<lumetra::net::ILumetraConnection> connection;
     if (lumetra::net::ILumetraOrder* order = Order())

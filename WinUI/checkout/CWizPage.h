@@ -38,6 +38,9 @@ protected:
     CCheckoutWizard* Wizard() const { return wizard_; }
     lumetra::net::ILumetraOrder* Order() const { return wizard_->Context().order.Get(); }
     QString Text(int id) const { return wizard_->Text(id); }
+    // String `id`, a label, as a screen reader names its control: without
+    // the mnemonic marker and the colon.
+    QString LabelName(int id) const;
     // The order's connection; null when there is none.
     lumetra::ComPtr<lumetra::net::ILumetraConnection> Connection() const;
     QVBoxLayout* Body() const { return body_; }

@@ -30,10 +30,6 @@ constexpr LONG kStatusDeclined = 40;
 constexpr LONG kStatusExpired = 50;
 constexpr int kYearsShown = 11;
 
-QString Plain(const QString& label) {
-    return QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-}
-
 } // namespace
 
 CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
@@ -67,11 +63,14 @@ CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
     auto* form = new QFormLayout;
     form->addRow(Text(ids::kStrPaymentMethod), methods_);
     form->addRow(Text(ids::kStrPaymentCardNumber), number_);
-    form->addRow(Text(ids::kStrPaymentExpiry), expiry);
+    // The month chooser answers the label's key; its name says which part it is.
+    auto* expiryLabel = new QLabel(Text(ids::kStrPaymentExpiry), this);
+    expiryLabel->setBuddy(month_);
+    form->addRow(expiryLabel, expiry);
     form->addRow(Text(ids::kStrPaymentName), name_);
-    methods_->setAccessibleName(Plain(Text(ids::kStrPaymentMethod)));
-    number_->setAccessibleName(Plain(Text(ids::kStrPaymentCardNumber)));
-    name_->setAccessibleName(Plain(Text(ids::kStrPaymentName)));
+    methods_->setAccessibleName(LabelName(ids::kStrPaymentMethod));
+    number_->setAccessibleName(LabelName(ids::kStrPaymentCardNumber));
+    name_->setAccessibleName(LabelName(ids::kStrPaymentName));
     Body()->addLayout(form);
     Body()->addWidget(cardMessage_);
     Body()->addWidget(consent_);

@@ -25,10 +25,10 @@ CWizShippingPage::CWizShippingPage(CCheckoutWizard* wizard)
     : CWizPage(wizard, ids::kStrShippingTitle), methods_(new QComboBox(this)),
       promo_(new QLineEdit(this)), help_(new CLumetraHyperLink(this)) {
     methods_->setObjectName(QStringLiteral("deliveryMethod"));
-    methods_->setAccessibleName(Text(ids::kStrShippingMethod).remove(QLatin1Char(':')));
+    methods_->setAccessibleName(LabelName(ids::kStrShippingMethod));
     promo_->setObjectName(QStringLiteral("promoCode"));
     promo_->setMaxLength(kPromoLimit);
-    promo_->setAccessibleName(Text(ids::kStrShippingPromo).remove(QLatin1Char(':')));
+    promo_->setAccessibleName(LabelName(ids::kStrShippingPromo));
     help_->setObjectName(QStringLiteral("deliveryHelp"));
     auto* form = new QFormLayout;
     form->addRow(Text(ids::kStrShippingMethod), methods_);

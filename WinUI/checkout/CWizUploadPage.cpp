@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <lumetra/net/LumetraOrder.h>
 
 namespace orbisend {
@@ -77,7 +78,6 @@ CWizUploadPage::~CWizUploadPage() {
 void CWizUploadPage::Initialize() {
     beep_->setChecked(Wizard()->Settings().uploadBeep != 0);
     SetAnimation(true);
-    status_->setText(Text(ids::kStrUploadingPicture).arg(1).arg(0));
     folder_ = std::make_unique<PrintFileFolder>();
     ILumetraOrder* order = Order();
     HRESULT hr = E_UNEXPECTED;
@@ -94,10 +94,17 @@ void CWizUploadPage::Initialize() {
         const CheckoutContext& context = Wizard()->Context();
         clock_.start();
         running_ = true;
-        hr = order->UploadImagesAsync(nullptr, callbacks_.Get(), callbacks_.Get(),
+        // The count comes back at once: the status names it from the start,
+        // not only from the engine's first report.
+        LONG images = 0;
+        hr = order->UploadImagesAsync(&images, callbacks_.Get(), callbacks_.Get(),
                                       context.uploadRetries, context.secondsBetweenRetries, 0,
                                       nullptr);
         running_ = Succeeded(hr);
+        if (running_ && !ended_) {
+            images_ = static_cast<unsigned>(std::max<LONG>(images, 0));
+            RefreshStatus();
+        }
     }
     if (Failed(hr))
         OnEnd(0, hr);
@@ -106,8 +113,8 @@ void CWizUploadPage::Initialize() {
 void CWizUploadPage::OnBegin(unsigned images, quint64 totalBytes) {
     images_ = images;
     total_ = totalBytes;
-    RefreshStatus();
     timer_.start();
+    RefreshStatus();
 }
 
 void CWizUploadPage::OnProgress(unsigned uploaded, quint64 sent, quint64 total) {
@@ -130,6 +137,9 @@ void CWizUploadPage::RefreshStatus() {
     }
     status_->setText(
         Text(ids::kStrUploadingPicture).arg(std::min(uploaded_ + 1, images_)).arg(images_));
+    // The byte figures follow from the engine's first report on.
+    if (!timer_.isActive())
+        return;
     const TransferFigures f = ComputeTransferFigures(sent_, total_, clock_.elapsed() / 1000.0);
     const QLocale locale;
     const QString left = f.secondsLeft < 0 ? QStringLiteral("--:--")

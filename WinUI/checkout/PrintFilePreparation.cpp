@@ -3,6 +3,7 @@
 #include "lumetra/Module.h"
 #include "lumetra/image/LumetraImage.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,8 +28,13 @@ int PrintJpegQuality(LONG dpi) {
     return 75 + (dpi - 150) / 16;
 }
 
-PrintFilePreparation::PrintFilePreparation(std::string sessionFolder)
-    : sessionFolder_(std::move(sessionFolder)) {
+PrintFilePreparation::PrintFilePreparation(std::string sessionFolder, const LONG* abortFlag)
+    : sessionFolder_(std::move(sessionFolder)), abortFlag_(abortFlag) {
+}
+
+bool PrintFilePreparation::Aborted() const {
+    return abortFlag_ &&
+           std::atomic_ref<LONG>(*const_cast<LONG*>(abortFlag_)).load(std::memory_order_relaxed);
 }
 
 // A fresh name made of a GUID, created exclusively so that no other file (or
@@ -54,6 +60,8 @@ HRESULT PrintFilePreparation::NewTemporaryFile(std::string* path) const {
 HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
     if (!item)
         return E_INVALIDARG;
+    if (Aborted())
+        return E_ABORT;
     try {
         std::string temporary;
         HRESULT hr = NewTemporaryFile(&temporary);
@@ -103,6 +111,10 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
         ComPtr<image::ILumetraImage> picture;
         if (Failed(hr = CreateInstance(image::kImageVersionIndependentProgId, &picture)))
             return hr;
+        // An image object that cannot be stopped still makes the print file.
+        ComPtr<image::ILumetraImageInternal> control;
+        if (abortFlag_ && Succeeded(picture.As(&control)))
+            control->put_AbortFlag(abortFlag_);
         if (Failed(hr = picture->put_PathName(source)))
             return hr;
         ULONG resolution = static_cast<ULONG>(dpi > 0 ? dpi : 0);

@@ -18,8 +18,12 @@ int PrintJpegQuality(lumetra::LONG dpi);
 
 class PrintFilePreparation {
 public:
-    // `sessionFolder` holds the temporary print files; it must exist.
-    explicit PrintFilePreparation(std::string sessionFolder);
+    // `sessionFolder` holds the temporary print files; it must exist. Once
+    // `*abortFlag` (optional; it must outlive the object) is non-zero, a
+    // preparation under way stops within a few rows of pixels, and none
+    // starts, with E_ABORT.
+    explicit PrintFilePreparation(std::string sessionFolder,
+                                  const lumetra::LONG* abortFlag = nullptr);
 
     // Renders the item's print file and makes it the item's alternate image.
     lumetra::HRESULT PrepareItem(lumetra::net::ILumetraItem* item) const;
@@ -29,7 +33,10 @@ public:
 private:
     lumetra::HRESULT NewTemporaryFile(std::string* path) const;
 
+    bool Aborted() const;
+
     std::string sessionFolder_;
+    const lumetra::LONG* abortFlag_;
 };
 
 } // namespace orbisend

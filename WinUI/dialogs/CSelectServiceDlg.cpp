@@ -3,6 +3,7 @@
 #include "dialogs/ErrorBox.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "dialogs/ServiceListDelegate.h"
+#include "resources/LocaleLanguage.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
@@ -27,6 +28,11 @@ using namespace lumetra;
 using namespace lumetra::net;
 
 constexpr std::size_t kCodeSize = 16;
+constexpr const char* kEnglish = "ENU";
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
 constexpr int kStepFontPoints = 22;
 
 // The three stored values the dialog reads and writes.
@@ -261,6 +267,8 @@ void CSelectServiceDlg::FillLanguages(const std::string& preselect) {
     LONG count = 0;
     languages->get_Count(&count);
     int remembered = -1;
+    int serviceDefault = -1;
+    std::vector<std::string> codes;
     for (LONG i = 0; i < count; ++i) {
         ComPtr<ILumetraServiceLanguage> language;
         if (Failed(languages->get_Item(i, language.GetAddressOf())) || !language)
@@ -276,19 +284,43 @@ void CSelectServiceDlg::FillLanguages(const std::string& preselect) {
         languageBox_->addItem(QString::fromStdString(name), int(i));
         languageBox_->setItemData(languageBox_->count() - 1, QString::fromStdString(code),
                                   Qt::UserRole + 1);
-        bool pick = false;
-        if (!preselect.empty()) {
-            pick = code == preselect;
-        } else {
-            VARIANT_BOOL isDefault = VARIANT_FALSE;
-            language->get_IsDefault(&isDefault);
-            pick = isDefault != VARIANT_FALSE;
-        }
-        if (remembered < 0 && pick)
-            remembered = languageBox_->count() - 1;
+        codes.push_back(code);
+        const int row = languageBox_->count() - 1;
+        if (!preselect.empty() && remembered < 0 && code == preselect)
+            remembered = row;
+        VARIANT_BOOL isDefault = VARIANT_FALSE;
+        language->get_IsDefault(&isDefault);
+        if (serviceDefault < 0 && isDefault != VARIANT_FALSE)
+            serviceDefault = row;
+    }
+    if (preselect.empty()) {
+        remembered = PreferredLanguageRow(codes);
+        if (remembered < 0)
+            remembered = serviceDefault;
     }
     languageBox_->setCurrentIndex(remembered >= 0 ? remembered : 0);
     OnLanguageChanged();
+}
+
+int CSelectServiceDlg::PreferredLanguageRow(const std::vector<std::string>& codes) const {
+    // The user's own language, then the one the program speaks, then
+    // English; a code of the same language from another region will do
+    // ("FRS" for "FRA").
+    for (const std::string& wanted :
+         {LocaleLanguage::UserLanguage(), moduleLanguage_, std::string(kEnglish)}) {
+        if (wanted.size() < 2)
+            continue;
+        for (bool sameRegion : {true, false}) {
+            for (std::size_t row = 0; row < codes.size(); ++row) {
+                const std::string& code = codes[row];
+                if (sameRegion ? EqualsIgnoreCase(code, wanted)
+                               : code.size() >= 2 &&
+                                     EqualsIgnoreCase(code.substr(0, 2), wanted.substr(0, 2)))
+                    return static_cast<int>(row);
+            }
+        }
+    }
+    return -1;
 }
 
 void CSelectServiceDlg::OnCountryChanged() {

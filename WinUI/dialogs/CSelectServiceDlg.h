@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <lumetra/ComPtr.h>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -56,7 +57,10 @@ private:
     bool Initialise();
     void FillCountries();
     bool FillServices(std::int32_t preselect);
+    // Without `preselect`, the user's language where the service offers it,
+    // else English, else the service's default.
     void FillLanguages(const std::string& preselect);
+    int PreferredLanguageRow(const std::vector<std::string>& codes) const;
     void OnCountryChanged();
     void OnServiceChanged();
     void OnLanguageChanged();

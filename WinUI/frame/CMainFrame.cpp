@@ -89,6 +89,11 @@ CMainFrame::CMainFrame(const ResourceModule& module, SettingsLocation location,
     recalculationTimer_.setInterval(kRecalculationDelayMs);
     connect(&recalculationTimer_, &QTimer::timeout, this, &CMainFrame::OnRecalculationTimer);
     connect(&estimator_, &CPriceEstimator::Finished, this, &CMainFrame::OnEstimateFinished);
+    // Files copied in another program enable Paste at once, whatever this
+    // window is doing.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this,
+                [this] { Command(cmd::kPaste)->setEnabled(CanPaste()); });
     UpdateCommandStates();
 }
 

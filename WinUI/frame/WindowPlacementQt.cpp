@@ -3,13 +3,21 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace orbisend {
 
 namespace {
 
+// The smallest first window; on a larger screen it takes this share of
+// the work area, so that the work pane and the empty work area's prompt fit.
 constexpr int kInitialWidth = 800;
 constexpr int kInitialHeight = 600;
+constexpr int kInitialSharePercent = 90;
+
+int InitialLength(int available, int smallest) {
+    return std::max(smallest, available * kInitialSharePercent / 100);
+}
 
 QRect WorkArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -30,15 +38,19 @@ QRect OnSomeScreen(QRect rect) {
 
 } // namespace
 
-void PlaceInitially(QWidget* window) {
-    QRect area = WorkArea();
-    QRect rect(0, 0, kInitialWidth, kInitialHeight);
+QRect InitialGeometry(const QRect& area) {
+    QRect rect(0, 0, InitialLength(area.width(), kInitialWidth),
+               InitialLength(area.height(), kInitialHeight));
     rect.moveCenter(area.center());
-    if (area.width() < kInitialWidth)
+    if (area.width() < rect.width())
         rect.moveLeft(area.left());
-    if (area.height() < kInitialHeight)
+    if (area.height() < rect.height())
         rect.moveTop(area.top());
-    window->setGeometry(rect);
+    return rect;
+}
+
+void PlaceInitially(QWidget* window) {
+    window->setGeometry(InitialGeometry(WorkArea()));
 }
 
 WindowPlacement CurrentPlacement(const QWidget* window) {

@@ -6,12 +6,16 @@
 
 #include <filesystem>
 
+class QRect;
 class QWidget;
 
 namespace orbisend {
 
-// Centres a window of 800 x 600 in the primary screen's work area; where the
-// work area is smaller the window starts at its top-left corner.
+// A window of 90 % of the work area `area`, at least 800 x 600, centred in
+// it; where the work area is smaller the window starts at its top-left
+// corner.
+QRect InitialGeometry(const QRect& area);
+// Gives the window its initial geometry in the primary screen's work area.
 void PlaceInitially(QWidget* window);
 
 WindowPlacement CurrentPlacement(const QWidget* window);

@@ -174,7 +174,10 @@ void CFileExplorerForm::BuildAddress() {
     address_->setMinimumContentsLength(16);
     address_->lineEdit()->setMaxLength(kAddressLimit);
     address_->lineEdit()->setAccessibleName(address_->accessibleName());
-    address_->lineEdit()->installEventFilter(this);
+    // Keys reach the combo box, which has the focus, and it passes them on
+    // to its edit field by a direct call that no filter sees: Enter and
+    // Escape are taken at the combo box.
+    address_->installEventFilter(this);
     connect(address_->lineEdit(), &QLineEdit::textEdited, this, [this] { addressEdited_ = true; });
     connect(address_, &QComboBox::activated, this, &CFileExplorerForm::OnAddressChosen);
 }
@@ -243,9 +246,7 @@ bool CFileExplorerForm::eventFilter(QObject* watched, QEvent* event) {
     // going into a folder and adding it.
     if (event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::KeyPress)
         openModifiers_ = static_cast<QInputEvent*>(event)->modifiers();
-    // The combo box hands an unused Enter back to its edit field, which would
-    // report it twice: the pane takes it here, once.
-    if (watched == address_->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == address_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OnGo();

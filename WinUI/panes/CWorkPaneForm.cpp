@@ -127,6 +127,7 @@ QWidget* CWorkPaneForm::BuildSummary() {
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         form->addRow(new QLabel(name, box), value);
         summaryValues_.push_back(value);
+        summaryCaptions_.push_back(name);
     }
     return box;
 }
@@ -186,6 +187,11 @@ void CWorkPaneForm::ShowSummary() {
     for (std::size_t i = 0; i < summaryValues_.size(); ++i) {
         summaryValues_[i]->setText(values[i]);
         summaryValues_[i]->setToolTip(values[i]);
+        // A screen reader names a label by its accessible name alone: the
+        // value goes there with its caption.
+        summaryValues_[i]->setAccessibleName(
+            values[i].isEmpty() ? summaryCaptions_[i]
+                                : QStringLiteral("%1: %2").arg(summaryCaptions_[i], values[i]));
     }
     // What a person is typing stays until the selection changes.
     const bool typing = quantity_->hasFocus() && quantity_->isModified();

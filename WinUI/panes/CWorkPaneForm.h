@@ -99,6 +99,7 @@ private:
     CQualityBox* quality_;
     CBalloonTip* balloon_;
     std::vector<QLabel*> summaryValues_; // name, dimensions, size, camera, date
+    std::vector<QString> summaryCaptions_;
 
     SelectionSummary summary_;
     bool filling_ = false; // the pane itself writes its controls

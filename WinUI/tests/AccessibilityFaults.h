@@ -9,13 +9,30 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>
 
 namespace orbisend::test {
+
+// "&File", "Save &as": a marker before a letter; "&&" and " & " are none.
+inline bool HasMnemonicMarker(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        if (text[i + 1].isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
 
 inline QStringList AccessibilityFaults(QWidget* root) {
     QStringList faults;
@@ -35,8 +52,45 @@ inline QStringList AccessibilityFaults(QWidget* root) {
             faults << what + QStringLiteral(": no accessible name");
         if (!(w->focusPolicy() & Qt::TabFocus))
             faults << what + QStringLiteral(": not reachable with the keyboard");
+        if (accessible && HasMnemonicMarker(accessible->text(QAccessible::Name)))
+            faults << what + QStringLiteral(": a mnemonic marker in the accessible name");
+    }
+    // A label shows its marker as a plain '&' unless it has a buddy.
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(root) && !label->buddy() && label->textFormat() != Qt::RichText &&
+            HasMnemonicMarker(label->text()))
+            faults << QStringLiteral("QLabel '%1': shows '&' without a buddy").arg(label->text());
     }
     return faults;
+}
+
+// Keys that Alt gives to more than one visible control under `root`: such
+// a key reaches only the first of them.
+inline QStringList MnemonicClashes(QWidget* root) {
+    QMap<QChar, QStringList> owners;
+    auto note = [&](const QString& text, const QString& who) {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                owners[text[i + 1].toLower()] << who;
+            break;
+        }
+    };
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root))
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            note(button->text(), button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            note(label->text(), label->text());
+    }
+    QStringList clashes;
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+        if (it->size() > 1)
+            clashes << QStringLiteral("Alt+%1: %2").arg(it.key(), it->join(QStringLiteral(", ")));
+    }
+    return clashes;
 }
 
 } // namespace orbisend::test

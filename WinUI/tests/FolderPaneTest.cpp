@@ -14,6 +14,7 @@
 #include "workspace/RemovableMedia.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -103,6 +104,17 @@ class FolderPaneTest : public QObject {
                 return index;
         }
         return {};
+    }
+
+    // The address box holds the focus as a click on it gives it; keys then
+    // go where a person's keys go: to the widget with the focus.
+    QWidget* FocusOnAddress() {
+        pane_->activateWindow();
+        if (!QTest::qWaitForWindowActive(pane_.get()))
+            return nullptr;
+        auto* box = pane_->findChild<QComboBox*>("AddressBox");
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        return QApplication::focusWidget();
     }
 
     void DoubleClick(const QString& name, Qt::KeyboardModifiers keys) {
@@ -278,11 +290,12 @@ private slots:
             return text.replace("$P", pictures_).replace("$R", root_);
         };
         QSignalSpy beeps(pane_.get(), &CFileExplorerForm::Beeped);
-        auto* edit = pane_->findChild<QComboBox*>("AddressBox")->lineEdit();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, expand(typed));
-        QTest::keyClick(edit, Qt::Key_Return);
+        QWidget* focus = FocusOnAddress();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, expand(typed));
+        QCOMPARE(pane_->findChild<QComboBox*>("AddressBox")->currentText(), expand(typed));
+        QTest::keyClick(focus, Qt::Key_Return);
         QCOMPARE(pane_->CurrentFolder(), goesTo.isEmpty() ? pictures_ : expand(goesTo));
         QCOMPARE(pane_->Command(CFileExplorerForm::kBack)->isEnabled(), !goesTo.isEmpty());
         QCOMPARE(beeps.size(), beep < 0 ? 0 : 1);
@@ -292,8 +305,24 @@ private slots:
 
     void enterWithoutTypingOnlyBeeps() {
         QSignalSpy beeps(pane_.get(), &CFileExplorerForm::Beeped);
-        auto* edit = pane_->findChild<QComboBox*>("AddressBox")->lineEdit();
-        QTest::keyClick(edit, Qt::Key_Return);
+        QWidget* focus = FocusOnAddress();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(beeps.size(), 1);
+        QCOMPARE(pane_->CurrentFolder(), pictures_);
+    }
+
+    void escapeAfterTypingRestoresTheAddress() {
+        QWidget* focus = FocusOnAddress();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(focus, root_ + "/docs");
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QCOMPARE(pane_->findChild<QComboBox*>("AddressBox")->currentText(),
+                 QDir::toNativeSeparators(pictures_));
+        // The address is no longer edited: Enter only beeps.
+        QSignalSpy beeps(pane_.get(), &CFileExplorerForm::Beeped);
+        QTest::keyClick(focus, Qt::Key_Return);
         QCOMPARE(beeps.size(), 1);
         QCOMPARE(pane_->CurrentFolder(), pictures_);
     }

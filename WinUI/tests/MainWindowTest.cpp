@@ -210,6 +210,50 @@ private slots:
         QVERIFY(frame->WorkingAnimation()->FrameCount() > 1);
     }
 
+    void firstStartPreselectsTheUsersLanguage_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("sent");
+        // The Swiss lab's own default is German.
+        QTest::newRow("no locale: English") << QByteArray() << "English"
+                                            << "ENU";
+        QTest::newRow("Swiss French: French") << QByteArray("fr_CH.UTF-8") << "French"
+                                              << "FRA";
+        QTest::newRow("a language the lab lacks: English") << QByteArray("ja_JP.UTF-8") << "English"
+                                                           << "ENU";
+    }
+
+    void firstStartPreselectsTheUsersLanguage() {
+        QFETCH(QByteArray, locale);
+        QFETCH(QString, shown);
+        QFETCH(QString, sent);
+        const QByteArray saved[] = {qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG")};
+        const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        for (const char* name : names)
+            qunsetenv(name);
+        if (!locale.isEmpty())
+            qputenv("LANG", locale);
+        QString preselected;
+        onModal_ = [&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            preselected = dialog->Languages()->currentText();
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        const bool started = StartWindow(true);
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i].isNull())
+                qunsetenv(names[i]);
+            else
+                qputenv(names[i], saved[i]);
+        }
+        QVERIFY(started);
+        QCOMPARE(preselected, shown);
+        auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(Param(logins[0], "langid")), sent);
+    }
+
     void estimateUsesTheQuantityOfTheProduct() {
         LoginAsFirstStart();
         CMainFrame* frame = runner_->Window();

@@ -8,10 +8,16 @@
 #include "dialogs/ErrorBoxText.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
+#include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
 #include "resources/ResourceModule.h"
+#include "view/CWinUIView.h"
+#include "workspace/tests/WorkspaceFakes.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QtTest>
 #include <fstream>
 #include <lumetra/ErrorInfo.h>
@@ -189,6 +195,23 @@ private slots:
             QCOMPARE(window.geometry(), QRect(30, 40, 900, 700));
     }
 
+    void firstWindowIsSizedFromTheScreen_data() {
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("laptop screen") << QRect(0, 0, 1280, 800) << QRect(64, 40, 1152, 720);
+        QTest::newRow("below a top panel") << QRect(0, 32, 1920, 1048) << QRect(96, 84, 1728, 943);
+        QTest::newRow("the smallest window fits just")
+            << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600);
+        QTest::newRow("a smaller screen starts at its corner")
+            << QRect(10, 20, 640, 480) << QRect(10, 20, 800, 600);
+    }
+
+    void firstWindowIsSizedFromTheScreen() {
+        QFETCH(QRect, workArea);
+        QFETCH(QRect, window);
+        QCOMPARE(InitialGeometry(workArea), window);
+    }
+
     void closingSavesThePlacement() {
         auto key = folders_->Config() / "key";
         {
@@ -201,6 +224,36 @@ private slots:
         QVERIFY(saved);
         QCOMPARE(saved->showCmd, int(kShowNormal));
         QCOMPARE(saved->right - saved->left, 820);
+    }
+
+    // Another program copies files: Paste follows the clipboard at once,
+    // with no other event in this window, and Ctrl+V adds them.
+    void pasteFollowsTheClipboard() {
+        const auto picture = folders_->Root() / "copied.jpg";
+        QVERIFY(!test::WritePicture(picture, 120, 80).empty());
+        QGuiApplication::clipboard()->clear();
+        CMainFrame window(module_, SettingsLocation(folders_->Config() / "key"), nullptr, "ENU");
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QAction* paste = window.Command(cmd::kPaste);
+        QVERIFY(!paste->isEnabled());
+
+        auto* files = new QMimeData;
+        files->setUrls({QUrl::fromLocalFile(QString::fromStdString(picture.string()))});
+        QGuiApplication::clipboard()->setMimeData(files);
+        QVERIFY(paste->isEnabled());
+
+        window.View()->setFocus();
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(window.Items().Count(), std::size_t(1));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("just words"));
+        QVERIFY(!paste->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        window.CloseWithoutQuestion();
     }
 
     void workingFolderLifecycle() {

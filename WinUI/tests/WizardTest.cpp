@@ -19,6 +19,7 @@
 #include "workspace/CItemListModel.h"
 #include "workspace/CWorkspace.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -234,7 +235,7 @@ class WizardTest : public QObject {
     void WaitForPage(CCheckoutWizard* wizard, int id, int timeoutMs = 15000) {
         QTRY_COMPARE_WITH_TIMEOUT(wizard->currentId(), id, timeoutMs);
         QTRY_VERIFY(wizard->isEnabled());
-        pageFaults_ << test::AccessibilityFaults(wizard);
+        pageFaults_ << test::AccessibilityFaults(wizard) << test::MnemonicClashes(wizard);
         Grab(wizard);
     }
 
@@ -295,6 +296,33 @@ class WizardTest : public QObject {
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
         Click(wizard, QWizard::CommitButton);
+    }
+
+    // From the payment page to the upload page, until its first print file
+    // is being made (its name is taken as the making starts); null when it
+    // does not come to that. `firstStatus` gets the page's first status.
+    CWizUploadPage* StartUpload(CCheckoutWizard* wizard, QString* firstStatus = nullptr) {
+        ToPayment(wizard);
+        SendByInvoice(wizard);
+        if (!QTest::qWaitFor([&] { return wizard->currentId() == CCheckoutWizard::kUploadPage; }))
+            return nullptr;
+        auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+        if (page && firstStatus)
+            *firstStatus = page->StatusText();
+        if (!page || !QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000) ||
+            page->Ended())
+            return nullptr;
+        return page;
+    }
+
+    // Cancel, answered Yes; the milliseconds until the upload ended, or -1.
+    qint64 Abort(CCheckoutWizard* wizard, CWizUploadPage* page) {
+        QElapsedTimer clock;
+        clock.start();
+        Click(wizard, QWizard::CancelButton);
+        if (!QTest::qWaitFor([&] { return page->Ended(); }, 10000))
+            return -1;
+        return clock.elapsed();
     }
 
     std::optional<lumetra::lab::StoredOrder> LastOrder() const {
@@ -378,6 +406,10 @@ private slots:
             QVERIFY(clear && clear->isChecked() && clear->isEnabled());
             auto* number = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("orderNumber"));
             QVERIFY(number && !number->text().isEmpty());
+            // A screen reader reads the number itself, not only its caption.
+            QVERIFY(QAccessible::queryAccessibleInterface(number)
+                        ->text(QAccessible::Name)
+                        .endsWith(QStringLiteral(": ") + number->text()));
             Click(wizard, QWizard::FinishButton);
         });
         QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
@@ -474,21 +506,12 @@ private slots:
         lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
         qint64 abortMs = -1;
         Checkout([&](CCheckoutWizard* wizard) {
-            ToPayment(wizard);
-            SendByInvoice(wizard);
-            QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
-            auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+            CWizUploadPage* page = StartUpload(wizard);
             QVERIFY(page);
             // Let the first print file go out and hang in the slow lab.
-            QVERIFY(QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000));
             QTest::qWait(1000);
             Grab(wizard);
-            QVERIFY(!page->Ended());
-            QElapsedTimer clock;
-            clock.start();
-            Click(wizard, QWizard::CancelButton);
-            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 5000);
-            abortMs = clock.elapsed();
+            abortMs = Abort(wizard, page);
             QVERIFY(!wizard->button(QWizard::CancelButton)->isEnabled());
             QTRY_VERIFY(wizard->isEnabled());
             Click(wizard, QWizard::NextButton);
@@ -506,6 +529,53 @@ private slots:
         QCOMPARE(order->state, std::string("cancelled"));
         QVERIFY(FilesUnder(tmp_).empty());
         QCOMPARE(frame_->Items().Count(), std::size_t(3));
+    }
+
+    // The first picture goes on the largest poster: its print file (9000 x
+    // 6000) takes seconds to make, and the abort comes while it is made.
+    void abortWhileAPrintFileIsMadeStopsIt() {
+        ItemInfo* poster = Workspace().Model()->At(0);
+        Workspace().SetProduct(poster, 202);
+        Workspace().ItemEdited(poster);
+        qint64 abortMs = -1;
+        QString firstStatus;
+        Checkout([&](CCheckoutWizard* wizard) {
+            CWizUploadPage* page = StartUpload(wizard, &firstStatus);
+            QVERIFY(page);
+            abortMs = Abort(wizard, page);
+            QCOMPARE(page->StatusText(), App().Module().Text(ids::kStrAborted));
+            QTRY_VERIFY(wizard->isEnabled());
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage);
+            Click(wizard, QWizard::FinishButton);
+        });
+        qInfo("abort while a print file is made, to the end of the upload: %lld ms", abortMs);
+        // The page names the pictures from the start, not "1 of 0".
+        QCOMPARE(firstStatus, App().Module().Text(ids::kStrUploadingPicture).arg(1).arg(3));
+        QVERIFY(lab_->requests("Upload").empty());
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("cancelled"));
+        QVERIFY(FilesUnder(tmp_).empty());
+    }
+
+    // Alt+N on the payment page is Next, pressed where a person's keys go.
+    void altNPressesNextOnThePaymentPage() {
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            wizard->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(wizard));
+            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key_N, Qt::AltModifier);
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("cancelled"));
     }
 
     void freeOrderSkipsPaymentBothWays() {

@@ -79,10 +79,14 @@ bool CWorkAreaPrompts::AskRemoveAll() {
 }
 
 void CWorkAreaPrompts::BeginBusy() {
+    ++busy_;
     orbisend::BeginBusy(owner_);
 }
 
 void CWorkAreaPrompts::EndBusy() {
+    if (busy_ == 0)
+        return;
+    --busy_;
     orbisend::EndBusy(owner_);
 }
 
@@ -93,7 +97,7 @@ QString CWorkAreaPrompts::Format(int id, const std::string& first,
         FormatPositional(module_.String(id).value_or(std::string()), args, 2));
 }
 
-bool CWorkAreaPrompts::ErrorBox(const QString& text, bool withCancel, bool topmost) const {
+bool CWorkAreaPrompts::ErrorBox(const QString& text, bool withCancel, bool topmost) {
     MessageBoxRequest box;
     box.text = text;
     box.caption = module_.Text(ids::kStrAppCaption);
@@ -102,7 +106,13 @@ bool CWorkAreaPrompts::ErrorBox(const QString& text, bool withCancel, bool topmo
         withCancel ? MessageBoxRequest::Buttons::OKCancel : MessageBoxRequest::Buttons::OK;
     box.topmost = topmost;
     box.owner = owner_;
-    return MessageBoxPresenter::Show(box) == kBoxOK;
+    const int suspended = busy_;
+    for (int i = 0; i < suspended; ++i)
+        EndBusy();
+    const int answer = MessageBoxPresenter::Show(box);
+    for (int i = 0; i < suspended; ++i)
+        BeginBusy();
+    return answer == kBoxOK;
 }
 
 } // namespace orbisend

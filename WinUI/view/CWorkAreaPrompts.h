@@ -31,13 +31,16 @@ public:
 
     // String `id` with %1 (and %2) filled in, in one pass.
     QString Format(int id, const std::string& first, const std::string& second = {}) const;
-    // An error box under the program's caption; true for OK.
-    bool ErrorBox(const QString& text, bool withCancel, bool topmost = false) const;
+    // An error box under the program's caption; true for OK. A busy
+    // indication is ended while it is up, so that the cursor is normal.
+    bool ErrorBox(const QString& text, bool withCancel, bool topmost = false);
 
 private:
     const ResourceModule& module_;
     std::filesystem::path confirmationFolder_;
     QWidget* owner_;
+    // BeginBusy calls not yet ended.
+    int busy_ = 0;
 };
 
 } // namespace orbisend

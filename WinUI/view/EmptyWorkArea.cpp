@@ -4,11 +4,13 @@
 #include "resources/ResourceModule.h"
 #include "view/ColourMix.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QRect>
 #include <QStringList>
+#include <algorithm>
 
 namespace orbisend {
 
@@ -46,6 +48,18 @@ QFont EmptyWorkArea::ParseFont(const QString& description) {
     return font;
 }
 
+QFont EmptyWorkArea::FittingFont(QFont font, const QRect& area, const QString& text) {
+    const qreal smallest = QGuiApplication::font().pointSizeF();
+    while (font.pointSizeF() > smallest) {
+        const QRect needed =
+            QFontMetrics(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (needed.width() <= area.width() && needed.height() <= area.height())
+            break;
+        font.setPointSizeF(std::max(smallest, font.pointSizeF() - 1));
+    }
+    return font;
+}
+
 void EmptyWorkArea::Paint(QPainter* painter, const QRect& area, const QPalette& palette) const {
     painter->save();
     const QColor highlight = palette.color(QPalette::Highlight);
@@ -74,7 +88,7 @@ void EmptyWorkArea::Paint(QPainter* painter, const QRect& area, const QPalette& 
         QRect(area.left() + kMargin * 2, area.top() + kMargin * 2, area.width() - kMargin * 4,
               hintRect.top() - area.top() - kMargin * 3);
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    painter->setFont(font_);
+    painter->setFont(FittingFont(font_, textRect, invitation_));
     QColor shadow = palette.color(QPalette::Shadow);
     shadow.setAlpha(40);
     painter->setPen(shadow);

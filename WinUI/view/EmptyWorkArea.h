@@ -22,6 +22,9 @@ public:
     // A font description "face,points,bold,italic"; the GUI font, larger
     // and bold, when it cannot be read.
     static QFont ParseFont(const QString& description);
+    // `font`, made smaller where needed (not below the GUI font) until
+    // `text`, wrapped at words, fits `area`.
+    static QFont FittingFont(QFont font, const QRect& area, const QString& text);
 
     void Paint(QPainter* painter, const QRect& area, const QPalette& palette) const;
 

@@ -213,13 +213,18 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
             return bytes;
         });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-    if (abortFlag_) {
+    if (abortFlag_ || meter_) {
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, abortFlag_);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(
             curl, CURLOPT_XFERINFOFUNCTION,
-            +[](void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-                return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+            +[](void* self, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploaded) {
+                auto* request = static_cast<HttpRequest*>(self);
+                if (TransferMeter* meter = request->meter_) {
+                    meter->total = static_cast<std::uint64_t>(std::max<curl_off_t>(uploadTotal, 0));
+                    meter->sent = static_cast<std::uint64_t>(std::max<curl_off_t>(uploaded, 0));
+                }
+                return request->abortFlag_ && request->abortFlag_->load() ? 1 : 0;
             });
     }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lumetra/Status.h"
+#include "upload/TransferMeter.h"
 #include "xml/XmlDocument.h"
 
 #include <atomic>
@@ -32,6 +33,8 @@ public:
 
     // A transfer under way ends with E_ABORT soon after `*flag` turns true.
     void setAbortFlag(const std::atomic<bool>* flag) { abortFlag_ = flag; }
+    // The body's bytes sent so far and its size go to `meter` while it runs.
+    void setMeter(TransferMeter* meter) { meter_ = meter; }
     // Whether the whole request must end within the configured deadline
     // (GetNetTimeouts); an upload runs as long as its rate holds up.
     void setDeadline(bool deadline) { deadline_ = deadline; }
@@ -69,6 +72,7 @@ private:
     std::string reportedUrl_;
     std::vector<std::pair<std::string, std::string>> headers_;
     const std::atomic<bool>* abortFlag_ = nullptr;
+    TransferMeter* meter_ = nullptr;
     bool deadline_ = true;
     bool sent_ = false;
     long status_ = 0;

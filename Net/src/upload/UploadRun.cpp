@@ -3,7 +3,9 @@
 #include "lumetra/Platform.h"
 #include "order/FileFacts.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -43,9 +45,10 @@ struct ItemThreadState {
 };
 
 // Runs one item on a thread of its own and waits for it in slices,
-// dispatching the calling thread's messages between them when asked to.
+// dispatching the calling thread's messages between them when asked to and
+// calling `afterSlice` after each.
 HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<ILumetraItem>& item,
-                      bool pumpMessages) {
+                      bool pumpMessages, const std::function<void()>& afterSlice) {
     auto state = std::make_shared<ItemThreadState>();
     std::thread thread;
     try {
@@ -63,10 +66,10 @@ HRESULT RunItemThread(const std::shared_ptr<const UploadRun>& run, const ComPtr<
     std::unique_lock lock(state->mutex);
     while (!state->finished.wait_for(lock, std::chrono::milliseconds(kItemWaitSliceMs),
                                      [&] { return state->done; })) {
-        if (!pumpMessages)
-            continue;
         lock.unlock();
-        lumetra::PumpWaitingMessages();
+        if (pumpMessages)
+            lumetra::PumpWaitingMessages();
+        afterSlice();
         lock.lock();
     }
     HRESULT result = state->result;
@@ -95,7 +98,7 @@ HRESULT UploadOneItem(const UploadRun& run, ILumetraItem* item) {
         return hr;
     try {
         hr = run.connection->UploadItemImageCancellable(
-            item, run.retries, run.secondsBetweenRetries, run.cancel.get());
+            item, run.retries, run.secondsBetweenRetries, run.cancel.get(), run.meter.get());
     } catch (...) {
         hr = E_POINTER;
     }
@@ -135,7 +138,9 @@ HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages) {
     }
 
     run.connection->BeginUploadStatistics();
-    auto shared = std::make_shared<const UploadRun>(run);
+    auto shared = std::make_shared<UploadRun>(run);
+    if (progress)
+        shared->meter = std::make_shared<TransferMeter>();
     HRESULT result = S_OK;
     ULONG uploaded = 0;
     std::uint64_t bytesUploaded = 0;
@@ -144,20 +149,44 @@ HRESULT RunUpload(const UploadRun& run, LONG* uploadCount, bool pumpMessages) {
             result = E_ABORT;
             break;
         }
-        result = RunItemThread(shared, item, pumpMessages);
+        std::uint64_t size = 0;
+        item->get_ImageFileSizeBytes(&size);
+        // While the item's body goes out, its share of the item's size is
+        // reported as it grows: one large picture does not sit at nothing
+        // until it is done. A failure there stops the run after the item.
+        bool stopAfterItem = false;
+        std::uint64_t reported = 0;
+        auto reportPart = [&] {
+            const TransferMeter& meter = *shared->meter;
+            const std::uint64_t body = meter.total.load();
+            const std::uint64_t sent = std::min(meter.sent.load(), body);
+            if (body == 0 || sent == 0 || sent == body)
+                return;
+            const auto part =
+                static_cast<std::uint64_t>(static_cast<long double>(size) * sent / body);
+            if (part <= reported)
+                return;
+            reported = part;
+            HRESULT hr = CallProgress([&] {
+                return progress->OnProgress(uploaded, bytesUploaded + part, totalBytes, run.lParam);
+            });
+            stopAfterItem |= Failed(hr);
+        };
+        std::function<void()> afterSlice = [] {};
+        if (progress)
+            afterSlice = reportPart;
+        result = RunItemThread(shared, item, pumpMessages, afterSlice);
         if (Failed(result))
             break;
         ++uploaded;
         if (uploadCount)
             *uploadCount = static_cast<LONG>(uploaded);
         if (progress) {
-            std::uint64_t size = 0;
-            item->get_ImageFileSizeBytes(&size);
             bytesUploaded += size;
             HRESULT hr = CallProgress([&] {
                 return progress->OnProgress(uploaded, bytesUploaded, totalBytes, run.lParam);
             });
-            if (Failed(hr)) {
+            if (Failed(hr) || stopAfterItem) {
                 result = E_ABORT;
                 break;
             }

@@ -6,6 +6,7 @@
 #include "ConnectionInternal.h"
 #include "lumetra/ComPtr.h"
 #include "lumetra/net/LumetraOrder.h"
+#include "upload/TransferMeter.h"
 #include "upload/UploadCancel.h"
 
 #include <memory>
@@ -20,6 +21,8 @@ namespace lumetra::net {
 struct UploadRun {
     ILumetraOrder* order = nullptr;
     std::shared_ptr<const UploadCancel> cancel;
+    // How far the item being sent has gone, for progress within an item.
+    std::shared_ptr<TransferMeter> meter;
     ComPtr<ILumetraConnectionInternal> connection;
     std::vector<ComPtr<ILumetraItem>> items;
     ComPtr<ILumetraUploadProgressCB> progress;

@@ -7,9 +7,11 @@
 #include "lumetra/Object.h"
 #include "lumetra/image/LumetraImage.h"
 
+#include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
 #include <vips/vips.h>
 
 using namespace lumetra;
@@ -182,5 +184,45 @@ TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
                     EXPECT_GT(whiteEdgePixels, 0);
             }
         }
+    }
+}
+
+TEST_F(PrintFilePreparationTest, AnAbortStopsThePrintFileBeingMadeAndLeavesNothing) {
+    // A 6000 x 4000 canvas takes a while to draw and encode.
+    ComPtr<ILumetraItem> item;
+    ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
+    ASSERT_EQ(item->put_ImagePathName(photo_), S_OK);
+    auto resolution = MakeObject<ResolutionOnlyProduct>(300);
+    ASSERT_EQ(item->put_Product(resolution.Get()), S_OK);
+    ComPtr<ILumetraItemInternal> internal;
+    ASSERT_EQ(item.As(&internal), S_OK);
+    net::RECT canvas{0, 0, 6000, 4000}, clip{0, 0, 400, 267};
+    ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+    ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+    const fs::path session = folder_ / "session";
+
+    struct Case {
+        const char* name;
+        bool whileMaking;
+    } cases[] = {{"asked before", false}, {"asked while the file is made", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG abort = c.whileMaking ? 0 : 1;
+        orbisend::PrintFilePreparation preparation(session.string(), &abort);
+        // The file's name is taken as the making starts.
+        std::atomic<bool> returned{false};
+        std::thread asker([&] {
+            while (c.whileMaking && !returned && fs::is_empty(session))
+                std::this_thread::yield();
+            std::atomic_ref<LONG>(abort).store(1);
+        });
+        const HRESULT hr = preparation.PrepareItem(item.Get());
+        returned = true;
+        asker.join();
+        EXPECT_EQ(hr, E_ABORT);
+        EXPECT_TRUE(fs::is_empty(session));
+        std::string alternate = "unset";
+        item->get_AlternateImagePathName(&alternate);
+        EXPECT_EQ(alternate, "");
     }
 }

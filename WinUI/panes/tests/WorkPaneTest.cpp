@@ -352,11 +352,20 @@ private slots:
             return pane_->findChild<QLabel*>(QStringLiteral("Summary%1").arg(int(column)))->text();
         };
         QCOMPARE(value(ItemColumn::Name), QStringLiteral("photo0.jpg (400 x 300)"));
+        // What a screen reader gets: the caption with the value.
+        auto spoken = [this](ItemColumn column) {
+            auto* label = pane_->findChild<QLabel*>(QStringLiteral("Summary%1").arg(int(column)));
+            return QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+        };
+        const QString caption = module_.Text(ids::kStrColumnName + int(ItemColumn::Dimensions));
+        QCOMPARE(spoken(ItemColumn::Dimensions), caption + QStringLiteral(": 400 x 300"));
+        QVERIFY(spoken(ItemColumn::Name).endsWith(QStringLiteral(": photo0.jpg (400 x 300)")));
         Select({0, 1});
         QCOMPARE(value(ItemColumn::Name), QString());
         QCOMPARE(value(ItemColumn::Dimensions), QStringLiteral("400 x 300"));
         Select({0, 2});
         QCOMPARE(value(ItemColumn::Dimensions), QString());
+        QCOMPARE(spoken(ItemColumn::Dimensions), caption);
     }
 
     void longFileNameKeepsThePaneNarrow() {

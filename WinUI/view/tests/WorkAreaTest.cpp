@@ -14,6 +14,7 @@
 #include "view/CDetailsListView.h"
 #include "view/CThumbnailListView.h"
 #include "view/CWinUIView.h"
+#include "view/EmptyWorkArea.h"
 #include "workspace/tests/LabConnection.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
+#include <fstream>
 #include <functional>
 #include <lumetra/Module.h>
 #include <lumetra/Platform.h>
@@ -90,6 +92,8 @@ class WorkAreaTest : public QObject {
     test::FakeRemovable removable_;
     std::unique_ptr<CWinUIView> view_;
     QList<MessageBoxRequest> boxes_;
+    // Whether a cursor was forced (the wait cursor) as each box came up.
+    QList<bool> cursorForcedAtBox_;
 
     fs::path KeyFolder() const { return root_ / "key"; }
     CWorkspace& Items() { return view_->Workspace(); }
@@ -184,6 +188,7 @@ private slots:
         QVERIFY(connection_);
         MessageBoxPresenter::Set([this](const MessageBoxRequest& box) {
             boxes_ << box;
+            cursorForcedAtBox_ << (QApplication::overrideCursor() != nullptr);
             return int(kBoxOK);
         });
     }
@@ -205,6 +210,7 @@ private slots:
         defaults_ = AppSettings();
         defaults_.defaultProductID = kTenByFifteen;
         boxes_.clear();
+        cursorForcedAtBox_.clear();
         view_ = std::make_unique<CWinUIView>(module_, SettingsLocation(KeyFolder()), &settings_,
                                              &defaults_, root_ / "work", &removable_);
         view_->SetConnection(connection_.Get());
@@ -365,6 +371,20 @@ private slots:
         QCOMPARE(Drag({card, disk}, false), Qt::IgnoreAction);
         Drag({card, disk}, true);
         QCOMPARE(Items().Count(), std::size_t(0));
+    }
+
+    // The working folder cannot take the copy of a card's picture: the box
+    // says so under a normal cursor, and the wait cursor is gone after it.
+    void failedCopyShowsItsBoxWithoutTheWaitCursor() {
+        const std::string card = Picture("card/DCIM/lost.jpg", 120, 90);
+        fs::remove_all(root_ / "work");
+        std::ofstream(root_ / "work") << "a file where the folder should be";
+        Drag({card}, true);
+        QTRY_COMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_[0].text.contains(QLatin1String("lost.jpg")), qPrintable(boxes_[0].text));
+        QCOMPARE(cursorForcedAtBox_, QList<bool>({false}));
+        QCOMPARE(Items().Count(), std::size_t(0));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void unreadablePictureDisappearsWithItsName() {
@@ -558,6 +578,25 @@ private slots:
         QVERIFY(view_->grab().save("/tmp/orbisend-view-details.png"));
         // The quality of the low-resolution photo is poor.
         QVERIFY(Item(0)->quality >= 0);
+    }
+
+    // The invitation wraps at words and gets smaller in a small work area
+    // rather than being cut off; a roomy area keeps its size.
+    void emptyAreaInvitationFitsTheArea() {
+        const QString text = module_.Text(ids::kStrEmptyWorkArea);
+        const QFont big = EmptyWorkArea::ParseFont(QStringLiteral("Sans Serif,16,1,0"));
+        for (QSize size : {QSize(900, 500), QSize(420, 160)}) {
+            const QRect area(QPoint(0, 0), size);
+            const QFont font = EmptyWorkArea::FittingFont(big, area, text);
+            const QRect needed =
+                QFontMetrics(font).boundingRect(area, Qt::AlignCenter | Qt::TextWordWrap, text);
+            QVERIFY2(area.contains(needed), qPrintable(QStringLiteral("%1 x %2 needs %3 x %4")
+                                                           .arg(size.width())
+                                                           .arg(size.height())
+                                                           .arg(needed.width())
+                                                           .arg(needed.height())));
+        }
+        QCOMPARE(EmptyWorkArea::FittingFont(big, QRect(0, 0, 2000, 1000), text), big);
     }
 
     void emptyStateGrab() { QVERIFY(view_->grab().save("/tmp/orbisend-view-empty.png")); }

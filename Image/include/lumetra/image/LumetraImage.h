@@ -80,4 +80,16 @@ public:
     virtual HRESULT SaveAsJpeg(const std::string& bstrTarget, LONG lQuality) = 0;
 };
 
+// Lets another thread stop an image object's long work: once the value that
+// `lpAbortFlag` points at is non-zero, a running or later FitToCanevas or
+// SaveAsJpeg ends with E_ABORT within a few rows of pixels. The value is only
+// read; it must stay valid until the flag is replaced or the object goes.
+// A null flag stops nothing.
+class ILumetraImageInternal : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("0E88993A-9D43-4AA3-A539-B9C39499A5CB");
+
+    virtual HRESULT put_AbortFlag(const LONG* lpAbortFlag) = 0;
+};
+
 } // namespace lumetra::image
