@@ -339,6 +339,9 @@ void CMainFrame::SetSession(Session session) {
 
 void CMainFrame::ClearSession() {
     estimator_.Cancel();
+    // The session start that follows logs the old connection out on its own
+    // thread: nothing here may read its catalogue meanwhile.
+    view_->SetConnection(nullptr);
     session_ = Session();
     UpdateCommandStates();
     emit SessionChanged();

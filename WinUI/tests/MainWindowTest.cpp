@@ -466,6 +466,7 @@ private slots:
         QCOMPARE(frame->Items().Count(), std::size_t(1));
         ItemInfo* item = frame->View()->Workspace().Model()->At(0);
         QVERIFY(!item->product);
+        QTRY_VERIFY(frame->ItemPaneText().contains(QLatin1String("1")));
 
         QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
         auto* bar = frame->findChild<QToolBar*>(QStringLiteral("MainToolBar"));
