@@ -92,7 +92,8 @@ void SessionStart::Begin(SplashWindow* splash) {
     connection_ = nullptr;
     // The session this start replaces ends on the service too, or the
     // service keeps it open until it expires.
-    lumetra::ComPtr<lumetra::net::ILumetraConnection> previous = frame_->CurrentSession().connection;
+    lumetra::ComPtr<lumetra::net::ILumetraConnection> previous =
+        frame_->CurrentSession().connection;
     frame_->ClearSession();
     frame_->LoadFrameSettings();
     BeginBusy(frame_);

@@ -207,12 +207,12 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
         if (abortRequested_) {
             Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
             status_->setText(Text(ids::kStrAborted));
-            result_->setText(Text(Succeeded(cancelled) ? ids::kStrAbortedResult
-                                                       : ids::kStrAbortedNotCancelled));
+            result_->setText(
+                Text(Succeeded(cancelled) ? ids::kStrAbortedResult : ids::kStrAbortedNotCancelled));
         } else {
             Wizard()->SetOrderState(CheckoutOrderState::Failed);
-            result_->setText(Text(Succeeded(cancelled) ? ids::kStrFailedResult
-                                                       : ids::kStrFailedNotCancelled));
+            result_->setText(
+                Text(Succeeded(cancelled) ? ids::kStrFailedResult : ids::kStrFailedNotCancelled));
             status_->setText(
                 Text(status == E_OUTOFMEMORY ? ids::kStrOutOfMemory : ids::kStrUploadFailed));
         }

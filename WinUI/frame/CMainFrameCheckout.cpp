@@ -44,7 +44,8 @@ bool CMainFrame::AcceptLeftOut(const std::vector<CheckoutItem>& items,
                    .replace(QStringLiteral("%1"), NameList(items, leftOut));
     box.caption = module_.Text(ids::kStrLeftOutCaption);
     box.icon = MessageBoxRequest::Icon::Warning;
-    box.buttons = nothingLeft ? MessageBoxRequest::Buttons::OK : MessageBoxRequest::Buttons::OKCancel;
+    box.buttons =
+        nothingLeft ? MessageBoxRequest::Buttons::OK : MessageBoxRequest::Buttons::OKCancel;
     box.owner = this;
     const int answer = MessageBoxPresenter::Show(box);
     return !nothingLeft && answer == kBoxOK;

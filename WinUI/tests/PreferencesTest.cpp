@@ -279,8 +279,9 @@ private slots:
         preferences->trigger();
         QCOMPARE(changed.size(), 2);
         QVERIFY(!frame.View()->Cells().Display().quantity);
-        QVERIFY2(view->CellRect(first).height() < before,
-                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(view->CellRect(first).height())));
+        QVERIFY2(
+            view->CellRect(first).height() < before,
+            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(view->CellRect(first).height())));
     }
 
     void aboutShowsTheVersionAndTheCreditsWhileAltIsHeld() {

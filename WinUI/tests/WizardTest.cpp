@@ -393,7 +393,8 @@ private slots:
             if (auto* question = qobject_cast<CQuestionDialogBase*>(modal)) {
                 if (question->isVisible() && question != lastModal_) {
                     lastModal_ = question;
-                    auto* text = question->findChild<QLabel*>(QString::number(ids::kCtlQuestionText));
+                    auto* text =
+                        question->findChild<QLabel*>(QString::number(ids::kCtlQuestionText));
                     questions_ << (text ? text->text() : QString());
                     auto* ok = question->findChild<QPushButton*>(QStringLiteral("1"));
                     if (ok)
@@ -664,7 +665,8 @@ private slots:
         ClickCommand(frame_, cmd::kCheckout);
         QCOMPARE(wizardsShown_, 0);
         QCOMPARE(boxes_.size(), 1);
-        QVERIFY2(boxes_[0].text.contains(QLatin1String("portrait.jpg")), qPrintable(boxes_[0].text));
+        QVERIFY2(boxes_[0].text.contains(QLatin1String("portrait.jpg")),
+                 qPrintable(boxes_[0].text));
         QVERIFY(!boxes_[0].text.contains(QLatin1String("landscape.jpg")));
         QCOMPARE(boxes_[0].buttons, MessageBoxRequest::Buttons::OKCancel);
         QVERIFY(lab_->requests("CalcOrder").empty());
@@ -792,7 +794,8 @@ private slots:
         const auto customers = lab_->store().customers();
         QCOMPARE(customers.size(), std::size_t(1));
         QCOMPARE(boxes_.size(), 1);
-        QCOMPARE(boxes_[0].text, App().Module()
+        QCOMPARE(boxes_[0].text, App()
+                                     .Module()
                                      .Text(ids::kStrAccountNotKept)
                                      .arg(QString::fromStdString(customers[0].userName)));
         QVERIFY(frame_->Settings().userName.empty());
@@ -837,8 +840,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(restartsEnded_, 1, 20000);
         QVERIFY(!frame_->Connection());
         QVERIFY(!boxes_.isEmpty());
-        QCOMPARE(boxes_.back().text.right(40),
-                 App().Module().Text(ids::kStrLoginFailed).right(40));
+        QCOMPARE(boxes_.back().text.right(40), App().Module().Text(ids::kStrLoginFailed).right(40));
         // With the pictures still there the service can be chosen again.
         QCOMPARE(frame_->Items().Count(), std::size_t(3));
         ClickCommand(frame_, cmd::kSelectService);
