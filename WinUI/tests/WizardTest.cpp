@@ -751,24 +751,47 @@ private slots:
                  qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
     }
 
-    // When the service does not confirm the cancel of a stopped order,
-    // neither the upload page nor the result page says nothing is charged.
-    void abortWhoseCancelFailsSaysSo() {
-        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
+    // When the service does not confirm the cancel of a stopped or failed
+    // order, neither the upload page nor the result page says nothing is
+    // charged.
+    void cancelThatFailsIsNotCalledACancel_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("heading");
+        QTest::newRow("stopped by the user")
+            << true << ids::kStrAbortedNotCancelled << ids::kStrOrderNotCancelled;
+        QTest::newRow("refused by the image server")
+            << false << ids::kStrFailedNotCancelled << ids::kStrOrderFailed;
+    }
+
+    void cancelThatFailsIsNotCalledACancel() {
+        QFETCH(bool, stopped);
+        QFETCH(int, result);
+        QFETCH(int, heading);
+        if (stopped)
+            lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
+        else
+            lab_->faults().inject("Upload", Fault::httpStatus(500), 6);
         lab_->faults().inject("CancelOrder", Fault::httpStatus(500));
         Checkout([&](CCheckoutWizard* wizard) {
-            CWizUploadPage* page = UploadUnderWay(wizard);
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
             QVERIFY(page);
-            Click(wizard, QWizard::CancelButton);
-            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 10000);
+            if (stopped) {
+                QVERIFY(QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000));
+                Click(wizard, QWizard::CancelButton);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 15000);
             QTRY_VERIFY(wizard->isEnabled());
-            auto* result = page->findChild<QLabel*>(QStringLiteral("result"));
-            QVERIFY(result);
-            QCOMPARE(result->text(), App().Module().Text(ids::kStrAbortedNotCancelled));
+            auto* text = page->findChild<QLabel*>(QStringLiteral("result"));
+            QVERIFY(text);
+            QCOMPARE(text->text(), App().Module().Text(result));
             Click(wizard, QWizard::NextButton);
             WaitForPage(wizard, CCheckoutWizard::kFinishPage);
-            auto* heading = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
-            QCOMPARE(heading->text(), App().Module().Text(ids::kStrOrderNotCancelled));
+            auto* title = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
+            QCOMPARE(title->text(), App().Module().Text(heading));
             Click(wizard, QWizard::FinishButton);
         });
         QCOMPARE(lab_->requests("CancelOrder").size(), std::size_t(1));
