@@ -90,13 +90,22 @@ void SessionStart::Begin(SplashWindow* splash) {
     shared_->receiver = this;
     running_ = true;
     connection_ = nullptr;
+    // The session this start replaces ends on the service too, or the
+    // service keeps it open until it expires.
+    lumetra::ComPtr<lumetra::net::ILumetraConnection> previous =
+        frame_->CurrentSession().connection;
     frame_->ClearSession();
     frame_->LoadFrameSettings();
     BeginBusy(frame_);
     busy_ = true;
     Stage(ids::kStrSplashConnecting);
     SessionInputs inputs = context_.inputs;
-    RunWorker<OpenResult>([inputs] { return OpenSession(inputs); }, &SessionStart::OnOpened);
+    RunWorker<OpenResult>(
+        [inputs, previous] {
+            EndSession(previous.Get());
+            return OpenSession(inputs);
+        },
+        &SessionStart::OnOpened);
 }
 
 void SessionStart::Cancel() {
@@ -149,6 +158,10 @@ void SessionStart::End(bool loggedIn) {
         shared_->receiver = nullptr;
     }
     shared_.reset();
+    // A checkout that waited for this session must not pop up after some
+    // later start succeeds.
+    if (!loggedIn)
+        frame_->ForgetPendingCheckout();
     emit Finished(loggedIn);
 }
 

@@ -56,6 +56,13 @@ std::optional<std::int32_t> ChooseDefaultProduct(ILumetraConnection* connection)
     return chosen;
 }
 
+bool Offers(ILumetraConnection* connection, std::int32_t productId) {
+    ComPtr<ILumetraProductsCollection> products;
+    ComPtr<ILumetraProduct> product;
+    return Succeeded(connection->get_Products(products.GetAddressOf())) && products &&
+           Succeeded(products->Find(productId, product.GetAddressOf())) && product;
+}
+
 } // namespace
 
 OpenResult OpenSession(const SessionInputs& inputs) {
@@ -78,6 +85,12 @@ OpenResult OpenSession(const SessionInputs& inputs) {
         result.connection = nullptr;
     }
     return result;
+}
+
+void EndSession(ILumetraConnection* connection) {
+    VARIANT_BOOL loggedIn = VARIANT_FALSE;
+    if (connection && Succeeded(connection->get_IsLoggedIn(&loggedIn)) && loggedIn != VARIANT_FALSE)
+        connection->Logout();
 }
 
 bool HasService(ILumetraConnection* connection, std::int32_t serviceId) {
@@ -139,7 +152,11 @@ LoginResult LoginSession(ILumetraConnection* connection, const SessionInputs& in
             .Unprotect(inputs.settings.userPassword, &password);
         hr = connection->FindCustomer(inputs.settings.userName, password, customer.GetAddressOf());
         std::fill(password.begin(), password.end(), '\0');
-    } else {
+        // An account the service no longer knows: the checkout makes a new one.
+        if (Failed(hr) || !customer)
+            customer = nullptr;
+    }
+    if (!customer) {
         hr = CreateInstance(kCustomerProgId, &customer);
         if (Succeeded(hr) && customer)
             hr = customer->put_Connection(connection);
@@ -148,7 +165,9 @@ LoginResult LoginSession(ILumetraConnection* connection, const SessionInputs& in
         result.failure = Fail(hr, ids::kStrNoCustomer);
         return result;
     }
-    if (storedDefaultProduct == 0)
+    // A stored product this service does not offer would leave new pictures
+    // without a product: the service's default takes its place.
+    if (storedDefaultProduct == 0 || !Offers(connection, storedDefaultProduct))
         result.defaultProduct = ChooseDefaultProduct(connection);
     return result;
 }

@@ -53,11 +53,13 @@ struct LoginResult {
     std::string webPage;
     bool upgradeAnnounced = false;
     bool upgradeForced = false;
-    // Default.ProductID to store, when the stored one was 0.
+    // Default.ProductID to store, when the stored one was 0 or is not offered.
     std::optional<std::int32_t> defaultProduct;
 };
 
 OpenResult OpenSession(const SessionInputs& inputs);
+// Logs the connection out when it is logged in; none does nothing.
+void EndSession(lumetra::net::ILumetraConnection* connection);
 // True when the services hold `serviceId`.
 bool HasService(lumetra::net::ILumetraConnection* connection, std::int32_t serviceId);
 LoginResult LoginSession(lumetra::net::ILumetraConnection* connection, const SessionInputs& inputs,

@@ -6,7 +6,7 @@
 
 #include "checkout/CheckoutContext.h"
 #include "checkout/CheckoutOrderState.h"
-#include "checkout/CheckoutSettings.h"
+#include "settings/CheckoutSettings.h"
 
 #include <QWizard>
 
@@ -44,6 +44,10 @@ public:
     // Set by the result page's Finish: the main window removes its items.
     bool ClearWorkspaceRequested() const { return clearWorkspace_; }
     void RequestClearWorkspace(bool clear) { clearWorkspace_ = clear; }
+    // The upload page stopped the order but the service did not confirm
+    // that it was cancelled: nobody may be told that nothing is charged.
+    bool CancelFailed() const { return cancelFailed_; }
+    void SetCancelFailed(bool failed) { cancelFailed_ = failed; }
 
     // The pages' title font: the face of string 3000, 12 points, bold.
     QFont TitleFont() const;
@@ -58,6 +62,7 @@ private:
     CheckoutOrderState orderState_ = CheckoutOrderState::NotStarted;
     bool freeOrder_ = false;
     bool clearWorkspace_ = false;
+    bool cancelFailed_ = false;
 };
 
 } // namespace orbisend

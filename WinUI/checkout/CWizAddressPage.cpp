@@ -2,6 +2,7 @@
 
 #include "checkout/CheckoutStrings.h"
 #include "checkout/EmailAddressCheck.h"
+#include "dialogs/MessageBoxPresenter.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <lumetra/net/LumetraOrder.h>
 
 namespace orbisend {
@@ -270,10 +272,26 @@ bool CWizAddressPage::Send() {
         ShowError(E_FAIL, ids::kStrNewAccountWithoutName, true);
         return false;
     }
-    if (const auto& store = Wizard()->Context().storeCredentials)
-        store(userName, password);
+    if (const auto& store = Wizard()->Context().storeCredentials) {
+        // Without its password the account could never be found again: it is
+        // not kept. The order goes on either way; the account exists.
+        const HRESULT kept = password.empty() ? E_FAIL : store(userName, password);
+        if (Failed(kept))
+            WarnAccountNotKept(userName);
+    }
+    std::fill(password.begin(), password.end(), '\0');
     modified_ = false;
     return true;
+}
+
+void CWizAddressPage::WarnAccountNotKept(const std::string& userName) {
+    MessageBoxRequest box;
+    box.text = Text(ids::kStrAccountNotKept).arg(QString::fromStdString(userName));
+    box.caption = Text(ids::kStrAppCaption);
+    box.icon = MessageBoxRequest::Icon::Warning;
+    box.topmost = true;
+    box.owner = window();
+    MessageBoxPresenter::Show(box);
 }
 
 } // namespace orbisend

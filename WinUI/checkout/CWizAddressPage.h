@@ -41,6 +41,7 @@ private:
     void OnCountryChanged();
     void Changed();
     bool Send();
+    void WarnAccountNotKept(const std::string& userName);
 
     lumetra::ComPtr<lumetra::net::ILumetraConnection> connection_;
     lumetra::ComPtr<lumetra::net::ILumetraCustomer> customer_;

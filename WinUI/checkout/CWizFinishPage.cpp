@@ -47,6 +47,7 @@ void CWizFinishPage::Initialize() {
     const bool confirmed = state == CheckoutOrderState::Confirmed;
     if (state == CheckoutOrderState::Failed || state == CheckoutOrderState::Cancelled) {
         heading_->setText(Text(state == CheckoutOrderState::Failed ? ids::kStrOrderFailed
+                               : Wizard()->CancelFailed()          ? ids::kStrOrderNotCancelled
                                                                    : ids::kStrOrderCancelled));
         numberText_->hide();
         number_->hide();

@@ -61,7 +61,8 @@ CWizUploadPage::CWizUploadPage(CCheckoutWizard* wizard)
     Body()->addWidget(beep_);
     timer_.setInterval(kRefreshMs);
     connect(&timer_, &QTimer::timeout, this, &CWizUploadPage::RefreshStatus);
-    connect(beep_, &QCheckBox::toggled, this, [this](bool on) {
+    // Only the user's click is stored: showing the stored value writes nothing.
+    connect(beep_, &QCheckBox::clicked, this, [this](bool on) {
         Wizard()->Settings().uploadBeep = on ? 1 : 0;
         Wizard()->SaveSetting(&Wizard()->Settings().uploadBeep);
     });
@@ -211,18 +212,20 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
 
     if (Failed(status) || abortRequested_) {
         icon_->show();
+        const HRESULT cancelled = order ? Call([order] { return order->Cancel(); }) : E_POINTER;
+        Wizard()->SetCancelFailed(Failed(cancelled));
         if (abortRequested_) {
             Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
             status_->setText(Text(ids::kStrAborted));
-            result_->setText(Text(ids::kStrAbortedResult));
+            result_->setText(
+                Text(Succeeded(cancelled) ? ids::kStrAbortedResult : ids::kStrAbortedNotCancelled));
         } else {
             Wizard()->SetOrderState(CheckoutOrderState::Failed);
-            result_->setText(Text(ids::kStrFailedResult));
+            result_->setText(
+                Text(Succeeded(cancelled) ? ids::kStrFailedResult : ids::kStrFailedNotCancelled));
             status_->setText(
                 Text(status == E_OUTOFMEMORY ? ids::kStrOutOfMemory : ids::kStrUploadFailed));
         }
-        if (order)
-            Call([order] { return order->Cancel(); });
         SetAnimation(false);
         emit completeChanged();
         return;

@@ -73,10 +73,10 @@ HRESULT MakeItem(const CheckoutItem& source, ILumetraProductsCollection* product
 } // namespace
 
 HRESULT FillOrderItems(ILumetraOrder* order, const std::vector<CheckoutItem>& items,
-                       std::size_t* added) {
-    if (!added)
+                       std::vector<std::size_t>* leftOut) {
+    if (!leftOut)
         return E_INVALIDARG;
-    *added = 0;
+    leftOut->clear();
     if (!order)
         return E_POINTER;
     ComPtr<ILumetraItemsCollection> orderItems;
@@ -93,11 +93,11 @@ HRESULT FillOrderItems(ILumetraOrder* order, const std::vector<CheckoutItem>& it
         return hr;
     if (!products)
         return E_UNEXPECTED;
-    for (const CheckoutItem& source : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
         ComPtr<ILumetraItem> item;
-        if (Succeeded(MakeItem(source, products.Get(), &item)) &&
-            Succeeded(orderItems->Add(item.Get())))
-            ++*added;
+        if (Failed(MakeItem(items[i], products.Get(), &item)) ||
+            Failed(orderItems->Add(item.Get())))
+            leftOut->push_back(i);
     }
     return S_OK;
 }

@@ -1,6 +1,7 @@
 // The workspace's items become the order's items, in list order. The order's
 // earlier items go first; an item whose product the service no longer offers
-// is left out, as is any item the object model refuses.
+// is left out, as is any item the object model refuses. The caller learns
+// which, so that it can tell the user.
 #pragma once
 
 #include "workspace/CheckoutItem.h"
@@ -10,9 +11,10 @@
 
 namespace orbisend {
 
-// The number of items added, through `added`. Fails only when the order's
-// items or the service's products cannot be read.
+// The positions in `items` of those left out, through `leftOut`. Fails only
+// when the order's items or the service's products cannot be read.
 lumetra::HRESULT FillOrderItems(lumetra::net::ILumetraOrder* order,
-                                const std::vector<CheckoutItem>& items, std::size_t* added);
+                                const std::vector<CheckoutItem>& items,
+                                std::vector<std::size_t>* leftOut);
 
 } // namespace orbisend

@@ -14,7 +14,6 @@ add_library(OrbisendCheckout STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CWizSummaryPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CWizUploadPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheckoutOrderItems.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CheckoutSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceCall.cpp
 )
 set_target_properties(OrbisendCheckout PROPERTIES AUTOMOC ON)

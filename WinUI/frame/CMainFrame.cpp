@@ -344,6 +344,9 @@ void CMainFrame::SetSession(Session session) {
 
 void CMainFrame::ClearSession() {
     estimator_.Cancel();
+    // The session start that follows logs the old connection out on its own
+    // thread: nothing here may read its catalogue meanwhile.
+    view_->SetConnection(nullptr);
     session_ = Session();
     UpdateCommandStates();
     emit SessionChanged();
@@ -426,7 +429,9 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kDuplicate, selected > 0);
     enable(cmd::kRemoveAll, hasItems);
     enable(cmd::kSelectAll, hasItems && selected < items_->Count());
-    enable(cmd::kSelectService, !hasItems);
+    // Without a session the service can be chosen again whatever the items:
+    // after a failed start it is the way to try again.
+    enable(cmd::kSelectService, !hasItems || !session_.connection);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
     enable(cmd::kCheckout, hasItems && session_.order);
@@ -583,8 +588,9 @@ void CMainFrame::ShowWorkAreaMenu(const QPoint& globalPosition) {
 }
 
 void CMainFrame::OnSelectService() {
-    if (items_->Count() > 0)
+    if (items_->Count() > 0 && session_.connection)
         return;
+    checkoutAfterSession_ = false;
     SaveFrameSettings();
     lumetra::VARIANT_BOOL open = lumetra::VARIANT_FALSE;
     if (!session_.connection || lumetra::Failed(session_.connection->get_IsOpen(&open)) ||
@@ -607,12 +613,17 @@ void CMainFrame::OnPreferences() {
     AppSettings& app = appSettings_ ? *appSettings_ : scratch;
     CPreferencesDialog dialog(module_, location_.KeyFolder(), app, settings_,
                               PreferenceChoices::FromConnection(session_.connection.Get()), this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.DisplayChanged())
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    // The check marks of the trim margins and the cropped area follow here;
-    // the work area follows the signal.
-    UpdateCommandStates();
-    emit DisplaySettingsChanged();
+    if (dialog.DisplayChanged()) {
+        // The cells draw from their own copy of the display values; turning
+        // the crop bars off also centres every crop again.
+        view_->ApplyDisplaySettings();
+        UpdateCommandStates();
+        emit DisplaySettingsChanged();
+    }
+    if (auto* pane = qobject_cast<CWorkPaneForm*>(workPane_))
+        pane->RefreshSummary();
 }
 
 bool CMainFrame::event(QEvent* event) {

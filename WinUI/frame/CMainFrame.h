@@ -87,6 +87,9 @@ public:
     // The checkout that follows a started, cancelled or confirmed one runs
     // in a new session.
     bool SessionRenewalPending() const { return renewSession_; }
+    // The session start a checkout waits for failed or was replaced: the
+    // checkout does not open later by itself.
+    void ForgetPendingCheckout() { checkoutAfterSession_ = false; }
 
     // What item editors do after a change: restart the 750 ms wait.
     void ScheduleRecalculation();
@@ -142,6 +145,13 @@ private:
     void OnSelectService();
     // The Checkout command (CMainFrameCheckout.cpp).
     void OnCheckout();
+    // Names the pictures the order leaves out; true when the user goes on
+    // without them.
+    bool AcceptLeftOut(const std::vector<CheckoutItem>& items,
+                       const std::vector<std::size_t>& leftOut);
+    // After a confirmed order: its pictures go, after the question.
+    void ClearOrderedItems(const std::vector<CheckoutItem>& items,
+                           const std::vector<std::size_t>& leftOut);
     lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
     void OnPreferences();
     // An information box above this window; the caption defaults to the program's.

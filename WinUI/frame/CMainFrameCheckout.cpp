@@ -1,16 +1,77 @@
 // The main window's Checkout command: the workspace's items become the
 // order's items and the checkout wizard runs modally over the window. A
 // checkout that follows one which reached the service runs in a new session,
-// so that a new order object is used.
+// so that a new order object is used. Pictures that cannot be ordered are
+// named to the user before anything is sent, and they are never cleared
+// away with the ordered ones.
 #include "checkout/CCheckoutWizard.h"
 #include "checkout/CheckoutOrderItems.h"
 #include "common/RegisteredMessages.h"
+#include "dialogs/CQuestionDialogOKCancel.h"
+#include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
+#include "frame/FrameCommands.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
 #include "settings/PasswordProtector.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace orbisend {
+
+namespace {
+
+// Longer lists are cut: the box must fit on the screen.
+constexpr std::size_t kMaxNamesListed = 12;
+
+QString NameList(const std::vector<CheckoutItem>& items, const std::vector<std::size_t>& which) {
+    QStringList names;
+    for (std::size_t i = 0; i < which.size() && i < kMaxNamesListed; ++i)
+        names << QString::fromStdString(items[which[i]].displayName);
+    if (which.size() > kMaxNamesListed)
+        names << QStringLiteral("…");
+    return names.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool CMainFrame::AcceptLeftOut(const std::vector<CheckoutItem>& items,
+                               const std::vector<std::size_t>& leftOut) {
+    const bool nothingLeft = leftOut.size() == items.size();
+    MessageBoxRequest box;
+    box.text = module_.Text(nothingLeft ? ids::kStrNothingToOrder : ids::kStrLeftOutQuestion)
+                   .replace(QStringLiteral("%1"), NameList(items, leftOut));
+    box.caption = module_.Text(ids::kStrLeftOutCaption);
+    box.icon = MessageBoxRequest::Icon::Warning;
+    box.buttons =
+        nothingLeft ? MessageBoxRequest::Buttons::OK : MessageBoxRequest::Buttons::OKCancel;
+    box.owner = this;
+    const int answer = MessageBoxPresenter::Show(box);
+    return !nothingLeft && answer == kBoxOK;
+}
+
+void CMainFrame::ClearOrderedItems(const std::vector<CheckoutItem>& items,
+                                   const std::vector<std::size_t>& leftOut) {
+    if (leftOut.empty()) {
+        // Every picture was ordered: the Remove all command, question included.
+        Execute(cmd::kRemoveAll);
+        return;
+    }
+    CQuestionDialogOKCancel question(ids::kStrRemoveOrderedCaption, ids::kStrRemoveOrderedQuestion,
+                                     location_.ConfirmationFolder(), module_, this);
+    if (question.Run() != kBoxOK)
+        return;
+    std::vector<const ItemInfo*> ordered;
+    for (std::size_t i = 0, next = 0; i < items.size(); ++i) {
+        if (next < leftOut.size() && leftOut[next] == i)
+            ++next;
+        else
+            ordered.push_back(items[i].source);
+    }
+    items_->RemoveWithoutQuestion(ordered);
+    ScheduleRecalculation();
+}
 
 void CMainFrame::OnCheckout() {
     QCoreApplication::postEvent(this, new MessageEvent(Message::DeactivateBottomTab, 0, 0));
@@ -24,8 +85,11 @@ void CMainFrame::OnCheckout() {
     lumetra::net::ILumetraOrder* order = session_.order.Get();
     if (!order || !session_.connection)
         return;
-    std::size_t added = 0;
-    if (lumetra::Failed(FillOrderItems(order, items_->CheckoutItems(), &added)))
+    const std::vector<CheckoutItem> items = items_->CheckoutItems();
+    std::vector<std::size_t> leftOut;
+    if (lumetra::Failed(FillOrderItems(order, items, &leftOut)))
+        return;
+    if (!leftOut.empty() && !AcceptLeftOut(items, leftOut))
         return;
 
     CheckoutContext context;
@@ -46,10 +110,8 @@ void CMainFrame::OnCheckout() {
 
     if (wizard.OrderState() != CheckoutOrderState::NotStarted)
         renewSession_ = true;
-    if (wizard.ClearWorkspaceRequested()) {
-        items_->RemoveAllWithoutQuestion();
-        ScheduleRecalculation();
-    }
+    if (wizard.ClearWorkspaceRequested())
+        ClearOrderedItems(items, leftOut);
     UpdateCommandStates();
 }
 

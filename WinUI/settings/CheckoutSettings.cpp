@@ -12,4 +12,14 @@ SettingsTable CheckoutSettings::Table() {
     return table;
 }
 
+CheckoutSettings CheckoutSettings::Load(const std::filesystem::path& keyFolder) {
+    CheckoutSettings settings;
+    settings.Table().Load(keyFolder);
+    return settings;
+}
+
+void CheckoutSettings::Save(const std::filesystem::path& keyFolder, const std::int32_t* field) {
+    Table().Save(keyFolder, field);
+}
+
 } // namespace orbisend

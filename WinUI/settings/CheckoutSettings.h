@@ -1,11 +1,12 @@
 // The checkout's switches: skip the welcome page, beep after the upload,
-// clear the workspace after a confirmed order. Read by the wizard's pages
-// and edited in the preferences.
+// clear the workspace after a confirmed order. Read by the wizard's pages,
+// each saved the moment the user flips it, and edited in the preferences.
 #pragma once
 
 #include "settings/SettingsTable.h"
 
 #include <cstdint>
+#include <filesystem>
 
 namespace orbisend {
 
@@ -15,6 +16,9 @@ struct CheckoutSettings {
     std::int32_t finishAutoClear = 1;
 
     SettingsTable Table();
+    static CheckoutSettings Load(const std::filesystem::path& keyFolder);
+    // Saves the one value `field` points to.
+    void Save(const std::filesystem::path& keyFolder, const std::int32_t* field);
 };
 
 } // namespace orbisend

@@ -17,6 +17,7 @@
 #include "panes/CWorkPaneForm.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
+#include "settings/PasswordProtector.h"
 #include "view/CWinUIView.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
@@ -493,6 +494,70 @@ private slots:
         }
         auto* animation = frame.findChild<CLumetraWorkingAnimation*>();
         QVERIFY(animation && animation->isVisible());
+    }
+
+    // After a failed start the service command stays usable with pictures in
+    // the window; the start it runs gives those pictures the service's
+    // default product, also when the stored default is not offered.
+    void printServiceAfterFailedStartPricesThePictures() {
+        lab_->faults().inject("SessionLogin", Fault::httpStatus(500));
+        App().appSettings.defaultProductID = 999;
+        ChooseOnFirstStart(QStringLiteral("English"));
+        QVERIFY(StartWindow(false));
+        CMainFrame* frame = runner_->Window();
+        const auto picture = test::WritePicture(folders_->Root() / "early.jpg", 300, 200);
+        frame->Items().AddPaths({picture});
+        QCOMPARE(frame->Items().Count(), std::size_t(1));
+        ItemInfo* item = frame->View()->Workspace().Model()->At(0);
+        QVERIFY(!item->product);
+        QTRY_VERIFY(frame->ItemPaneText().contains(QLatin1String("1")));
+
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        auto* bar = frame->findChild<QToolBar*>(QStringLiteral("MainToolBar"));
+        QVERIFY(bar);
+        QWidget* button = bar->widgetForAction(frame->Command(cmd::kSelectService));
+        QVERIFY(button && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(ended.wait(20000));
+        QVERIFY(ended[0][0].toBool());
+        QCOMPARE(lab_->requests("SessionLogin").size(), std::size_t(2));
+
+        // The lab's default product, stored for the next pictures as well.
+        QVERIFY(item->product);
+        QCOMPARE(item->productId, 101);
+        QVERIFY(item->geometry.canvas.Width() > 0);
+        QCOMPARE(App().appSettings.defaultProductID, 101);
+        QVERIFY(WaitForEstimate());
+        const QString pane = frame->EstimatePaneText();
+        QVERIFY2(pane.contains(FormatMoney(lumetra::Money{4500}, "CHF")), qPrintable(pane));
+        // With a session and pictures the service is kept.
+        QVERIFY(!frame->Command(cmd::kSelectService)->isEnabled());
+    }
+
+    // A stored customer the service no longer knows does not stop the
+    // start: the order gets a new customer, made at the checkout.
+    void forgottenCustomerStartsWithANewOne() {
+        FrameSettings stored;
+        stored.userServiceID = 1;
+        stored.userLanguageCode = "ENU";
+        stored.userName = "gone";
+        QCOMPARE(PasswordProtector(PasswordProtector::DefaultKeyFile())
+                     .Protect("secret", &stored.userPassword),
+                 lumetra::S_OK);
+        QCOMPARE(stored.Table().Save(App().Location().KeyFolder()), lumetra::S_OK);
+        QVERIFY(StartWindow(true));
+        QCOMPARE(lab_->requests("GetCustomer").size(), std::size_t(1));
+        CMainFrame* frame = runner_->Window();
+        QVERIFY(frame->Order());
+        lumetra::ComPtr<lumetra::net::ILumetraCustomer> customer;
+        QCOMPARE(frame->Order()->get_Customer(customer.GetAddressOf()), lumetra::S_OK);
+        QVERIFY(customer);
+        std::string userName = "?";
+        customer->get_UserName(&userName);
+        QVERIFY(userName.empty());
+        for (const MessageBoxRequest& box : boxes_)
+            QVERIFY2(!box.text.contains(App().Module().Text(ids::kStrNoCustomer)),
+                     qPrintable(box.text));
     }
 };
 

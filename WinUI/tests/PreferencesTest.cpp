@@ -12,6 +12,9 @@
 #include "settings/AppSettings.h"
 #include "settings/CheckoutSettings.h"
 #include "settings/FrameSettings.h"
+#include "view/CThumbnailListView.h"
+#include "view/CWinUIView.h"
+#include "workspace/tests/WorkspaceFakes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -260,6 +263,25 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(frame.Settings().displayTrimMargins, 0);
         QVERIFY(!frame.Command(cmd::kTrimMargins)->isChecked());
+        // The cells draw with the new values.
+        QVERIFY(!frame.View()->Cells().Display().trimMargins);
+
+        // Without the quantity caption the cells lose a line at once.
+        frame.Items().AddPaths({test::WritePicture(folders_->Root() / "one.jpg", 300, 200)});
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.Command(cmd::kThumbnailMode)->trigger();
+        CThumbnailListView* view = frame.View()->ThumbnailView();
+        const QModelIndex first = frame.View()->Workspace().Model()->index(0, 0);
+        QTRY_VERIFY(view->CellRect(first).height() > 0);
+        const int before = view->CellRect(first).height();
+        answer(true, 1081);
+        preferences->trigger();
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!frame.View()->Cells().Display().quantity);
+        QVERIFY2(
+            view->CellRect(first).height() < before,
+            qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(view->CellRect(first).height())));
     }
 
     void aboutShowsTheVersionAndTheCreditsWhileAltIsHeld() {

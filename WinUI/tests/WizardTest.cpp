@@ -5,16 +5,25 @@
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/ProcessStart.h"
+#include "app/SessionStart.h"
 #include "app/SessionSteps.h"
 #include "checkout/CCheckoutWizard.h"
 #include "checkout/CLumetraHyperLink.h"
 #include "checkout/CWizPaymentPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
+#include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
+#include "panes/CTriStateBox.h"
+#include "panes/CWorkPaneForm.h"
+#include "resources/ResourceIds.h"
+#include "settings/CheckoutSettings.h"
 #include "settings/PasswordProtector.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
+#include "view/CThumbnailListView.h"
 #include "view/CWinUIView.h"
 #include "workspace/CItemListModel.h"
 #include "workspace/CWorkspace.h"
@@ -28,6 +37,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -104,6 +114,15 @@ void Choose(QWidget* page, const char* name, const QString& text) {
         QTest::keyClick(box, Qt::Key_Up);
 }
 
+// Clicks the tool-bar button of a main-window command.
+void ClickCommand(CMainFrame* frame, int id) {
+    auto* bar = frame->findChild<QToolBar*>(QStringLiteral("MainToolBar"));
+    QVERIFY(bar);
+    QWidget* button = bar->widgetForAction(frame->Command(id));
+    QVERIFY2(button && button->isEnabled(), qPrintable(QString::number(id)));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
     std::vector<std::string> files;
     std::error_code ignored;
@@ -128,6 +147,14 @@ class WizardTest : public QObject {
     QPointer<QWidget> lastModal_;
     QStringList pageFaults_;
     QStringList opened_;
+    // How the boxes of OK and Cancel are answered.
+    int okCancelAnswer_ = kBoxOK;
+    // The question windows shown (their text), each answered with OK.
+    QStringList questions_;
+    // Session starts the window asks for, as its runner would run them.
+    std::unique_ptr<SessionStart> restart_;
+    int restartsEnded_ = 0;
+    int wizardsShown_ = 0;
 
     CLumetraAppModule& App() { return CLumetraAppModule::Instance(); }
 
@@ -166,7 +193,7 @@ class WizardTest : public QObject {
 
     // Opens a session with the lab (service 1, English) and hands it to a
     // new main window that holds the generated photos.
-    void StartSession() {
+    SessionInputs Inputs() const {
         SessionInputs inputs;
         inputs.rootServer = lab_->rootUrl();
         inputs.accountName = "demo";
@@ -174,9 +201,32 @@ class WizardTest : public QObject {
         inputs.softwareId = 7;
         inputs.clientVersion = "1.02.345";
         inputs.userAgent = "WizardTest/1.02.345/ENU";
+        inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
+        return inputs;
+    }
+
+    // The window's requests for a new session start one, as its runner does.
+    void RunSessionRestarts() {
+        connect(frame_, &CMainFrame::SessionRestartRequested, this, [this] {
+            SessionStart::Context context;
+            context.module = &App().Module();
+            context.location = App().Location();
+            context.appSettings = &App().appSettings;
+            context.languageCode = App().languageCode;
+            context.inputs = Inputs();
+            restart_ = std::make_unique<SessionStart>(frame_, std::move(context));
+            connect(restart_.get(), &SessionStart::Finished, this, [this] { ++restartsEnded_; });
+            restart_->Begin();
+        });
+        frame_->Settings().userServiceID = 1;
+        frame_->Settings().userLanguageCode = "ENU";
+        frame_->SaveFrameSettings();
+    }
+
+    void StartSession() {
+        SessionInputs inputs = Inputs();
         inputs.settings.userServiceID = 1;
         inputs.settings.userLanguageCode = "ENU";
-        inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
         OpenResult opened = OpenSession(inputs);
         QVERIFY(Succeeded(opened.failure.status) && opened.connection);
         LoginResult login = LoginSession(opened.connection.Get(), inputs, 0);
@@ -325,6 +375,15 @@ class WizardTest : public QObject {
         return clock.elapsed();
     }
 
+    // Starts the order on the lab and cancels it on the confirmation page.
+    void CancelAtConfirmation(CCheckoutWizard* wizard) {
+        ToPayment(wizard);
+        Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+        Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+        Click(wizard, QWizard::CancelButton);
+    }
+
     std::optional<lumetra::lab::StoredOrder> LastOrder() const {
         auto orders = lab_->store().orders();
         if (orders.empty())
@@ -336,6 +395,8 @@ private slots:
     void initTestCase() {
         MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
             boxes_ << r;
+            if (r.buttons == MessageBoxRequest::Buttons::OKCancel)
+                return okCancelAnswer_;
             return r.buttons == MessageBoxRequest::Buttons::YesNo ? int(kBoxYes) : int(kBoxOK);
         });
         CLumetraHyperLink::SetOpener([this](const QUrl& url) {
@@ -343,10 +404,24 @@ private slots:
             return true;
         });
         connect(&modalWatch_, &QTimer::timeout, this, [this] {
-            auto* wizard = qobject_cast<CCheckoutWizard*>(QApplication::activeModalWidget());
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* question = qobject_cast<CQuestionDialogBase*>(modal)) {
+                if (question->isVisible() && question != lastModal_) {
+                    lastModal_ = question;
+                    auto* text =
+                        question->findChild<QLabel*>(QString::number(ids::kCtlQuestionText));
+                    questions_ << (text ? text->text() : QString());
+                    auto* ok = question->findChild<QPushButton*>(QStringLiteral("1"));
+                    if (ok)
+                        QTest::mouseClick(ok, Qt::LeftButton);
+                }
+                return;
+            }
+            auto* wizard = qobject_cast<CCheckoutWizard*>(modal);
             if (!wizard || wizard == lastModal_ || !wizard->isVisible())
                 return;
             lastModal_ = wizard;
+            ++wizardsShown_;
             if (script_)
                 script_(wizard);
             // A script that failed must not leave the test waiting on the window.
@@ -373,6 +448,10 @@ private slots:
         boxes_.clear();
         opened_.clear();
         pageFaults_.clear();
+        questions_.clear();
+        okCancelAnswer_ = kBoxOK;
+        restartsEnded_ = 0;
+        wizardsShown_ = 0;
         printSizes_.clear();
         App().Reset();
         Prepare();
@@ -386,6 +465,8 @@ private slots:
     }
 
     void cleanup() {
+        restart_.reset();
+        QVERIFY(SessionStart::WaitForWorkers(15000));
         frame_->CloseWithoutQuestion();
         delete frame_;
         frame_ = nullptr;
@@ -410,8 +491,20 @@ private slots:
             QVERIFY(QAccessible::queryAccessibleInterface(number)
                         ->text(QAccessible::Name)
                         .endsWith(QStringLiteral(": ") + number->text()));
+            // Nobody asked for a beep on a fresh profile.
+            auto* beep = wizard->page(CCheckoutWizard::kUploadPage)
+                             ->findChild<QCheckBox*>(QStringLiteral("beep"));
+            QVERIFY(beep && !beep->isChecked());
             Click(wizard, QWizard::FinishButton);
         });
+        // The workspace is cleared after the Remove all question only.
+        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveAllQuestion)});
+        // Showing the beep box stored nothing.
+        std::int32_t beepStored = -1;
+        SettingsTable beepValue;
+        beepValue.Number(names::kCheckoutUploadBeep, &beepStored);
+        beepValue.Load(App().Location().KeyFolder());
+        QCOMPARE(beepStored, -1);
         QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
         QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
 
@@ -621,6 +714,227 @@ private slots:
         for (const auto& item : order->items)
             QVERIFY(item.upload);
         QVERIFY(FilesUnder(tmp_).empty());
+    }
+
+    // A picture whose product the service does not offer is named before
+    // anything is sent; the user may go back, or order the others without
+    // it, and clearing after the order leaves it in place.
+    void picturesThatCannotBeOrderedAreNamedFirst() {
+        Workspace().SetProduct(Workspace().Model()->At(1), 999999);
+        okCancelAnswer_ = kBoxCancel;
+        script_ = [](CCheckoutWizard* wizard) { static_cast<QDialog*>(wizard)->reject(); };
+        ClickCommand(frame_, cmd::kCheckout);
+        QCOMPARE(wizardsShown_, 0);
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_[0].text.contains(QLatin1String("portrait.jpg")),
+                 qPrintable(boxes_[0].text));
+        QVERIFY(!boxes_[0].text.contains(QLatin1String("landscape.jpg")));
+        QCOMPARE(boxes_[0].buttons, MessageBoxRequest::Buttons::OKCancel);
+        QVERIFY(lab_->requests("CalcOrder").empty());
+
+        okCancelAnswer_ = kBoxOK;
+        script_ = [this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        };
+        ClickCommand(frame_, cmd::kCheckout);
+        script_ = nullptr;
+        QCOMPARE(wizardsShown_, 1);
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("confirmed"));
+        QCOMPARE(order->items.size(), std::size_t(2));
+        QCOMPARE(order->items[0].displayName, std::string("landscape.jpg"));
+        QCOMPARE(order->items[1].displayName, std::string("panorama.jpg"));
+        // Only the ordered pictures go, after a question that says so.
+        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        QCOMPARE(Workspace().Count(), std::size_t(1));
+        QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("portrait.jpg"));
+    }
+
+    // The crop window moved with the crop bar is what the lab prints, after a
+    // quantity typed into the work pane and in the details mode.
+    void movedCropSurvivesEditsAndDetailsMode() {
+        Workspace().RemoveAllWithoutQuestion();
+        // Dark on the left, light from just left of where the centred crop starts.
+        const auto path = folders_->Root() / "halves.jpg";
+        QImage image(2400, 1200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(0, 0, 450, 1200, Qt::black);
+        QVERIFY(image.save(QString::fromStdString(path.string()), "JPEG", 95));
+        frame_->Items().AddPaths({path.string()});
+        QCOMPARE(Workspace().Count(), std::size_t(1));
+        ItemInfo* item = Workspace().Model()->At(0);
+        Workspace().SetProduct(item, 101); // 10 x 15: the sides are cut
+        QVERIFY(item->product);
+        CThumbnailListView* view = frame_->View()->ThumbnailView();
+        QTRY_VERIFY(view->isVisible());
+        view->viewport()->grab();
+        QVERIFY(item->barLimits.right > 0);
+        const QRect cell = view->CellRect(Workspace().Model()->index(0, 0));
+        const QPoint bar = item->horizontalBar.translated(cell.topLeft()).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar);
+        QTest::mouseMove(view->viewport(), bar + QPoint(300, 0));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(300, 0));
+        QCOMPARE(item->pan.x(), item->barLimits.right);
+        const IntRect moved = item->geometry.clipRect;
+        QCOMPARE(moved.right, 2400);
+
+        auto* pane = qobject_cast<CWorkPaneForm*>(frame_->WorkPane());
+        QVERIFY(pane);
+        pane->RefreshSummary();
+        QTest::mouseClick(pane->QuantityEdit(), Qt::LeftButton);
+        QTest::keyClick(pane->QuantityEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pane->QuantityEdit(), QStringLiteral("3"));
+        QCOMPARE(item->quantity, 3u);
+        QTest::mouseClick(pane->ColorCorrectionBox(), Qt::LeftButton);
+        QVERIFY(!item->colorCorrection);
+        frame_->Command(cmd::kDetailsMode)->trigger();
+        QVERIFY(!frame_->View()->InThumbnailMode());
+        QCOMPARE(item->geometry.clipRect, moved);
+
+        Checkout([this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        });
+        auto order = LastOrder();
+        QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
+        QCOMPARE(order->items[0].quantity, 3);
+        const QImage print(QString::fromStdString(order->items[0].upload->path));
+        QVERIFY(!print.isNull());
+        // The print starts right of the dark strip; the centred crop would
+        // start inside it.
+        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
+                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+    }
+
+    // When the service does not confirm the cancel of a stopped or failed
+    // order, neither the upload page nor the result page says nothing is
+    // charged.
+    void cancelThatFailsIsNotCalledACancel_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("heading");
+        QTest::newRow("stopped by the user")
+            << true << ids::kStrAbortedNotCancelled << ids::kStrOrderNotCancelled;
+        QTest::newRow("refused by the image server")
+            << false << ids::kStrFailedNotCancelled << ids::kStrOrderFailed;
+    }
+
+    void cancelThatFailsIsNotCalledACancel() {
+        QFETCH(bool, stopped);
+        QFETCH(int, result);
+        QFETCH(int, heading);
+        if (stopped)
+            lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
+        else
+            lab_->faults().inject("Upload", Fault::httpStatus(500), 6);
+        lab_->faults().inject("CancelOrder", Fault::httpStatus(500));
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+            QVERIFY(page);
+            if (stopped) {
+                QVERIFY(QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000));
+                Click(wizard, QWizard::CancelButton);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 15000);
+            QTRY_VERIFY(wizard->isEnabled());
+            auto* text = page->findChild<QLabel*>(QStringLiteral("result"));
+            QVERIFY(text);
+            QCOMPARE(text->text(), App().Module().Text(result));
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage);
+            auto* title = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
+            QCOMPARE(title->text(), App().Module().Text(heading));
+            Click(wizard, QWizard::FinishButton);
+        });
+        QCOMPARE(lab_->requests("CancelOrder").size(), std::size_t(1));
+        auto order = LastOrder();
+        QVERIFY(order);
+        QVERIFY(order->state != "cancelled");
+        QCOMPARE(frame_->Items().Count(), std::size_t(3));
+    }
+
+    // A new account the program cannot keep is reported; the order goes on.
+    void newAccountThatCannotBeKeptIsReported() {
+        // Nothing can be written where the key of the stored password belongs.
+        std::filesystem::create_directories(PasswordProtector::DefaultKeyFile());
+        Checkout([this](CCheckoutWizard* wizard) {
+            WaitForPage(wizard, CCheckoutWizard::kIntroPage);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kAddressPage);
+            FillAddress(wizard);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+            Click(wizard, QWizard::CancelButton);
+        });
+        const auto customers = lab_->store().customers();
+        QCOMPARE(customers.size(), std::size_t(1));
+        QCOMPARE(boxes_.size(), 1);
+        QCOMPARE(boxes_[0].text, App()
+                                     .Module()
+                                     .Text(ids::kStrAccountNotKept)
+                                     .arg(QString::fromStdString(customers[0].userName)));
+        QVERIFY(frame_->Settings().userName.empty());
+        FrameSettings stored;
+        stored.Table().Load(App().Location().KeyFolder());
+        QVERIFY(stored.userName.empty());
+    }
+
+    // The checkout after one that reached the service runs in a new session:
+    // the old one is logged out, so that the lab holds one session only.
+    void renewalLogsTheOldSessionOut() {
+        RunSessionRestarts();
+        Checkout([this](CCheckoutWizard* wizard) { CancelAtConfirmation(wizard); });
+        QVERIFY(frame_->SessionRenewalPending());
+        QCOMPARE(lab_->store().openSessions(), std::size_t(1));
+        ILumetraOrder* first = frame_->Order();
+
+        script_ = [](CCheckoutWizard* wizard) {
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kIntroPage));
+            Click(wizard, QWizard::CancelButton);
+        };
+        ClickCommand(frame_, cmd::kCheckout);
+        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, 2, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        script_ = nullptr;
+        QCOMPARE(restartsEnded_, 1);
+        QVERIFY(frame_->Order() && frame_->Order() != first);
+        QCOMPARE(lab_->requests("SessionLogout").size(), std::size_t(1));
+        QCOMPARE(lab_->requests("SessionLogin").size(), std::size_t(2));
+        QCOMPARE(lab_->store().openSessions(), std::size_t(1));
+    }
+
+    // A renewal that fails ends that checkout; a later session start does
+    // not open the wizard by itself, and the service command stays usable.
+    void failedRenewalOpensNoWizardLater() {
+        RunSessionRestarts();
+        Checkout([this](CCheckoutWizard* wizard) { CancelAtConfirmation(wizard); });
+        QCOMPARE(wizardsShown_, 1);
+        boxes_.clear();
+        lab_->faults().inject("SessionLogin", Fault::httpStatus(500));
+        ClickCommand(frame_, cmd::kCheckout);
+        QTRY_COMPARE_WITH_TIMEOUT(restartsEnded_, 1, 20000);
+        QVERIFY(!frame_->Connection());
+        QVERIFY(!boxes_.isEmpty());
+        QCOMPARE(boxes_.back().text.right(40), App().Module().Text(ids::kStrLoginFailed).right(40));
+        // With the pictures still there the service can be chosen again.
+        QCOMPARE(frame_->Items().Count(), std::size_t(3));
+        ClickCommand(frame_, cmd::kSelectService);
+        QTRY_COMPARE_WITH_TIMEOUT(restartsEnded_, 2, 20000);
+        QVERIFY(frame_->Connection());
+        QTest::qWait(500);
+        QCOMPARE(wizardsShown_, 1);
+        QVERIFY(!QApplication::activeModalWidget());
+        // The old session was logged out before the failed login.
+        QCOMPARE(lab_->requests("SessionLogout").size(), std::size_t(1));
     }
 };
 

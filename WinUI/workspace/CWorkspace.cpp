@@ -3,6 +3,7 @@
 #include "CItemAdder.h"
 #include "CThumbnailLoader.h"
 #include "ItemGeometry.h"
+#include "settings/AppSettings.h"
 
 #include <QItemSelection>
 #include <algorithm>
@@ -71,6 +72,20 @@ CWorkspace::~CWorkspace() {
 
 void CWorkspace::SetConnection(lumetra::net::ILumetraConnection* connection) {
     connection_ = connection;
+    // Pictures added while there was no session have no product yet.
+    ComPtr<ILumetraProductsCollection> products = Products();
+    bool changed = false;
+    for (int row = 0; products && row < model_.rowCount(); ++row) {
+        ItemInfo* item = model_.At(row);
+        if (item->product)
+            continue;
+        item->pan = item->panShift = QPoint();
+        ItemGeometry::SetProduct(item, products.Get(), defaults_->defaultProductID, *defaults_);
+        model_.RowChanged(row);
+        changed = true;
+    }
+    if (changed)
+        emit PriceRecalculationNeeded();
 }
 
 void CWorkspace::SetLoader(CThumbnailLoader* loader, QObject* owner) {
@@ -188,7 +203,7 @@ void CWorkspace::SetProduct(ItemInfo* item, std::int32_t productId) {
 }
 
 void CWorkspace::ItemEdited(ItemInfo* item) {
-    ItemGeometry::Update(item);
+    ItemGeometry::UpdateKeepingCrop(item);
     model_.RowChanged(model_.IndexOf(item));
     emit PriceRecalculationNeeded();
 }
@@ -287,6 +302,15 @@ void CWorkspace::RemoveAllWithoutQuestion() {
     RemoveRows(std::move(rows));
 }
 
+void CWorkspace::RemoveWithoutQuestion(const std::vector<const ItemInfo*>& items) {
+    const std::unordered_set<const ItemInfo*> wanted(items.begin(), items.end());
+    std::vector<int> rows;
+    for (int row = 0; row < model_.rowCount(); ++row)
+        if (wanted.contains(model_.At(row)))
+            rows.push_back(row);
+    RemoveRows(std::move(rows));
+}
+
 void CWorkspace::RemoveRows(std::vector<int> rows) {
     if (rows.empty())
         return;
@@ -331,6 +355,7 @@ std::vector<CheckoutItem> CWorkspace::CheckoutItems() const {
     for (int row = 0; row < model_.rowCount(); ++row) {
         const ItemInfo& item = *model_.At(row);
         CheckoutItem out;
+        out.source = &item;
         out.image = item.image;
         out.product = item.product;
         out.pathName = PathOf(item);

@@ -37,7 +37,8 @@ public:
     const std::filesystem::path& WorkingFolder() const { return workingFolder_; }
 
     // The session's connection, whose Products the items' products come
-    // from; none leaves new items without product.
+    // from; none leaves new items without product. Items still without one
+    // get the default product of the new session.
     void SetConnection(lumetra::net::ILumetraConnection* connection);
     // The thumbnail loader new items use, and where its notices go.
     void SetLoader(CThumbnailLoader* loader, QObject* owner);
@@ -76,6 +77,7 @@ public:
     void RemoveSelected() override;
     void RemoveAll() override;
     void RemoveAllWithoutQuestion() override;
+    void RemoveWithoutQuestion(const std::vector<const ItemInfo*>& items) override;
     void AddPaths(const std::vector<std::string>& paths) override;
     std::vector<CheckoutItem> CheckoutItems() const override;
 

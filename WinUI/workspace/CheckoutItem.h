@@ -12,7 +12,12 @@
 
 namespace orbisend {
 
+struct ItemInfo;
+
 struct CheckoutItem {
+    // The workspace item it was made from, to find it again after the
+    // checkout; never read through.
+    const ItemInfo* source = nullptr;
     lumetra::ComPtr<lumetra::image::ILumetraImage> image;
     lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
     std::string pathName;    // the file printed: the working copy when there is one

@@ -36,6 +36,9 @@ public:
     virtual void RemoveAll() = 0;
     // Removes every item without asking (closing, clearing after an order).
     virtual void RemoveAllWithoutQuestion() = 0;
+    // Removes without asking those of `items` that are still there (the
+    // items of a confirmed order).
+    virtual void RemoveWithoutQuestion(const std::vector<const ItemInfo*>& items) = 0;
 
     // Adds files and folders as a drop without modifier keys would: the
     // command line, paste and the folder browser use it.

@@ -61,4 +61,16 @@ bool ItemGeometry::Update(ItemInfo* item) {
     return ok;
 }
 
+bool ItemGeometry::UpdateKeepingCrop(ItemInfo* item) {
+    const PrintGeometry before = item->geometry;
+    const bool ok = Update(item);
+    PrintGeometry& after = item->geometry;
+    if (ok && !item->pan.isNull() && after.imageRect == before.imageRect &&
+        after.canvas == before.canvas && after.placement == before.placement) {
+        after.clipRect = before.clipRect;
+        after.cropAmounts = before.cropAmounts;
+    }
+    return ok;
+}
+
 } // namespace orbisend

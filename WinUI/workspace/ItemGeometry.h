@@ -23,6 +23,10 @@ public:
     // product and the options; false (and a cleared geometry) without a
     // product or with sizes the geometry refuses.
     static bool Update(ItemInfo* item);
+    // The same after an edit that may leave the print as it was (quantity,
+    // colour correction): as long as canvas and placement stay, the crop
+    // window keeps where the crop bars moved it.
+    static bool UpdateKeepingCrop(ItemInfo* item);
 };
 
 } // namespace orbisend

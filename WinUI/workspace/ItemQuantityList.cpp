@@ -83,6 +83,9 @@ void ItemQuantityList::RemoveAllWithoutQuestion() {
     RemoveAll();
 }
 
+// Its entries are never handed to a checkout.
+void ItemQuantityList::RemoveWithoutQuestion(const std::vector<const ItemInfo*>&) {}
+
 // A plain list holds no files.
 void ItemQuantityList::AddPaths(const std::vector<std::string>&) {}
 

@@ -24,6 +24,7 @@ public:
     void RemoveSelected() override;
     void RemoveAll() override;
     void RemoveAllWithoutQuestion() override;
+    void RemoveWithoutQuestion(const std::vector<const ItemInfo*>& items) override;
     void AddPaths(const std::vector<std::string>& paths) override;
     std::vector<CheckoutItem> CheckoutItems() const override;
 
