@@ -1,9 +1,9 @@
 // BEGIN IMMEDIATE now, ROLLBACK when the owner goes without commit().
 #pragma once
 
-#include "SqliteDatabase.h"
+#include "lumetra/sqlite/SqliteDatabase.h"
 
-namespace lumetra::lab::demo {
+namespace lumetra::sqlite {
 
 class SqliteTransaction {
 public:
@@ -26,4 +26,4 @@ private:
     bool committed_ = false;
 };
 
-} // namespace lumetra::lab::demo
+} // namespace lumetra::sqlite
