@@ -5,10 +5,10 @@
 #include "MoneyText.h"
 #include "OrderJournal.h"
 #include "PrintFileFolder.h"
+#include "ResumedOrder.h"
 #include "SecretFile.h"
 #include "ServiceSession.h"
 #include "UploadRun.h"
-#include "Walk.h"
 #include "lumetra/Module.h"
 #include "lumetra/Text.h"
 
@@ -103,45 +103,6 @@ ComPtr<ILumetraCustomer> SignInCustomer(const Arguments& args, ILumetraConnectio
     return customer;
 }
 
-// The photos the image server has not taken yet become the order's items, under the names
-// the service gave them a place by.
-void AddPendingItems(ILumetraConnection* connection, ILumetraOrder* order,
-                     const std::vector<const PhotoRecord*>& pending) {
-    ComPtr<ILumetraProductsCollection> products;
-    Check(connection->get_Products(products.GetAddressOf()), "cannot read the products");
-    ComPtr<ILumetraItemsCollection> items;
-    Check(order->get_Items(items.GetAddressOf()), "cannot read the order's items");
-    for (const PhotoRecord* p : pending) {
-        ComPtr<ILumetraProduct> product;
-        if (Failed(products->Find(p->productId, product.GetAddressOf())))
-            throw CliError(p->path + ": the service no longer offers product " +
-                           std::to_string(p->productId));
-        ComPtr<ILumetraItem> item;
-        Check(CreateInstance("Lumetra.Net.Item", &item), "cannot create an item");
-        ComPtr<ILumetraItemInternal> internal;
-        Check(item.As(&internal), p->path);
-        Check(item->put_ImagePathName(p->path), p->path);
-        Check(item->put_OptimizationCode(p->colorCorrection
-                                             ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
-                                             : ZORV2_IMAGE_OPTIMIZATION_NONE),
-              p->path);
-        Check(item->put_Product(product.Get()), p->path);
-        Check(item->put_Quantity(p->quantity), p->path);
-        Check(item->put_ImageWidth(p->width), p->path);
-        Check(item->put_ImageHeight(p->height), p->path);
-        Check(item->put_ImageQualityIndex(p->quality), p->path);
-        Check(item->put_VariableWidth(p->variableWidth ? 1 : 0), p->path);
-        Check(item->put_WhiteBorders(p->whiteBorders ? 1 : 0), p->path);
-        Check(item->put_DisplayName(p->displayName), p->path);
-        net::RECT canvas{p->canvas.left, p->canvas.top, p->canvas.right, p->canvas.bottom};
-        net::RECT clip{p->clip.left, p->clip.top, p->clip.right, p->clip.bottom};
-        Check(internal->SetCanvasRect(&canvas), p->path);
-        Check(internal->SetClipRect(&clip), p->path);
-        Check(internal->SetClientImageId(p->clientImageId), p->path);
-        Check(items->Add(item.Get()), "cannot add " + p->path);
-    }
-}
-
 // The service does not hold the order any more: it expired, or was cancelled or confirmed
 // elsewhere. Nothing of it can be finished; the same photos can be ordered again.
 int Refused(const OrderRecord& o, OrderJournal& journal, Output& output) {
@@ -233,10 +194,7 @@ int RunResume(const Arguments& args, Output& output) {
         throw CliError("order " + number + " is " + orbisend::OrderStateName(o.state) +
                        "; there is nothing to finish");
     journal.attach(o.id);
-    std::vector<const PhotoRecord*> pending;
-    for (const PhotoRecord& p : o.photos)
-        if (!p.acknowledged())
-            pending.push_back(&p);
+    std::vector<const PhotoRecord*> pending = orbisend::PendingPhotos(o);
     for (const PhotoRecord* p : pending) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(p->path, ec))
@@ -262,8 +220,9 @@ int RunResume(const Arguments& args, Output& output) {
     Check(order->put_Connection(connection), "cannot create the order");
     if (customer)
         Check(order->put_Customer(customer.Get()), "cannot set the customer");
-    Check(order->Resume(number), "cannot take up order " + number);
-    AddPendingItems(connection, order.Get(), pending);
+    std::string problem;
+    if (Failed(orbisend::TakeUpOrder(connection, order.Get(), o, &problem)))
+        throw CliError(problem);
 
     std::signal(SIGINT, OnResumeInterrupt);
     std::signal(SIGTERM, OnResumeInterrupt);

@@ -1,12 +1,14 @@
 #include "checkout/CUploadCallbacks.h"
 
+#include "checkout/OrderJournal.h"
+
 namespace orbisend {
 
 using namespace lumetra;
 using namespace lumetra::net;
 
-CUploadCallbacks::CUploadCallbacks(std::string printFileFolder)
-    : preparation_(std::move(printFileFolder)), relay_(std::make_unique<CUploadRelay>()) {
+CUploadCallbacks::CUploadCallbacks(std::string printFileFolder, OrderJournal* journal)
+    : preparation_(std::move(printFileFolder)), journal_(journal), relay_(std::make_unique<CUploadRelay>()) {
 }
 
 CUploadCallbacks::~CUploadCallbacks() = default;
@@ -31,7 +33,10 @@ HRESULT CUploadCallbacks::OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LO
     return preparation_.PrepareItem(item);
 }
 
-HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT, LONG_PTR) {
+HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr,
+                                           LONG_PTR) {
+    if (journal_ && Succeeded(hr))
+        journal_->acknowledge(item);
     return preparation_.FinishItem(item);
 }
 

@@ -28,6 +28,19 @@ void CMainFrame::OnCheckout() {
     if (lumetra::Failed(FillOrderItems(order, items_->CheckoutItems(), &added)))
         return;
 
+    CCheckoutWizard wizard(MakeCheckoutContext(), this);
+    wizard.exec();
+
+    if (wizard.OrderState() != CheckoutOrderState::NotStarted)
+        renewSession_ = true;
+    if (wizard.ClearWorkspaceRequested()) {
+        items_->RemoveAllWithoutQuestion();
+        ScheduleRecalculation();
+    }
+    UpdateCommandStates();
+}
+
+CheckoutContext CMainFrame::MakeCheckoutContext() {
     CheckoutContext context;
     context.module = &module_;
     context.order = session_.order;
@@ -41,16 +54,8 @@ void CMainFrame::OnCheckout() {
     context.softwareId = session_.softwareId;
     context.clientVersion = session_.clientVersion;
     context.secondsBetweenRetries = uploadRetryPause_;
-    CCheckoutWizard wizard(std::move(context), this);
-    wizard.exec();
-
-    if (wizard.OrderState() != CheckoutOrderState::NotStarted)
-        renewSession_ = true;
-    if (wizard.ClearWorkspaceRequested()) {
-        items_->RemoveAllWithoutQuestion();
-        ScheduleRecalculation();
-    }
-    UpdateCommandStates();
+    context.rootServer = session_.rootServer;
+    return context;
 }
 
 lumetra::HRESULT CMainFrame::StoreCredentials(const std::string& userName,
