@@ -87,6 +87,17 @@ void CMainFrame::ResumeOrder(const OrderRecord& record) {
                             .arg(number, QString::fromStdString(problem)));
         return;
     }
+    if (PendingPhotos(record).empty()) {
+        // Every image arrived; only the confirmation is missing.
+        hr = RunServiceCall(this, this, [&order] { return order->Confirm(); });
+        if (Succeeded(hr)) {
+            OrderJournal journal([](const std::string& text) { qWarning("%s", text.c_str()); });
+            journal.attach(record.id);
+            journal.finish(OrderState::Confirmed);
+            ShowInformation(module_.Text(ids::kStrHistoryConfirmedNow).arg(number));
+        }
+        return;
+    }
     CheckoutContext context = MakeCheckoutContext();
     context.order = order;
     context.resumedHistoryId = record.id;
@@ -111,6 +122,8 @@ void CMainFrame::OrderAgain(const OrderRecord& record) {
         if (workspace.Model()->rowCount() != before + 1)
             continue; // refused, or the user said no
         ItemInfo* item = workspace.Model()->At(before);
+        // The product first: it brings its own defaults for the options.
+        workspace.SetProduct(item, photo.productId);
         {
             std::lock_guard lock(item->lock);
             item->quantity = static_cast<std::uint32_t>(std::max(photo.quantity, 1));
@@ -118,7 +131,6 @@ void CMainFrame::OrderAgain(const OrderRecord& record) {
             item->colorCorrection = photo.colorCorrection;
             item->useVariableWidth = photo.variableWidth;
         }
-        workspace.SetProduct(item, photo.productId);
         workspace.ItemEdited(item);
     }
     if (!missing.isEmpty())

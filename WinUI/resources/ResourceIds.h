@@ -182,6 +182,7 @@ inline constexpr int kStrHistoryCannotResume = 5211; // %1 number, %2 the reason
 inline constexpr int kStrHistoryOtherService = 5212; // %1 number, %2 service name
 inline constexpr int kStrHistoryNotSignedIn = 5213;  // %1 number, %2 customer account
 inline constexpr int kStrHistoryAgainMissing = 5214; // %1 the photos not found
+inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
 
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;
