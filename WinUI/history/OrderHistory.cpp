@@ -320,7 +320,7 @@ std::vector<OrderRecord> OrderHistory::orders() const {
     if (!db_)
         return list;
     try {
-        SqliteTransaction t(*db_); // one consistent view of orders and photos
+        SqliteTransaction t(*db_, false); // one consistent view of orders and photos
         SqliteStatement row(*db_, std::string(kOrderColumns) + " ORDER BY placed_ms DESC, id DESC");
         while (row.step())
             list.push_back(ReadOrder(row));
