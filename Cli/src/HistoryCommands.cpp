@@ -182,6 +182,9 @@ int RunResume(const Arguments& args, Output& output) {
     const std::string& number = args.positional()[0];
     LONG retries = args.number("retries", 12);
     LONG retryDelay = args.number("retry-delay", 10);
+    // A stop leaves the order as it is: unfinished, to be resumed again.
+    std::signal(SIGINT, OnResumeInterrupt);
+    std::signal(SIGTERM, OnResumeInterrupt);
 
     OrderJournal journal = OpenJournal(output);
     if (!journal.history().isOpen())
@@ -224,11 +227,12 @@ int RunResume(const Arguments& args, Output& output) {
     if (Failed(orbisend::TakeUpOrder(connection, order.Get(), o, &problem)))
         throw CliError(problem);
 
-    std::signal(SIGINT, OnResumeInterrupt);
-    std::signal(SIGTERM, OnResumeInterrupt);
+    const std::string goOn = "; order " + number + " stays unfinished (lumetra resume " +
+                             number + " goes on)";
     UploadOutcome upload;
     upload.status = S_OK;
-    if (!pending.empty()) {
+    upload.aborted = g_stopResume;
+    if (!pending.empty() && !upload.aborted) {
         orbisend::PrintFileFolder folder;
         if (folder.Path().empty())
             throw CliError("cannot make a working folder for the print files");
@@ -236,8 +240,6 @@ int RunResume(const Arguments& args, Output& output) {
         upload = UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress,
                                    g_stopResume, journal);
     }
-    const std::string goOn = "; order " + number + " stays unfinished (lumetra resume " +
-                             number + " goes on)";
     if (upload.aborted)
         throw CliError("interrupted" + goOn, 130);
     if (Failed(upload.status)) {

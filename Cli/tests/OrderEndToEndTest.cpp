@@ -531,6 +531,59 @@ TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutR
         << again.err;
 }
 
+TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume) {
+    std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b.jpg", 1200, 900)};
+    std::string password = secretFile("anna-password", "anna-secret\n");
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
+    std::vector<std::string> args = {"order", "--yes", "--customer-user", "anna",
+                                     "--customer-password-file", password};
+    for (auto& f : customerFlags())
+        args.push_back(f);
+    args.push_back(photos[0]);
+    args.push_back(photos[1]);
+    ProgramResult killed = orderKilledAfter(args, 0);
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out << killed.err;
+    const orbisend::OrderRecord record = history().at(0);
+    EXPECT_EQ(record.state, orbisend::OrderState::Unfinished);
+    EXPECT_EQ(record.acknowledgedCount(), 0u);
+
+    // A resume stopped (SIGTERM) while its first image hangs leaves the order as it was.
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(4000)));
+    std::thread stopper;
+    ProgramResult stopped = lumetra({"resume", record.number, "--customer-password-file",
+                                     password},
+                                    {}, [&](int pid) {
+                                        stopper = std::thread([pid] {
+                                            std::this_thread::sleep_for(
+                                                std::chrono::milliseconds(1500));
+                                            ::kill(pid, SIGTERM);
+                                        });
+                                    });
+    stopper.join();
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.out << stopped.err;
+    EXPECT_NE(LastLine(stopped.err)
+                  .find("interrupted; order " + record.number + " stays unfinished (lumetra "
+                                                                "resume " +
+                        record.number + " goes on)"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(history().at(0).state, orbisend::OrderState::Unfinished);
+    EXPECT_EQ(lab_->store().order(record.number)->state, "open");
+
+    ProgramResult resumed =
+        lumetra({"resume", record.number, "--customer-password-file", password, "--json"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.out.find("{\"order\":\"" + record.number +
+                               "\",\"state\":\"confirmed\",\"images\":2,\"uploadedBefore\":0}"),
+              std::string::npos)
+        << resumed.out;
+    auto served = lab_->store().order(record.number);
+    EXPECT_EQ(served->state, "confirmed");
+    for (const lab::StoredItem& item : served->items)
+        EXPECT_TRUE(item.upload) << item.position;
+    EXPECT_EQ(history().at(0).state, orbisend::OrderState::Confirmed);
+}
+
 TEST_F(OrderEndToEndTest, AnOrderTheServiceNoLongerHoldsIsOfferedAgain) {
     // A guest's order is tied to the session that started it: a later session cannot reach
     // it, as an order the service let expire.
