@@ -57,6 +57,8 @@ COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<Ord
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setHeaderLabels(module.Text(ids::kStrHistoryColumns).split(QLatin1Char('\n')));
+    for (int column : {4, 5})
+        list_->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
     for (const OrderRecord& o : orders_) {
         const QString number = QString::fromStdString(o.number);
         const QString state = module.Text(StateText(o.state));
