@@ -143,6 +143,7 @@ std::string OrderHistory::error() const {
 
 bool OrderHistory::open() {
     bool fresh = !std::filesystem::exists(file_);
+    bool damaged = false;
     try {
         db_ = std::make_unique<SqliteDatabase>(file_.string());
         // A file that is no database fails here ("file is not a database").
@@ -161,8 +162,10 @@ bool OrderHistory::open() {
         }
         {
             SqliteStatement check(*db_, "PRAGMA quick_check");
-            if (!check.step() || check.text(0) != "ok")
+            if (!check.step() || check.text(0) != "ok") {
+                damaged = true;
                 throw std::runtime_error("the database is damaged");
+            }
         }
         db_->exec("PRAGMA journal_mode = WAL");
         db_->exec("PRAGMA foreign_keys = ON");
@@ -174,9 +177,15 @@ bool OrderHistory::open() {
         return true;
     } catch (const std::exception& e) {
         error_ = e.what();
+        if (db_) {
+            const int code = sqlite3_errcode(db_->handle());
+            damaged |= code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        }
         db_.reset();
-        if (fresh) {
-            file_.clear(); // nothing to set aside: the folder or the disk is the problem
+        // A file another program holds locked, a full disk or a folder without rights is
+        // no reason to put the user's history aside: it stays closed for this run.
+        if (fresh || !damaged) {
+            file_.clear();
             return false;
         }
         setAside("damaged");

@@ -164,6 +164,27 @@ TEST_F(OrderHistoryTest, AFileItCannotReadIsSetAsideAndANewHistoryStarts) {
     }
 }
 
+// A history another program keeps locked for longer than the wait is left alone, not taken
+// for damaged.
+TEST_F(OrderHistoryTest, AHistoryLockedElsewhereStaysInPlace) {
+    { OrderHistory create(file_); create.add(Order("7", 7)); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    {
+        OrderHistory history(file_);
+        EXPECT_FALSE(history.isOpen());
+        EXPECT_NE(history.notice().find("cannot be opened"), std::string::npos)
+            << history.notice();
+        EXPECT_TRUE(setAside().empty());
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(OrderHistory(file_).orders().size(), 1u);
+}
+
 TEST_F(OrderHistoryTest, AFolderThatCannotBeMadeLeavesTheHistoryClosedNotTheProgram) {
     fs::create_directories(folder_);
     std::ofstream(folder_ / "data") << "a file where a folder should be";
