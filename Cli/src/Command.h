@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Arguments.h"
+#include "OrderJournal.h"
 
 #include <iosfwd>
 #include <string>
@@ -27,16 +28,23 @@ struct Command {
 
 const std::vector<Command>& Commands();
 
+// The user's order history; its problems become warnings on standard error.
+orbisend::OrderJournal OpenJournal(Output& output);
+
 int RunCountries(const Arguments& args, Output& output);
 int RunServices(const Arguments& args, Output& output);
 int RunCatalogue(const Arguments& args, Output& output);
 int RunQuote(const Arguments& args, Output& output);
 int RunOrder(const Arguments& args, Output& output);
+int RunOrders(const Arguments& args, Output& output);
+int RunResume(const Arguments& args, Output& output);
 
 std::vector<OptionSpec> CountriesOptions();
 std::vector<OptionSpec> ServicesOptions();
 std::vector<OptionSpec> CatalogueOptions();
 std::vector<OptionSpec> QuoteOptions();
 std::vector<OptionSpec> OrderOptions();
+std::vector<OptionSpec> OrdersOptions();
+std::vector<OptionSpec> ResumeOptions();
 
 } // namespace lumetra::cli

@@ -18,6 +18,12 @@ const std::vector<Command>& Commands() {
          "[options] PHOTO[?product=ID&quantity=N&white-borders&color-correction&variable-width]...",
          "Place a whole order: customer, items, delivery, payment, upload and confirmation.",
          &OrderOptions, &RunOrder},
+        {"orders", "[options]",
+         "List the orders placed from this computer, with their state, prints and total.",
+         &OrdersOptions, &RunOrders},
+        {"resume", "[options] NUMBER",
+         "Finish an unfinished order: upload the images the service lacks and confirm it.",
+         &ResumeOptions, &RunResume},
     };
     return commands;
 }

@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "MoneyText.h"
 #include "OrderInputs.h"
+#include "OrderJournal.h"
 #include "PhotoPlan.h"
 #include "PrintFileFolder.h"
 #include "ServiceSession.h"
@@ -25,6 +26,8 @@
 namespace lumetra::cli {
 
 using namespace lumetra::net;
+using orbisend::OrderJournal;
+using orbisend::OrderState;
 
 namespace {
 
@@ -40,16 +43,18 @@ extern "C" void OnInterrupt(int) {
 // The order on the service goes again unless the run ends well.
 class ServiceOrderGuard {
 public:
-    explicit ServiceOrderGuard(ILumetraOrder* order) : order_(order) {}
+    ServiceOrderGuard(ILumetraOrder* order, OrderJournal& journal)
+        : order_(order), journal_(journal) {}
     ~ServiceOrderGuard() {
-        if (armed_)
-            order_->Cancel();
+        if (armed_ && Succeeded(order_->Cancel()))
+            journal_.finish(OrderState::Cancelled);
     }
     void arm() { armed_ = true; }
     void release() { armed_ = false; }
 
 private:
     ILumetraOrder* order_;
+    OrderJournal& journal_;
     bool armed_ = false;
 };
 
@@ -309,10 +314,12 @@ int RunOrder(const Arguments& args, Output& output) {
         throw CliError("cannot make a working folder for the print files");
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
-    ServiceOrderGuard guard(order.Get());
+    OrderJournal journal = OpenJournal(output);
+    ServiceOrderGuard guard(order.Get(), journal);
     guard.arm();
     Check(order->Start(), "the service could not start the order");
     std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");
+    journal.begin(order.Get(), session.options().root, customerInput.userName);
     if (byCard)
         VerifyCard(connection, order.Get());
     if (g_stop)
@@ -320,7 +327,7 @@ int RunOrder(const Arguments& args, Output& output) {
 
     bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
     UploadOutcome upload =
-        UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress, g_stop);
+        UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress, g_stop, journal);
     if (upload.aborted)
         throw CliError("upload interrupted; the order was cancelled", 130);
     if (Failed(upload.status))
@@ -330,7 +337,9 @@ int RunOrder(const Arguments& args, Output& output) {
 
     HRESULT hr = order->Confirm();
     guard.release(); // a confirmation that fails does not cancel the order
-    Check(hr, "order " + orderId + " uploaded but not confirmed");
+    Check(hr, "order " + orderId + " uploaded but not confirmed (lumetra resume " + orderId +
+                  " tries again)");
+    journal.finish(OrderState::Confirmed);
     customer->put_PromoCode("");
 
     if (output.json) {

@@ -43,6 +43,7 @@ public:
     net::ILumetraConnection* connection() const { return connection_.Get(); }
     net::ILumetraService* service() const { return service_.Get(); }
     const std::string& currency() const { return currency_; }
+    const ConnectionOptions& options() const { return options_; }
 
 private:
     ConnectionOptions options_;

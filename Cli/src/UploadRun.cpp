@@ -1,6 +1,7 @@
 #include "UploadRun.h"
 
 #include "Failure.h"
+#include "OrderJournal.h"
 #include "PrintFilePreparation.h"
 #include "TransferFigures.h"
 #include "lumetra/Object.h"
@@ -22,9 +23,10 @@ namespace {
 class CUploadCallbacks final
     : public Object<CUploadCallbacks, ILumetraUploadProgressCB, ILumetraItemUploadCB> {
 public:
-    CUploadCallbacks(std::string sessionFolder, bool showProgress, const std::atomic<bool>& stop)
+    CUploadCallbacks(std::string sessionFolder, bool showProgress, const std::atomic<bool>& stop,
+                     OrderJournal& journal)
         : preparation_(std::move(sessionFolder)), showProgress_(showProgress), stop_(stop),
-          start_(std::chrono::steady_clock::now()) {}
+          journal_(journal), start_(std::chrono::steady_clock::now()) {}
 
     HRESULT OnBeginUpload(ULONG images, std::uint64_t totalBytes, LONG_PTR) override {
         std::lock_guard lock(mutex_);
@@ -60,7 +62,13 @@ public:
         return preparation_.PrepareItem(item);
     }
 
-    HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT, LONG_PTR) override {
+    HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr, LONG_PTR) override {
+        if (Succeeded(hr)) {
+            journal_.acknowledge(item);
+        } else if (hr == E_FAIL) {
+            std::lock_guard lock(mutex_);
+            outcome_.refused = true;
+        }
         return preparation_.FinishItem(item);
     }
 
@@ -93,6 +101,7 @@ private:
     orbisend::PrintFilePreparation preparation_;
     bool showProgress_;
     const std::atomic<bool>& stop_;
+    OrderJournal& journal_;
     std::chrono::steady_clock::time_point start_;
     std::mutex mutex_;
     std::condition_variable endedChanged_;
@@ -118,9 +127,9 @@ std::string ProgressLine(std::uint64_t sent, std::uint64_t total, double seconds
 
 UploadOutcome UploadOrderImages(ILumetraOrder* order, const std::string& sessionFolder,
                                 LONG retries, LONG secondsBetweenRetries, bool showProgress,
-                                const std::atomic<bool>& stop) {
+                                const std::atomic<bool>& stop, OrderJournal& journal) {
     ComPtr<CUploadCallbacks> callbacks =
-        MakeObject<CUploadCallbacks>(sessionFolder, showProgress, stop);
+        MakeObject<CUploadCallbacks>(sessionFolder, showProgress, stop, journal);
     if (!callbacks)
         throw CliError("out of memory");
     HRESULT hr = order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), retries,

@@ -3,11 +3,13 @@
 // half-done on the service.
 #include "PhotoPlan.h"
 #include "ProgramRun.h"
+#include "history/OrderHistory.h"
 #include "lumetra/Module.h"
 #include "lumetra/Platform.h"
 #include "lumetra/lab/DemoLab.h"
 #include "lumetra/net/LumetraNet.h"
 
+#include <algorithm>
 #include <csignal>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
@@ -111,6 +113,7 @@ protected:
                         {"LUMETRA_ACCOUNT", "demo"},
                         {"LUMETRA_PASSWORD_FILE", (folder_ / "password").string()},
                         {"XDG_STATE_HOME", (folder_ / "state").string()},
+                        {"XDG_DATA_HOME", (folder_ / "data").string()},
                         {"TMPDIR", folder_.string()}};
     }
 
@@ -151,6 +154,40 @@ protected:
     void expectNothingHalfDone() {
         for (const lab::StoredOrder& order : lab_->store().orders())
             EXPECT_NE(order.state, "open") << "order " << order.id << " left open";
+    }
+
+    // The history the programs write, as another program reads it.
+    std::vector<orbisend::OrderRecord> history() const {
+        return orbisend::OrderHistory(folder_ / "data/Lumetra/Client/1.0/OrderHistory.sqlite")
+            .orders();
+    }
+
+    // Runs `order` and kills it (SIGKILL) once the history shows `acknowledged` images taken
+    // by the image server, while the next upload is stalled by the lab.
+    ProgramResult orderKilledAfter(std::vector<std::string> args, std::size_t acknowledged) {
+        std::thread killer;
+        ProgramResult run = lumetra(args, {}, [&](int pid) {
+            killer = std::thread([this, pid, acknowledged] {
+                for (int i = 0; i < 1200; ++i) {
+                    auto orders = history();
+                    if (!orders.empty() && orders[0].acknowledgedCount() >= acknowledged)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                // Long enough for the next print file to be made and its upload to stall.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+                ::kill(pid, SIGKILL);
+            });
+        });
+        killer.join();
+        return run;
+    }
+
+    std::size_t filesIn(const fs::path& folder) const {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(folder))
+            n += e.is_regular_file() ? 1 : 0;
+        return n;
     }
 
     fs::path folder_;
@@ -410,4 +447,169 @@ TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {
     auto orders = lab_->store().orders();
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].state, "cancelled");
+    auto kept = history();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].state, orbisend::OrderState::Cancelled);
+    EXPECT_EQ(kept[0].number, orders[0].id);
+}
+
+TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutRepeats) {
+    std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b.jpg", 900, 1200),
+                                       photo("c.jpg", 1200, 900)};
+    std::string password = secretFile("anna-password", "anna-secret\n");
+    // The first image goes through; the second stalls until the client is gone.
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(0)));
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
+    std::vector<std::string> args = {"order", "--yes", "--customer-user", "anna",
+                                     "--customer-password-file", password};
+    for (auto& f : customerFlags())
+        args.push_back(f);
+    args.push_back(photos[0] + "?product=101&quantity=2");
+    args.push_back(photos[1] + "?product=102&white-borders");
+    args.push_back(photos[2]);
+    ProgramResult killed = orderKilledAfter(args, 1);
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out << killed.err;
+
+    auto kept = history();
+    ASSERT_EQ(kept.size(), 1u);
+    const orbisend::OrderRecord& record = kept[0];
+    EXPECT_EQ(record.state, orbisend::OrderState::Unfinished);
+    EXPECT_EQ(record.acknowledgedCount(), 1u);
+    EXPECT_EQ(record.prints(), 4);
+    ASSERT_EQ(record.photos.size(), 3u);
+    EXPECT_TRUE(record.photos[1].whiteBorders);
+    auto served = lab_->store().order(record.number);
+    ASSERT_TRUE(served);
+    EXPECT_EQ(served->state, "open");
+
+    ProgramResult listed = lumetra({"orders", "--json"});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    std::regex entry("\\{\"number\":\"" + record.number +
+                     "\",\"state\":\"unfinished\",\"placed\":\"\\d{4}-\\d\\d-\\d\\dT[^\"]+Z\","
+                     "\"service\":\"[^\"]+\",\"serviceId\":\\d+,\"prints\":4,\"total\":\"[0-9.]+\","
+                     "\"currency\":\"[A-Z]{3}\"");
+    EXPECT_TRUE(std::regex_search(listed.out, entry)) << listed.out;
+    ProgramResult text = lumetra({"orders"});
+    EXPECT_NE(text.out.find("1 of 3 images uploaded; lumetra resume " + record.number),
+              std::string::npos)
+        << text.out;
+
+    ProgramResult resumed =
+        lumetra({"resume", record.number, "--customer-password-file", password});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.out.find("Order " + record.number +
+                               " confirmed: 2 images uploaded now, 1 before."),
+              std::string::npos)
+        << resumed.out;
+    // The stalled request ends on its own, and the lab keeps one image per print whatever
+    // came in twice; the resumed run sent only what the image server had not acknowledged.
+    for (int i = 0; i < 100 && lab_->requests("Upload").size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<lab::LabRequest> uploads = lab_->requests("Upload");
+    auto sent = [&](const orbisend::PhotoRecord& p) {
+        std::string name = p.clientImageId.substr(1, p.clientImageId.size() - 2);
+        return std::count_if(uploads.begin(), uploads.end(),
+                             [&](const lab::LabRequest& r) {
+                                 return r.path.find(name) != std::string::npos;
+                             });
+    };
+    EXPECT_EQ(sent(record.photos[0]), 1) << "acknowledged before the kill";
+    EXPECT_EQ(sent(record.photos[1]), 2) << "stalled at the kill, sent again";
+    EXPECT_EQ(sent(record.photos[2]), 1);
+    served = lab_->store().order(record.number);
+    EXPECT_EQ(served->state, "confirmed");
+    for (const lab::StoredItem& item : served->items)
+        EXPECT_TRUE(item.upload) << item.position;
+    EXPECT_EQ(filesIn(fs::path(lab_->dataFolder()) / "uploads"), 3u);
+    EXPECT_EQ(history()[0].state, orbisend::OrderState::Confirmed);
+    EXPECT_EQ(history()[0].acknowledgedCount(), 3u);
+
+    ProgramResult again = lumetra({"resume", record.number, "--customer-password-file", password});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(LastLine(again.err).find("is confirmed; there is nothing to finish"),
+              std::string::npos)
+        << again.err;
+}
+
+TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume) {
+    std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b.jpg", 1200, 900)};
+    std::string password = secretFile("anna-password", "anna-secret\n");
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
+    std::vector<std::string> args = {"order", "--yes", "--customer-user", "anna",
+                                     "--customer-password-file", password};
+    for (auto& f : customerFlags())
+        args.push_back(f);
+    args.push_back(photos[0]);
+    args.push_back(photos[1]);
+    ProgramResult killed = orderKilledAfter(args, 0);
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out << killed.err;
+    const orbisend::OrderRecord record = history().at(0);
+    EXPECT_EQ(record.state, orbisend::OrderState::Unfinished);
+    EXPECT_EQ(record.acknowledgedCount(), 0u);
+
+    // A resume stopped (SIGTERM) while its first image hangs leaves the order as it was.
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(4000)));
+    std::thread stopper;
+    ProgramResult stopped = lumetra({"resume", record.number, "--customer-password-file",
+                                     password},
+                                    {}, [&](int pid) {
+                                        stopper = std::thread([pid] {
+                                            std::this_thread::sleep_for(
+                                                std::chrono::milliseconds(1500));
+                                            ::kill(pid, SIGTERM);
+                                        });
+                                    });
+    stopper.join();
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.out << stopped.err;
+    EXPECT_NE(LastLine(stopped.err)
+                  .find("interrupted; order " + record.number + " stays unfinished (lumetra "
+                                                                "resume " +
+                        record.number + " goes on)"),
+              std::string::npos)
+        << stopped.err;
+    EXPECT_EQ(history().at(0).state, orbisend::OrderState::Unfinished);
+    EXPECT_EQ(lab_->store().order(record.number)->state, "open");
+
+    ProgramResult resumed =
+        lumetra({"resume", record.number, "--customer-password-file", password, "--json"});
+    ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.out.find("{\"order\":\"" + record.number +
+                               "\",\"state\":\"confirmed\",\"images\":2,\"uploadedBefore\":0}"),
+              std::string::npos)
+        << resumed.out;
+    auto served = lab_->store().order(record.number);
+    EXPECT_EQ(served->state, "confirmed");
+    for (const lab::StoredItem& item : served->items)
+        EXPECT_TRUE(item.upload) << item.position;
+    EXPECT_EQ(history().at(0).state, orbisend::OrderState::Confirmed);
+}
+
+TEST_F(OrderEndToEndTest, AnOrderTheServiceNoLongerHoldsIsOfferedAgain) {
+    // A guest's order is tied to the session that started it: a later session cannot reach
+    // it, as an order the service let expire.
+    std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b c.jpg", 900, 1200)};
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(0)));
+    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
+    std::vector<std::string> args = {"order", "--yes"};
+    for (auto& f : customerFlags())
+        args.push_back(f);
+    args.push_back(photos[0] + "?product=102&quantity=3");
+    args.push_back(photos[1]);
+    ProgramResult killed = orderKilledAfter(args, 1);
+    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out << killed.err;
+    std::string number = history().at(0).number;
+
+    ProgramResult resumed = lumetra({"resume", number, "--retries", "0"});
+    EXPECT_EQ(resumed.exitCode, 1) << resumed.out << resumed.err;
+    EXPECT_NE(resumed.err.find("the service no longer accepts order " + number),
+              std::string::npos)
+        << resumed.err;
+    EXPECT_NE(LastLine(resumed.err)
+                  .find("to order the same photos again: lumetra order --service 1 "
+                        "[customer options] '" +
+                        photos[0] + "?product=102&quantity=3' '" + photos[1] +
+                        "?product=101&quantity=1'"),
+              std::string::npos)
+        << resumed.err;
+    EXPECT_EQ(history().at(0).state, orbisend::OrderState::Cancelled);
 }

@@ -150,6 +150,42 @@ TEST(ItemTest, ClientImageIdIsALowerCaseGuidMadeOnce) {
     EXPECT_NE(a, b);
 }
 
+// A resumed order's items take back the names their images had.
+TEST(ItemTest, ClientImageIdIsTakenBackOnlyInItsOwnForm) {
+    auto item = MakeObject<CLumetraItem>();
+    std::string kept;
+    item->GetClientImageId(&kept);
+    const std::string good = "{0123abcd-4567-89ef-0123-456789abcdef}";
+    for (const std::string& bad : {std::string(), std::string("{0123ABCD-4567-89ef-0123-456789abcdef}"),
+                                  std::string("0123abcd-4567-89ef-0123-456789abcdef"),
+                                  std::string("{0123abcd-4567-89ef-0123-456789abcdeg}"),
+                                  std::string("{0123abcd+4567-89ef-0123-456789abcdef}"),
+                                  good + " "}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(item->SetClientImageId(bad), E_INVALIDARG);
+        std::string id;
+        item->GetClientImageId(&id);
+        EXPECT_EQ(id, kept);
+    }
+    ASSERT_EQ(item->SetClientImageId(good), S_OK);
+    std::string id;
+    item->GetClientImageId(&id);
+    EXPECT_EQ(id, good);
+}
+
+TEST(OrderObjectTest, AResumedOrderAnswersItsNumber) {
+    auto order = MakeObject<CLumetraOrder>();
+    for (const char* bad : {"", "12 3", "12&x=1", "<a/>"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(order->Resume(bad), E_INVALIDARG);
+    }
+    std::string id;
+    EXPECT_NE(order->get_ID(&id), S_OK) << "nothing was resumed";
+    ASSERT_EQ(order->Resume("4711-b"), S_OK);
+    ASSERT_EQ(order->get_ID(&id), S_OK);
+    EXPECT_EQ(id, "4711-b");
+}
+
 TEST(CreditCardTest, NumberIsLuhnCheckedAndStoredAsDigits) {
     struct Case {
         std::string input;

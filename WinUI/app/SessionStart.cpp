@@ -248,6 +248,7 @@ void SessionStart::OnLoggedIn(LoginResult result) {
     session.upgradeForced = result.upgradeForced;
     session.softwareId = static_cast<std::uint32_t>(context_.inputs.softwareId);
     session.clientVersion = context_.inputs.clientVersion;
+    session.rootServer = context_.inputs.rootServer;
     frame_->SetSession(std::move(session));
     End(true);
 }

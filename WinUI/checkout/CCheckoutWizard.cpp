@@ -9,11 +9,13 @@
 #include "checkout/CWizSummaryPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
+#include "checkout/OrderJournal.h"
 #include "checkout/ServiceCall.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 
 namespace orbisend {
 
@@ -44,12 +46,47 @@ CCheckoutWizard::CCheckoutWizard(CheckoutContext context, QWidget* owner)
     setPage(kConfirmPage, new CWizConfirmPage(this));
     setPage(kUploadPage, new CWizUploadPage(this));
     setPage(kFinishPage, new CWizFinishPage(this));
-    setStartId(settings_.skipIntro ? kAddressPage : kIntroPage);
+    journal_ = std::make_unique<OrderJournal>(
+        [](const std::string& text) { qWarning("%s", text.c_str()); });
+    if (context_.resumedHistoryId != 0) {
+        journal_->attach(context_.resumedHistoryId);
+        orderState_ = CheckoutOrderState::Started;
+        setStartId(kUploadPage);
+    } else {
+        setStartId(settings_.skipIntro ? kAddressPage : kIntroPage);
+    }
     connect(this, &QWizard::currentIdChanged, this, &CCheckoutWizard::OnPageChanged);
     setMinimumSize(560, 460);
 }
 
 CCheckoutWizard::~CCheckoutWizard() = default;
+
+void CCheckoutWizard::SetOrderState(CheckoutOrderState state) {
+    if (state == orderState_)
+        return;
+    orderState_ = state;
+    if (state == CheckoutOrderState::Started && context_.order)
+        journal_->begin(context_.order.Get(), context_.rootServer, CustomerUser());
+    else if (state == CheckoutOrderState::Confirmed)
+        journal_->finish(orbisend::OrderState::Confirmed);
+    else if (state == CheckoutOrderState::Cancelled)
+        journal_->finish(orbisend::OrderState::Cancelled);
+}
+
+// The customer page signs in to an account, or makes one whose credentials the main window
+// keeps: either way the user can sign in to it again.
+std::string CCheckoutWizard::CustomerUser() const {
+    lumetra::ComPtr<lumetra::net::ILumetraCustomer> customer;
+    std::string userName;
+    if (context_.order && lumetra::Succeeded(context_.order->get_Customer(customer.GetAddressOf())) &&
+        customer)
+        customer->get_UserName(&userName);
+    return userName;
+}
+
+void CCheckoutWizard::RecordCancelled() {
+    journal_->finish(orbisend::OrderState::Cancelled);
+}
 
 QString CCheckoutWizard::Text(int id) const {
     return context_.module ? context_.module->Text(id) : QString();
@@ -70,7 +107,7 @@ void CCheckoutWizard::reject() {
     if (orderState_ == CheckoutOrderState::Started && context_.order) {
         lumetra::net::ILumetraOrder* order = context_.order.Get();
         RunServiceCall(context_.mainWindow, this, [order] { return order->Cancel(); });
-        orderState_ = CheckoutOrderState::Cancelled;
+        SetOrderState(CheckoutOrderState::Cancelled);
     }
     QWizard::reject();
 }

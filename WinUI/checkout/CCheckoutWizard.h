@@ -9,10 +9,12 @@
 #include "settings/CheckoutSettings.h"
 
 #include <QWizard>
+#include <memory>
 
 namespace orbisend {
 
 class CWizUploadPage;
+class OrderJournal;
 
 class CCheckoutWizard : public QWizard {
     Q_OBJECT
@@ -38,7 +40,14 @@ public:
     QString Text(int id) const;
 
     CheckoutOrderState OrderState() const { return orderState_; }
-    void SetOrderState(CheckoutOrderState state) { orderState_ = state; }
+    // Also what the order history learns: a started order is recorded, a confirmed or
+    // cancelled one closed; a failed one stays unfinished.
+    void SetOrderState(CheckoutOrderState state);
+    // The service cancelled the order after its upload failed.
+    void RecordCancelled();
+    // Where the upload writes each image the image server took; none when the history
+    // cannot be opened.
+    OrderJournal* Journal() const { return journal_.get(); }
     bool FreeOrder() const { return freeOrder_; }
     void SetFreeOrder(bool free) { freeOrder_ = free; }
     // Set by the result page's Finish: the main window removes its items.
@@ -56,9 +65,11 @@ public:
 
 private:
     void OnPageChanged(int id);
+    std::string CustomerUser() const;
 
     CheckoutContext context_;
     CheckoutSettings settings_;
+    std::unique_ptr<OrderJournal> journal_;
     CheckoutOrderState orderState_ = CheckoutOrderState::NotStarted;
     bool freeOrder_ = false;
     bool clearWorkspace_ = false;

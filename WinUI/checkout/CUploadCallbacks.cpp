@@ -1,5 +1,7 @@
 #include "checkout/CUploadCallbacks.h"
 
+#include "checkout/OrderJournal.h"
+
 #include <atomic>
 
 namespace orbisend {
@@ -7,8 +9,10 @@ namespace orbisend {
 using namespace lumetra;
 using namespace lumetra::net;
 
-CUploadCallbacks::CUploadCallbacks(std::string printFileFolder)
-    : preparation_(std::move(printFileFolder), &abort_), relay_(std::make_unique<CUploadRelay>()) {
+CUploadCallbacks::CUploadCallbacks(std::string printFileFolder, OrderJournal* journal)
+    : preparation_(std::move(printFileFolder), &abort_),
+      journal_(journal),
+      relay_(std::make_unique<CUploadRelay>()) {
 }
 
 CUploadCallbacks::~CUploadCallbacks() = default;
@@ -41,7 +45,10 @@ HRESULT CUploadCallbacks::OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LO
     return preparation_.PrepareItem(item);
 }
 
-HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT, LONG_PTR) {
+HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr,
+                                           LONG_PTR) {
+    if (journal_ && Succeeded(hr))
+        journal_->acknowledge(item);
     return preparation_.FinishItem(item);
 }
 

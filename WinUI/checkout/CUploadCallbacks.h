@@ -15,6 +15,8 @@
 
 namespace orbisend {
 
+class OrderJournal;
+
 class CUploadRelay : public QObject {
     Q_OBJECT
 signals:
@@ -27,7 +29,8 @@ class CUploadCallbacks final
     : public lumetra::Object<CUploadCallbacks, lumetra::net::ILumetraUploadProgressCB,
                              lumetra::net::ILumetraItemUploadCB> {
 public:
-    explicit CUploadCallbacks(std::string printFileFolder);
+    // `journal`, when given, hears of each image the image server took.
+    CUploadCallbacks(std::string printFileFolder, OrderJournal* journal);
     ~CUploadCallbacks() override;
 
     CUploadRelay* Relay() const { return relay_.get(); }
@@ -43,7 +46,7 @@ public:
     lumetra::HRESULT OnPreItemUpload(lumetra::net::ILumetraOrder*, lumetra::net::ILumetraItem* item,
                                      lumetra::net::LONG_PTR) override;
     lumetra::HRESULT OnPostItemUpload(lumetra::net::ILumetraOrder*,
-                                      lumetra::net::ILumetraItem* item, lumetra::HRESULT,
+                                      lumetra::net::ILumetraItem* item, lumetra::HRESULT hr,
                                       lumetra::net::LONG_PTR) override;
 
 private:
@@ -52,6 +55,7 @@ private:
     // Read by the image object while it works; written once, atomically.
     lumetra::LONG abort_ = 0;
     PrintFilePreparation preparation_;
+    OrderJournal* journal_;
     std::unique_ptr<CUploadRelay> relay_;
 };
 

@@ -83,7 +83,7 @@ void CWizUploadPage::Initialize() {
     ILumetraOrder* order = Order();
     HRESULT hr = E_UNEXPECTED;
     if (order && !folder_->Path().empty()) {
-        callbacks_ = MakeObject<CUploadCallbacks>(folder_->Path());
+        callbacks_ = MakeObject<CUploadCallbacks>(folder_->Path(), Wizard()->Journal());
         hr = callbacks_ ? S_OK : E_OUTOFMEMORY;
     }
     if (Succeeded(hr)) {
@@ -226,6 +226,8 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
             status_->setText(
                 Text(status == E_OUTOFMEMORY ? ids::kStrOutOfMemory : ids::kStrUploadFailed));
         }
+        if (Succeeded(cancelled))
+            Wizard()->RecordCancelled();
         SetAnimation(false);
         emit completeChanged();
         return;

@@ -35,6 +35,12 @@ struct CheckoutContext {
     // The upload engine's patience with a failing network.
     std::int32_t uploadRetries = 12;
     std::int32_t secondsBetweenRetries = 10;
+    // The root server the session was opened with, for the order history.
+    std::string rootServer;
+    // An unfinished order of the history that this checkout finishes: `order` was taken up
+    // with Resume and holds the items whose images the service still lacks; the wizard opens
+    // on the upload page. 0 for a new order.
+    std::int64_t resumedHistoryId = 0;
 };
 
 } // namespace orbisend

@@ -138,6 +138,7 @@ QAction* CMainFrame::Command(int id) const {
 void CMainFrame::BuildCommands() {
     AddCommand(cmd::kCheckout, QKeySequence(Qt::CTRL | Qt::Key_P));
     AddCommand(cmd::kSelectService);
+    AddCommand(cmd::kOrderHistory, QKeySequence(Qt::CTRL | Qt::Key_H));
     AddCommand(cmd::kPreferences, QKeySequence::Preferences);
     AddCommand(cmd::kResetConfirmations);
     AddCommand(cmd::kExit, QKeySequence::Quit);
@@ -165,6 +166,7 @@ void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu(module_.Text(ids::kStrMenuFile));
     file->addAction(Command(cmd::kCheckout));
     file->addAction(Command(cmd::kSelectService));
+    file->addAction(Command(cmd::kOrderHistory));
     file->addSeparator();
     file->addAction(Command(cmd::kPreferences));
     file->addAction(Command(cmd::kResetConfirmations));
@@ -487,6 +489,9 @@ void CMainFrame::Execute(int id) {
     case cmd::kRemoveAll:
         items_->RemoveAll();
         ScheduleRecalculation();
+        break;
+    case cmd::kOrderHistory:
+        OnOrderHistory();
         break;
     case cmd::kDuplicate:
         items_->DuplicateSelected();

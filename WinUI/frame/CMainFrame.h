@@ -6,8 +6,10 @@
 // destruction.
 #pragma once
 
+#include "checkout/CheckoutContext.h"
 #include "chrome/CUpdateNotice.h"
 #include "frame/CPriceEstimator.h"
+#include "history/OrderRecord.h"
 #include "settings/FrameSettings.h"
 #include "settings/SettingsLocation.h"
 #include "workspace/IWorkspaceItems.h"
@@ -66,6 +68,7 @@ public:
         // The program's identity for the help addresses.
         std::uint32_t softwareId = 0;
         std::string clientVersion;
+        std::string rootServer; // for the order history
     };
     void SetSession(Session session);
     void ClearSession();
@@ -152,6 +155,12 @@ private:
     // After a confirmed order: its pictures go, after the question.
     void ClearOrderedItems(const std::vector<CheckoutItem>& items,
                            const std::vector<std::size_t>& leftOut);
+    CheckoutContext MakeCheckoutContext();
+    // The order history (CMainFrameHistory.cpp): its window, resuming an unfinished order
+    // through the upload page, and the photos of an order back into the work area.
+    void OnOrderHistory();
+    void ResumeOrder(const OrderRecord& order);
+    void OrderAgain(const OrderRecord& order);
     lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
     void OnPreferences();
     // An information box above this window; the caption defaults to the program's.

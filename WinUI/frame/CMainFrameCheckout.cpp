@@ -92,6 +92,17 @@ void CMainFrame::OnCheckout() {
     if (!leftOut.empty() && !AcceptLeftOut(items, leftOut))
         return;
 
+    CCheckoutWizard wizard(MakeCheckoutContext(), this);
+    wizard.exec();
+
+    if (wizard.OrderState() != CheckoutOrderState::NotStarted)
+        renewSession_ = true;
+    if (wizard.ClearWorkspaceRequested())
+        ClearOrderedItems(items, leftOut);
+    UpdateCommandStates();
+}
+
+CheckoutContext CMainFrame::MakeCheckoutContext() {
     CheckoutContext context;
     context.module = &module_;
     context.order = session_.order;
@@ -105,14 +116,8 @@ void CMainFrame::OnCheckout() {
     context.softwareId = session_.softwareId;
     context.clientVersion = session_.clientVersion;
     context.secondsBetweenRetries = uploadRetryPause_;
-    CCheckoutWizard wizard(std::move(context), this);
-    wizard.exec();
-
-    if (wizard.OrderState() != CheckoutOrderState::NotStarted)
-        renewSession_ = true;
-    if (wizard.ClearWorkspaceRequested())
-        ClearOrderedItems(items, leftOut);
-    UpdateCommandStates();
+    context.rootServer = session_.rootServer;
+    return context;
 }
 
 lumetra::HRESULT CMainFrame::StoreCredentials(const std::string& userName,

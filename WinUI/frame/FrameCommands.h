@@ -20,6 +20,7 @@ inline constexpr int kViewDropDown = 40039;
 inline constexpr int kTrimMargins = 40042;
 inline constexpr int kCropOutZone = 40044;
 inline constexpr int kDuplicate = 40048;
+inline constexpr int kOrderHistory = 40050;
 inline constexpr int kPaste = 57637;
 inline constexpr int kSelectAll = 57642;
 inline constexpr int kAbout = 57664;

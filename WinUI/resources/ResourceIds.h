@@ -171,6 +171,24 @@ inline constexpr int kStrAboutLink = 5141;
 inline constexpr int kStrAboutCopyright = 5142;
 inline constexpr int kStrAboutCommand = 57664;
 
+// The order history window.
+inline constexpr int kStrHistoryTitle = 5200;
+inline constexpr int kStrHistoryList = 5201;
+inline constexpr int kStrHistoryColumns = 5202; // the column titles, one a line
+inline constexpr int kStrHistoryRow = 5203;     // %1 number, %2 state, %3 time
+inline constexpr int kStrHistoryUnfinished = 5204;
+inline constexpr int kStrHistoryConfirmed = 5205;
+inline constexpr int kStrHistoryCancelled = 5206;
+inline constexpr int kStrHistoryResume = 5207;
+inline constexpr int kStrHistoryOrderAgain = 5208;
+inline constexpr int kStrHistoryClose = 5209;
+inline constexpr int kStrHistoryEmpty = 5210;
+inline constexpr int kStrHistoryCannotResume = 5211; // %1 number, %2 the reason
+inline constexpr int kStrHistoryOtherService = 5212; // %1 number, %2 service name
+inline constexpr int kStrHistoryNotSignedIn = 5213;  // %1 number, %2 customer account
+inline constexpr int kStrHistoryAgainMissing = 5214; // %1 the photos not found
+inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
+
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;
 inline constexpr int kCtlQuestionIcon = 1006;

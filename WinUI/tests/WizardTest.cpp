@@ -13,7 +13,9 @@
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
 #include "dialogs/CQuestionDialogBase.h"
+#include "dialogs/COrderHistoryDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "history/OrderHistory.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "panes/CTriStateBox.h"
@@ -384,6 +386,42 @@ class WizardTest : public QObject {
         Click(wizard, QWizard::CancelButton);
     }
 
+    std::vector<OrderRecord> History() const {
+        return OrderHistory(OrderHistory::DefaultFile()).orders();
+    }
+
+    // Opens File > Order history, selects the order `number` with the keyboard and presses
+    // the button `button` ("resume", "orderAgain").
+    void FromHistory(const std::string& number, const char* button) {
+        bool seen = false;
+        QTimer::singleShot(50, this, [&] {
+            auto* dialog = qobject_cast<COrderHistoryDlg*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = true;
+            pageFaults_ << test::AccessibilityFaults(dialog);
+            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("orders"));
+            QVERIFY(list);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Home);
+            for (int i = 0; i < list->topLevelItemCount() &&
+                            list->currentItem()->text(0).toStdString() != number;
+                 ++i)
+                QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->currentItem()->text(0).toStdString(), number);
+            QVERIFY(list->currentItem()
+                        ->data(0, Qt::AccessibleTextRole)
+                        .toString()
+                        .startsWith(QStringLiteral("Order ") + QString::fromStdString(number)));
+            auto* press = dialog->findChild<QPushButton*>(QLatin1String(button));
+            QVERIFY(press && press->isEnabled());
+            QTest::mouseClick(press, Qt::LeftButton);
+        });
+        QAction* command = frame_->Command(cmd::kOrderHistory);
+        QVERIFY(command && command->isEnabled());
+        command->trigger();
+        QVERIFY(seen);
+    }
+
     std::optional<lumetra::lab::StoredOrder> LastOrder() const {
         auto orders = lab_->store().orders();
         if (orders.empty())
@@ -669,6 +707,63 @@ private slots:
         auto order = LastOrder();
         QVERIFY(order);
         QCOMPARE(order->state, std::string("cancelled"));
+    }
+
+    // The window goes while the second image hangs in the lab, as it would when the program
+    // stops: the order stays open on the service and unfinished in the history, and Resume
+    // sends only the images the image server did not acknowledge, then confirms.
+    void anOrderLeftUnfinishedIsResumedAndOrderedAgain() {
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(3)));
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return !History().empty() && History()[0].acknowledgedCount() == 1; },
+                20000));
+            QTest::qWait(500);
+            static_cast<QDialog*>(wizard)->done(QDialog::Rejected);
+        });
+        std::vector<OrderRecord> kept = History();
+        QCOMPARE(kept.size(), std::size_t(1));
+        const OrderRecord record = kept[0];
+        QCOMPARE(record.state, OrderState::Unfinished);
+        QCOMPARE(record.prints(), std::int64_t(6));
+        QCOMPARE(record.customerUser, frame_->Settings().userName);
+        QCOMPARE(LastOrder()->state, std::string("open"));
+
+        script_ = [&](CCheckoutWizard* wizard) {
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        };
+        FromHistory(record.number, "resume");
+        script_ = nullptr;
+        QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
+        auto order = lab_->store().order(record.number);
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("confirmed"));
+        for (const auto& item : order->items)
+            QVERIFY(item.upload);
+        const std::string first = record.photos[0].clientImageId.substr(1, 36);
+        int sentFirst = 0;
+        for (const auto& r : lab_->requests("Upload"))
+            sentFirst += r.path.find(first) != std::string::npos ? 1 : 0;
+        QCOMPARE(sentFirst, 1);
+        QCOMPARE(History()[0].state, OrderState::Confirmed);
+
+        frame_->Items().RemoveAllWithoutQuestion();
+        FromHistory(record.number, "orderAgain");
+        QCOMPARE(Workspace().Count(), std::size_t(3));
+        const LONG products[] = {101, 101, 301};
+        for (int row = 0; row < 3; ++row) {
+            ItemInfo* item = Workspace().Model()->At(row);
+            QCOMPARE(item->file.displayName,
+                     std::filesystem::path(record.photos[row].path).filename().string());
+            QCOMPARE(item->productId, products[row]);
+            QCOMPARE(item->quantity, 2u);
+            QCOMPARE(item->useVariableWidth, row == 2);
+        }
     }
 
     void freeOrderSkipsPaymentBothWays() {

@@ -1,11 +1,13 @@
 #include "Store.h"
 
-#include "SqliteStatement.h"
-#include "SqliteTransaction.h"
+#include "lumetra/sqlite/SqliteStatement.h"
+#include "lumetra/sqlite/SqliteTransaction.h"
 
 #include <set>
 
 namespace lumetra::lab::demo {
+
+using sqlite::SqliteTransaction;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // thread and each is atomic.
 #pragma once
 
-#include "SqliteDatabase.h"
 #include "StoreRecords.h"
+#include "lumetra/sqlite/SqliteDatabase.h"
 
 #include <cstdint>
 #include <mutex>
@@ -12,9 +12,14 @@
 #include <string>
 #include <vector>
 
+namespace lumetra::sqlite {
+class SqliteStatement;
+}
+
 namespace lumetra::lab::demo {
 
-class SqliteStatement;
+using sqlite::SqliteDatabase;
+using sqlite::SqliteStatement;
 
 class Store {
 public:

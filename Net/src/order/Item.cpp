@@ -383,6 +383,22 @@ HRESULT CLumetraItem::GetClientImageId(std::string* id) {
     });
 }
 
+HRESULT CLumetraItem::SetClientImageId(const std::string& id) {
+    constexpr std::string_view kForm = "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}";
+    if (id.size() != kForm.size())
+        return E_INVALIDARG;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        bool hex = (id[i] >= '0' && id[i] <= '9') || (id[i] >= 'a' && id[i] <= 'f');
+        if (kForm[i] == 'x' ? !hex : id[i] != kForm[i])
+            return E_INVALIDARG;
+    }
+    return Guarded([&] {
+        std::lock_guard lock(mutex_);
+        clientImageId_ = id;
+        return S_OK;
+    });
+}
+
 HRESULT CreateItemObject(const IID& iid, void** object) {
     if (!object)
         return E_INVALIDARG;

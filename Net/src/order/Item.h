@@ -65,6 +65,7 @@ public:
     HRESULT GetCanvasRectXYWH(LONG* left, LONG* top, LONG* width, LONG* height) override;
     HRESULT SetCanvasRectXYWH(LONG left, LONG top, LONG width, LONG height) override;
     HRESULT GetClientImageId(std::string* id) override;
+    HRESULT SetClientImageId(const std::string& id) override;
 
 private:
     struct ImageFile {

@@ -354,6 +354,29 @@ HRESULT CLumetraOrder::SetCalculationDocument(const XmlDocument& document) {
     return S_OK;
 }
 
+// The service's StartOrder answer is where ID reads the number from; a resumed order gets
+// the answer it would have had.
+HRESULT CLumetraOrder::Resume(const std::string& orderId) {
+    if (orderId.empty() || orderId.size() > 100 ||
+        !std::all_of(orderId.begin(), orderId.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-';
+        }))
+        return E_INVALIDARG;
+    return Guarded([&] {
+        HRESULT hr = CheckNoBackgroundRun();
+        if (Failed(hr))
+            return hr;
+        XmlDocument start = XmlDocument::Parse("<StartOrder><Status>0</Status><OrderId>" +
+                                               orderId + "</OrderId></StartOrder>");
+        if (start.parseError().errorCode != 0)
+            return E_FAIL;
+        start_ = start;
+        started_ = true;
+        return S_OK;
+    });
+}
+
 HRESULT CLumetraOrder::SetStartDocument(const XmlDocument& document) {
     if (document.isNull())
         return E_INVALIDARG;

@@ -63,6 +63,7 @@ public:
     HRESULT get_IsMixed(VARIANT_BOOL* mixed) override;
     HRESULT get_Breakdown(ILumetraOrderBreakdownCollection** breakdown) override;
     HRESULT CancelUpload() override;
+    HRESULT Resume(const std::string& orderId) override;
 
     // ILumetraUploadStatus
     HRESULT get_Status(LUMETRA_UPLOADSTATUS* status) override;

@@ -107,6 +107,13 @@ public:
     // run is going on. Releasing the order's last reference does the same
     // and waits for the end.
     virtual HRESULT CancelUpload() = 0;
+    // Takes up an order the service started earlier, perhaps in another session of the same
+    // customer: `ID` then answers `orderId` and the order counts as started, so that the
+    // images of the items added to it are uploaded and it is confirmed or cancelled. Those
+    // items are not sent to the service again (they are already part of its order).
+    // E_INVALIDARG for an empty identifier or one of other characters than letters, digits
+    // and '-'; 16405 while an upload runs.
+    virtual HRESULT Resume(const std::string& orderId) = 0;
 };
 
 // The state of a background upload (UploadImagesAsync), on the order object.
@@ -183,6 +190,10 @@ public:
     virtual HRESULT SetCanvasRectXYWH(LONG left, LONG top, LONG width, LONG height) = 0;
     // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", made on first use and kept.
     virtual HRESULT GetClientImageId(std::string* id) = 0;
+    // Gives the item the name its image had when its order was started (a resumed order),
+    // so that its upload reaches the same print. E_INVALIDARG unless `id` has the form
+    // GetClientImageId gives.
+    virtual HRESULT SetClientImageId(const std::string& id) = 0;
 };
 
 // A view of an order's items with its own cursor.

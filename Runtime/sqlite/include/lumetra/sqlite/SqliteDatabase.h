@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 #include <string>
 
-namespace lumetra::lab::demo {
+namespace lumetra::sqlite {
 
 class SqliteDatabase {
 public:
@@ -26,4 +26,4 @@ private:
     std::unique_ptr<sqlite3, Close> db_;
 };
 
-} // namespace lumetra::lab::demo
+} // namespace lumetra::sqlite

@@ -2,14 +2,14 @@
 // from 1, columns from 0.
 #pragma once
 
-#include "SqliteDatabase.h"
+#include "lumetra/sqlite/SqliteDatabase.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace lumetra::lab::demo {
+namespace lumetra::sqlite {
 
 class SqliteStatement {
 public:
@@ -17,6 +17,7 @@ public:
 
     SqliteStatement& bind(int index, std::int64_t value);
     SqliteStatement& bind(int index, std::string_view value);
+    SqliteStatement& bindNull(int index);
     // Binds every argument in turn from parameter 1.
     template <class... Values> SqliteStatement& bindAll(const Values&... values) {
         int index = 0;
@@ -31,6 +32,7 @@ public:
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
+    bool isNull(int column) const;
 
 private:
     void bindOne(int index, std::int64_t value) { bind(index, value); }
@@ -48,4 +50,4 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalize> statement_;
 };
 
-} // namespace lumetra::lab::demo
+} // namespace lumetra::sqlite

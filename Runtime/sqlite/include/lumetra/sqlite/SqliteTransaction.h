@@ -1,13 +1,17 @@
-// BEGIN IMMEDIATE now, ROLLBACK when the owner goes without commit().
+// A transaction from now (BEGIN IMMEDIATE, or BEGIN for reading), ROLLBACK when the owner goes
+// without commit().
 #pragma once
 
-#include "SqliteDatabase.h"
+#include "lumetra/sqlite/SqliteDatabase.h"
 
-namespace lumetra::lab::demo {
+namespace lumetra::sqlite {
 
 class SqliteTransaction {
 public:
-    explicit SqliteTransaction(const SqliteDatabase& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+    // A reading transaction (`write` false) takes no lock that would keep writers waiting.
+    explicit SqliteTransaction(const SqliteDatabase& db, bool write = true) : db_(db) {
+        db_.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
     ~SqliteTransaction() {
         if (!committed_) {
             sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -26,4 +30,4 @@ private:
     bool committed_ = false;
 };
 
-} // namespace lumetra::lab::demo
+} // namespace lumetra::sqlite

@@ -1,6 +1,6 @@
-#include "SqliteStatement.h"
+#include "lumetra/sqlite/SqliteStatement.h"
 
-namespace lumetra::lab::demo {
+namespace lumetra::sqlite {
 
 SqliteStatement::SqliteStatement(const SqliteDatabase& db, std::string_view sql) : db_(db) {
     sqlite3_stmt* statement = nullptr;
@@ -21,6 +21,13 @@ SqliteStatement& SqliteStatement::bind(int index, std::int64_t value) {
 SqliteStatement& SqliteStatement::bind(int index, std::string_view value) {
     if (sqlite3_bind_text64(statement_.get(), index, value.data(), value.size(), SQLITE_TRANSIENT,
                             SQLITE_UTF8) != SQLITE_OK) {
+        db_.fail("bind");
+    }
+    return *this;
+}
+
+SqliteStatement& SqliteStatement::bindNull(int index) {
+    if (sqlite3_bind_null(statement_.get(), index) != SQLITE_OK) {
         db_.fail("bind");
     }
     return *this;
@@ -52,4 +59,8 @@ std::string SqliteStatement::text(int column) const {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text), size);
 }
 
-} // namespace lumetra::lab::demo
+bool SqliteStatement::isNull(int column) const {
+    return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+} // namespace lumetra::sqlite

@@ -1,4 +1,4 @@
-#include "SqliteDatabase.h"
+#include "lumetra/sqlite/SqliteDatabase.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace lumetra::lab::demo {
+namespace lumetra::sqlite {
 
 namespace {
 
@@ -70,4 +70,4 @@ void SqliteDatabase::fail(const char* what) const {
     throw std::runtime_error(std::string("database ") + what + ": " + sqlite3_errmsg(db_.get()));
 }
 
-} // namespace lumetra::lab::demo
+} // namespace lumetra::sqlite

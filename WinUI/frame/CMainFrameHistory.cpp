@@ -1,0 +1,142 @@
+// The main window's order history: its window, finishing an unfinished order through the
+// checkout's upload page, and ordering the photos of an order again.
+#include "checkout/CCheckoutWizard.h"
+#include "checkout/OrderJournal.h"
+#include "checkout/ResumedOrder.h"
+#include "checkout/ServiceCall.h"
+#include "dialogs/COrderHistoryDlg.h"
+#include "frame/CMainFrame.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
+#include "settings/PasswordProtector.h"
+#include "view/CWinUIView.h"
+#include "workspace/CWorkspace.h"
+#include "workspace/ItemInfo.h"
+
+#include <QDebug>
+#include <filesystem>
+#include <lumetra/Module.h>
+
+namespace orbisend {
+
+using namespace lumetra;
+using namespace lumetra::net;
+
+void CMainFrame::OnOrderHistory() {
+    std::vector<OrderRecord> orders;
+    std::string notice;
+    {
+        OrderHistory history(OrderHistory::DefaultFile());
+        orders = history.orders();
+        notice = history.notice();
+    }
+    COrderHistoryDlg dialog(module_, std::move(orders), notice, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.ChosenOrder())
+        return;
+    const OrderRecord order = *dialog.ChosenOrder();
+    if (dialog.Chosen() == COrderHistoryDlg::Choice::Resume)
+        ResumeOrder(order);
+    else if (dialog.Chosen() == COrderHistoryDlg::Choice::OrderAgain)
+        OrderAgain(order);
+}
+
+void CMainFrame::ResumeOrder(const OrderRecord& record) {
+    ILumetraConnection* connection = session_.connection.Get();
+    if (!connection)
+        return;
+    const QString number = QString::fromStdString(record.number);
+    ComPtr<ILumetraService> service;
+    LONG serviceId = 0;
+    if (Failed(connection->get_CurrentService(service.GetAddressOf())) || !service ||
+        Failed(service->get_ID(&serviceId)) || serviceId != record.serviceId) {
+        ShowInformation(module_.Text(ids::kStrHistoryOtherService)
+                            .arg(number, QString::fromStdString(record.serviceName)));
+        return;
+    }
+    // The order can be reached from this session only through its customer's account, with
+    // the password the program keeps for it.
+    ComPtr<ILumetraCustomer> customer;
+    if (!record.customerUser.empty()) {
+        std::string password;
+        if (record.customerUser != settings_.userName ||
+            Failed(PasswordProtector(PasswordProtector::DefaultKeyFile())
+                       .Unprotect(settings_.userPassword, &password)) ||
+            password.empty()) {
+            ShowInformation(module_.Text(ids::kStrHistoryNotSignedIn)
+                                .arg(number, QString::fromStdString(record.customerUser)));
+            return;
+        }
+        const std::string user = record.customerUser;
+        HRESULT hr = RunServiceCall(this, this, [connection, user, password, &customer] {
+            return connection->FindCustomer(user, password, customer.GetAddressOf());
+        });
+        if (Failed(hr))
+            return; // the connection has shown its error box
+    }
+    ComPtr<ILumetraOrder> order;
+    std::string problem;
+    HRESULT hr = CreateInstance("Lumetra.Net.Order", &order);
+    if (Succeeded(hr))
+        hr = order->put_Connection(connection);
+    if (Succeeded(hr) && customer)
+        hr = order->put_Customer(customer.Get());
+    if (Succeeded(hr))
+        hr = TakeUpOrder(connection, order.Get(), record, &problem);
+    if (Failed(hr)) {
+        ShowInformation(module_.Text(ids::kStrHistoryCannotResume)
+                            .arg(number, QString::fromStdString(problem)));
+        return;
+    }
+    if (PendingPhotos(record).empty()) {
+        // Every image arrived; only the confirmation is missing.
+        hr = RunServiceCall(this, this, [&order] { return order->Confirm(); });
+        if (Succeeded(hr)) {
+            OrderJournal journal([](const std::string& text) { qWarning("%s", text.c_str()); });
+            journal.attach(record.id);
+            journal.finish(OrderState::Confirmed);
+            ShowInformation(module_.Text(ids::kStrHistoryConfirmedNow).arg(number));
+        }
+        return;
+    }
+    CheckoutContext context = MakeCheckoutContext();
+    context.order = order;
+    context.resumedHistoryId = record.id;
+    CCheckoutWizard wizard(std::move(context), this);
+    wizard.exec();
+    // The session's own order is untouched, but the service has seen a checkout.
+    renewSession_ = true;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OrderAgain(const OrderRecord& record) {
+    CWorkspace& workspace = view_->Workspace();
+    QStringList missing;
+    for (const PhotoRecord& photo : record.photos) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(photo.path, ec)) {
+            missing << QString::fromStdString(photo.path);
+            continue;
+        }
+        const int before = workspace.Model()->rowCount();
+        items_->AddPaths({photo.path});
+        if (workspace.Model()->rowCount() != before + 1)
+            continue; // refused, or the user said no
+        ItemInfo* item = workspace.Model()->At(before);
+        // The product first: it brings its own defaults for the options.
+        workspace.SetProduct(item, photo.productId);
+        {
+            std::lock_guard lock(item->lock);
+            item->quantity = static_cast<std::uint32_t>(std::max(photo.quantity, 1));
+            item->whiteBorders = photo.whiteBorders;
+            item->colorCorrection = photo.colorCorrection;
+            item->useVariableWidth = photo.variableWidth;
+        }
+        workspace.ItemEdited(item);
+    }
+    if (!missing.isEmpty())
+        ShowInformation(module_.Text(ids::kStrHistoryAgainMissing).arg(missing.join('\n')));
+    ScheduleRecalculation();
+    UpdateCommandStates();
+}
+
+} // namespace orbisend

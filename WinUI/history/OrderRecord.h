@@ -1,0 +1,67 @@
+// One order as the user placed it, kept after the program ends: what was ordered, when, for
+// how much, and how far it got. It holds no password and no card data.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orbisend {
+
+// started: the service holds the order but not all of it arrived or it was not confirmed.
+enum class OrderState { Unfinished, Confirmed, Cancelled };
+
+const char* OrderStateName(OrderState state); // "unfinished", "confirmed", "cancelled"
+std::optional<OrderState> OrderStateFromName(const std::string& name);
+
+struct RecordRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const RecordRect&) const = default;
+};
+
+struct PhotoRecord {
+    std::string path;          // the original photo
+    std::string clientImageId; // the name the service knows its print file by
+    std::string displayName;
+    std::int32_t productId = 0;
+    std::string productName;
+    std::int32_t quantity = 1;
+    std::uint32_t width = 0, height = 0; // image pixels
+    std::uint32_t quality = 0;           // the client's quality figure, 0..100
+    bool whiteBorders = false;
+    bool variableWidth = false;
+    bool colorCorrection = false;
+    RecordRect clip;   // of the image, in its pixels
+    RecordRect canvas; // the print canvas the clip is fitted onto
+    // The image server answered this photo's upload with its own name for the file. The
+    // service has no request that lists what it holds, so this is the client's only record.
+    std::string serverImageName;
+    std::int64_t acknowledgedMs = 0; // 0: not acknowledged
+
+    bool acknowledged() const { return acknowledgedMs != 0; }
+    bool operator==(const PhotoRecord&) const = default;
+};
+
+struct OrderRecord {
+    std::int64_t id = 0;  // the history's own key
+    std::string number;   // the service's order number
+    std::string root;     // the root server the order went to
+    std::int32_t serviceId = 0;
+    std::string serviceName;
+    std::string language;     // the service language it was placed in
+    std::string customerUser; // the customer account, empty for a guest
+    std::int64_t placedMs = 0; // milliseconds since 1970 UTC
+    OrderState state = OrderState::Unfinished;
+    std::int64_t total = 0; // ten-thousandths of the currency unit
+    std::string currency;
+    std::vector<PhotoRecord> photos;
+
+    std::int64_t prints() const;            // sum of the quantities
+    std::size_t acknowledgedCount() const;  // photos the image server took
+};
+
+// "2026-12-15T20:35:07Z"
+std::string IsoTime(std::int64_t msSince1970);
+
+} // namespace orbisend
