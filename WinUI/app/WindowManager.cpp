@@ -1,6 +1,7 @@
 #include "app/WindowManager.h"
 
 #include "app/MainWindowRunner.h"
+#include "app/PathHandover.h"
 #include "app/ShutdownSignals.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "settings/WindowPlacement.h"
@@ -17,6 +18,8 @@ int WindowManager::Run(int showCommand) {
     ShutdownSignals shutdown;
     connect(&shutdown, &ShutdownSignals::Requested, this, &WindowManager::CloseAll);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &WindowManager::CloseAll);
+    PathHandover handover(app_.lockFolder);
+    connect(&handover, &PathHandover::PathsReceived, this, &WindowManager::OpenHandedOver);
     Open(nextIndex_++, showCommand);
     int started = Count();
     if (started > 0)
@@ -43,6 +46,24 @@ bool WindowManager::Open(int index, int showCommand) {
         return false;
     runners_.push_back(std::move(runner));
     return true;
+}
+
+void WindowManager::OpenHandedOver(const std::vector<std::string>& paths) {
+    if (runners_.empty() || !runners_.front()->Window())
+        return;
+    CMainFrame* window = runners_.front()->Window();
+    if (!paths.empty()) {
+        // Before the session is there, the files wait for it with the
+        // window's own command-line files.
+        if (window->Connection())
+            window->Items().AddPaths(paths);
+        else
+            app_.openPaths.insert(app_.openPaths.end(), paths.begin(), paths.end());
+    }
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 void WindowManager::CloseAll() {

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orbisend {
@@ -32,6 +33,9 @@ public:
     // or a termination signal wants.
     void CloseAll();
     MainWindowRunner* Runner(int i) const { return runners_[static_cast<std::size_t>(i)].get(); }
+    // Files a second launch handed over: added to the first window, which
+    // comes to the front.
+    void OpenHandedOver(const std::vector<std::string>& paths);
 
 private:
     bool Open(int index, int showCommand);

@@ -13,12 +13,14 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <filesystem>
+#include <memory>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
 
 namespace orbisend {
 
 struct AppSettings;
+class CItemAdder;
 class ResourceModule;
 
 class CWorkspace : public QObject, public IWorkspaceItems {
@@ -48,9 +50,17 @@ public:
 
     // While dragging: what a drop of `paths` would do.
     DropAnalysis AnalyseDrop(const std::vector<std::string>& paths, bool ctrl) const;
-    // The drop itself: Ctrl swaps copy and link, Alt takes sub-folders.
-    // Returns the number of items added.
+    // The drop itself: Ctrl swaps copy and link, Alt takes sub-folders. The
+    // files are read (and copied) on worker threads and become items as they
+    // are ready; AddingFinished tells the end. A drop while an add runs
+    // joins it at its end. False when nothing is added.
+    bool StartDrop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+    // The same, waiting (the event loop runs meanwhile) until the add has
+    // ended; returns the number of items it added.
     int Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+    bool Adding() const { return adder_ != nullptr; }
+    // Stops the add in progress; the items made so far stay.
+    void CancelAdding();
 
     // Makes a copy of the item at `row` right after it, sharing its image
     // and product, and moves the selection from the source to the copy.
@@ -85,6 +95,12 @@ signals:
     void PriceRecalculationNeeded();
     // The folder question's remembered answer changed MainView.IgnoreFolderDrop.
     void IgnoreFolderDropChanged(bool ignore);
+    // An add began: its progress follows, then AddingFinished.
+    void AddingStarted();
+    // An add runs: files handled and found so far (the walk may find more).
+    void AddingProgress(int handled, int found);
+    // The add ended, completed or cancelled, with this many items added.
+    void AddingFinished(int added);
 
 public:
     // For the adder.
@@ -104,6 +120,7 @@ public:
     void SwitchToWorkingCopy(ItemInfo* item, const std::string& copy);
 
 private:
+    void AdderFinished(int added);
     void SelectEveryRow(QItemSelectionModel::SelectionFlags flags);
     void RemoveRows(std::vector<int> rows);
     void ReleaseFromLoader(ItemInfo* item) const;
@@ -112,6 +129,8 @@ private:
     std::filesystem::path workingFolder_;
     IWorkspacePrompts* prompts_;
     const IRemovableCheck* removable_;
+    // The add in progress; destroyed (threads stopped) before the items go.
+    std::unique_ptr<CItemAdder> adder_;
     CItemListModel model_;
     QItemSelectionModel selection_;
     lumetra::ComPtr<lumetra::net::ILumetraConnection> connection_;

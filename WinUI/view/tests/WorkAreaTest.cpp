@@ -161,6 +161,8 @@ class WorkAreaTest : public QObject {
         if (drop) {
             QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, modifiers);
             QApplication::sendEvent(target, &dropped);
+            // The pictures are read in the background.
+            QTest::qWaitFor([this] { return !Items().Adding(); }, 10000);
         }
         return move.dropAction();
     }
@@ -354,8 +356,8 @@ private slots:
             {QUrl::fromLocalFile(QString::fromStdString(first)),
              QUrl::fromLocalFile(QString::fromStdString((root_ / "disk/notes.txt").string()))});
         QVERIFY(view_->CanPaste(&files));
-        QCOMPARE(view_->Paste(&files), 1);
-        QCOMPARE(Names(), QStringList({"first.jpg"}));
+        QVERIFY(view_->Paste(&files));
+        QTRY_COMPARE(Names(), QStringList({"first.jpg"}));
     }
 
     void dropMixingCardAndDiskIsRefused() {

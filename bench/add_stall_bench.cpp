@@ -1,0 +1,199 @@
+// Adding photos while the GUI thread must stay free: the longest gap between
+// two ticks of a 10 ms GUI-thread timer while 5,000 photos are added from
+// disk, and while camera-sized photos are copied from a card-like folder
+// (target: no gap over 50 ms), with the copy's speed beside `cp` of the same
+// files in the same run (target: at least 0.8 of it). Products come from the
+// demo lab on 127.0.0.1, as in a session.
+//
+//   ADD_BENCH_DISK_FILES (5000), ADD_BENCH_CARD_FILES (2000) and
+//   ADD_BENCH_CARD_SIDE (4000: pictures of 4000 x 3000, about 6 MB) size it.
+#include "CWorkspace.h"
+#include "LabConnection.h"
+#include "LinkedPhotoFolder.h"
+#include "WorkspaceFakes.h"
+#include "settings/AppSettings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumetra::ComPtr;
+using namespace lumetra::net;
+
+int Setting(const char* name, int fallback) {
+    const int value = qEnvironmentVariableIntValue(name);
+    return value > 0 ? value : fallback;
+}
+
+const int kDiskFiles = Setting("ADD_BENCH_DISK_FILES", 5000);
+const int kCardFiles = Setting("ADD_BENCH_CARD_FILES", 2000);
+const int kCardSide = Setting("ADD_BENCH_CARD_SIDE", 4000);
+
+struct Session {
+    QTemporaryDir dir;
+    std::unique_ptr<lumetra::lab::DemoLab> lab;
+    ComPtr<ILumetraConnection> connection;
+
+    Session() {
+        lumetra::lab::DemoLabOptions options;
+        options.dataFolder = dir.path().toStdString() + "/lab";
+        lab = std::make_unique<lumetra::lab::DemoLab>(options);
+        connection = orbisend::test::LoggedInConnection(*lab);
+    }
+    ~Session() {
+        if (connection)
+            connection->Logout();
+    }
+};
+
+Session& TheSession() {
+    static Session session;
+    return session;
+}
+
+// Everything under one folder counts as a memory card.
+class CardFolder : public orbisend::IRemovableCheck {
+public:
+    explicit CardFolder(std::string folder) : folder_(std::move(folder)) {}
+    bool IsRemovable(const std::string& path) const override {
+        return path.rfind(folder_, 0) == 0;
+    }
+
+private:
+    std::string folder_;
+};
+
+// The longest gap between two ticks of a 10 ms timer on the GUI thread.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setInterval(10);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+        clock_.start();
+        timer_.start();
+    }
+    qint64 LongestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+struct AddResult {
+    int added = 0;
+    double seconds = 0;
+    qint64 longestStallMs = 0;
+    qint64 removeAllMs = 0;
+};
+
+AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& removable,
+              const fs::path& work) {
+    orbisend::AppSettings defaults;
+    defaults.defaultProductID = 101;
+    orbisend::test::FakePrompts prompts;
+    orbisend::CWorkspace workspace(&defaults, work, &prompts, &removable);
+    workspace.SetConnection(TheSession().connection.Get());
+    AddResult result;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        StallMeter meter;
+        result.added = workspace.Drop({folder}, Qt::NoModifier);
+        // Sync the copies out, as `cp` below is measured with its sync.
+        ::sync();
+        result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        result.longestStallMs = meter.LongestMs();
+    }
+    // The items go again, all selected, as when the window closes: one
+    // stretch of GUI-thread work.
+    workspace.SelectAll();
+    clock.restart();
+    workspace.RemoveAllWithoutQuestion();
+    result.removeAllMs = clock.elapsed();
+    return result;
+}
+
+void AddFromDisk(benchmark::State& state) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/orbisend-bench-add-%1").arg(kDiskFiles);
+    orbisend::bench::MakeLinkedPhotoFolder({folder, kDiskFiles, 16, QSize(1600, 1200), 7});
+    orbisend::test::FakeRemovable disk;
+    for (auto _ : state) {
+        QTemporaryDir work;
+        AddResult result = Add(folder.toStdString(), disk, work.path().toStdString());
+        if (result.added != kDiskFiles)
+            state.SkipWithError("not every file was added");
+        state.SetIterationTime(result.seconds);
+        state.counters["files"] = result.added;
+        state.counters["longest_stall_ms"] = static_cast<double>(result.longestStallMs);
+        state.counters["remove_all_ms"] = static_cast<double>(result.removeAllMs);
+    }
+}
+
+// `cp` of the same files into a folder on the same file system, then sync.
+double CopyWithCp(const std::vector<std::string>& files, const QString& target) {
+    QDir().mkpath(target);
+    QStringList arguments;
+    for (const std::string& file : files)
+        arguments << QString::fromStdString(file);
+    arguments << target;
+    QElapsedTimer clock;
+    clock.start();
+    QProcess::execute(QStringLiteral("cp"), arguments);
+    ::sync();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
+void CopyFromCard(benchmark::State& state) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/orbisend-bench-card-%1-%2")
+                                                  .arg(kCardFiles)
+                                                  .arg(kCardSide);
+    // Every photo its own file content would make the set-up take hours;
+    // the copy reads each name whole all the same.
+    const std::vector<std::string> files = orbisend::bench::MakeLinkedPhotoFolder(
+        {folder, kCardFiles, 8, QSize(kCardSide, kCardSide * 3 / 4), 0});
+    CardFolder card(folder.toStdString() + "/");
+    const double bytes = static_cast<double>(fs::file_size(files.front())) * kCardFiles;
+    for (auto _ : state) {
+        QTemporaryDir work(QDir::tempPath() + QStringLiteral("/orbisend-bench-work-XXXXXX"));
+        const double cpSeconds = CopyWithCp(files, work.path() + QStringLiteral("/cp"));
+        fs::remove_all((work.path() + QStringLiteral("/cp")).toStdString());
+        ::sync();
+        AddResult result = Add(folder.toStdString(), card, work.path().toStdString());
+        if (result.added != kCardFiles)
+            state.SkipWithError("not every file was added");
+        state.SetIterationTime(result.seconds);
+        state.counters["files"] = result.added;
+        state.counters["MB_each"] = bytes / kCardFiles / 1e6;
+        state.counters["longest_stall_ms"] = static_cast<double>(result.longestStallMs);
+        state.counters["copy_MBps"] = bytes / result.seconds / 1e6;
+        state.counters["cp_MBps"] = bytes / cpSeconds / 1e6;
+        state.counters["speed_vs_cp"] = cpSeconds / result.seconds;
+    }
+}
+
+BENCHMARK(AddFromDisk)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(CopyFromCard)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
