@@ -42,6 +42,8 @@ bool WindowManager::Open(int index, int showCommand) {
     auto runner = std::make_unique<MainWindowRunner>(index, showCommand, app_);
     connect(runner.get(), &MainWindowRunner::Finished, this, &WindowManager::OnFinished,
             Qt::QueuedConnection);
+    connect(runner.get(), &MainWindowRunner::SessionEnded, this,
+            [this, runner = runner.get()] { sessionEnded_.insert(runner); });
     if (!runner->Start())
         return false;
     runners_.push_back(std::move(runner));
@@ -53,9 +55,9 @@ void WindowManager::OpenHandedOver(const std::vector<std::string>& paths) {
         return;
     CMainFrame* window = runners_.front()->Window();
     if (!paths.empty()) {
-        // Before the session is there, the files wait for it with the
-        // window's own command-line files.
-        if (window->Connection())
+        // Before the session start has ended, the files wait for it with
+        // the window's own command-line files.
+        if (sessionEnded_.contains(runners_.front().get()))
             window->Items().AddPaths(paths);
         else
             app_.openPaths.insert(app_.openPaths.end(), paths.begin(), paths.end());
@@ -76,6 +78,7 @@ void WindowManager::CloseAll() {
 void WindowManager::OnFinished(MainWindowRunner* runner) {
     auto it = std::find_if(runners_.begin(), runners_.end(),
                            [runner](const auto& r) { return r.get() == runner; });
+    sessionEnded_.erase(runner);
     if (it != runners_.end())
         runners_.erase(it);
     if (runners_.empty())

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ private:
 
     CLumetraAppModule& app_;
     std::vector<std::unique_ptr<MainWindowRunner>> runners_;
+    std::set<const MainWindowRunner*> sessionEnded_; // their first session start has ended
     int nextIndex_ = 0;
 };
 

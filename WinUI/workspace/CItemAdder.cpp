@@ -26,6 +26,9 @@ constexpr int kWorkers = 2;
 // The GUI thread turns ready files into items for at most this long before
 // it lets other events in.
 constexpr qint64 kDrainSliceMs = 25;
+// How far the workers may read ahead of the items made: enough to keep them
+// busy while a question is open, little to throw away on a cancel.
+constexpr std::size_t kMaxAhead = 256;
 
 std::string Read(ILumetraImage* image, lumetra::HRESULT (ILumetraImage::*getter)(std::string*)) {
     std::string text;
@@ -99,8 +102,7 @@ CItemAdder::CItemAdder(CWorkspace* workspace)
 
 CItemAdder::~CItemAdder() {
     StopThreads();
-    for (auto& [number, prepared] : ready_)
-        DropUnusedCopy(prepared);
+    DropLeftovers();
     if (busy_)
         workspace_->Prompts().EndBusy();
 }
@@ -190,8 +192,11 @@ void CItemAdder::WorkerThread() {
     LowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (nextJob_ == jobs_.size()) {
-            changed_.wait(lock, [this] { return stop_ || nextJob_ < jobs_.size(); });
+        auto work = [this] {
+            return nextJob_ < jobs_.size() && nextJob_ < nextTaken_ + kMaxAhead;
+        };
+        if (!work()) {
+            changed_.wait(lock, [&] { return stop_ || work(); });
             continue;
         }
         const std::size_t number = nextJob_++;
@@ -297,8 +302,8 @@ void CItemAdder::Drain() {
                 break;
             prepared = std::move(it->second);
             ready_.erase(it);
+            ++nextTaken_;
         }
-        ++nextTaken_;
         ++handled_;
         step = Take(std::move(prepared), &batch);
         if (slice.elapsed() >= kDrainSliceMs) {
@@ -309,6 +314,8 @@ void CItemAdder::Drain() {
     }
     Flush(&batch);
     draining_ = false;
+    // Workers waiting for the GUI thread to catch up go on.
+    changed_.notify_all();
     if (step == Step::Stop)
         RequestStop();
     emit Progress(handled_, Found());
@@ -394,11 +401,8 @@ void CItemAdder::Flush(std::vector<std::unique_ptr<ItemInfo>>* batch) {
     const int count = static_cast<int>(batch->size());
     const int first = model->Append(std::move(*batch));
     batch->clear();
-    // New items are selected as they come: one range a batch.
-    workspace_->Selection()->select(
-        QItemSelection(model->index(first, 0),
-                       model->index(first + count - 1, kItemColumnCount - 1)),
-        QItemSelectionModel::Select);
+    for (int row = first; row < first + count; ++row)
+        toSelect_.insert(model->At(row));
     emit workspace_->PriceRecalculationNeeded();
 }
 
@@ -420,13 +424,15 @@ CItemAdder::Step CItemAdder::CheckDuplicate(const Prepared& prepared, bool* dupl
         if (row < 0)
             return Step::Next;
         last_ = workspace_->Model()->At(workspace_->DuplicateItem(row));
+        // The copy takes the source's place in the selection.
+        toSelect_.erase(item);
         ++added_;
         emit workspace_->PriceRecalculationNeeded();
         return Step::Next;
     }
     case PromptAnswer::No:
         if (workspace_->Model()->IndexOf(item) >= 0)
-            toSelect_.push_back(item);
+            toSelect_.insert(item);
         return Step::Next;
     case PromptAnswer::Cancel:
         return Step::Stop;
@@ -440,18 +446,25 @@ void CItemAdder::DropUnusedCopy(const Prepared& prepared) {
         workspace_->DeleteWorkingCopyFile(prepared.copy);
 }
 
+void CItemAdder::DropLeftovers() {
+    // Read or copied, but not taken: a copy made for one of them is nobody's,
+    // since a later add of the same file would have found it made.
+    for (auto& [number, prepared] : ready_) {
+        if (prepared.outcome == Outcome::CopyFailed)
+            copyFailures_.push_back(prepared.path);
+        if (prepared.copyMade)
+            workspace_->DeleteWorkingCopyFile(prepared.copy);
+    }
+    ready_.clear();
+}
+
 void CItemAdder::Finish() {
     if (finished_)
         return;
     finished_ = true;
     StopThreads();
     // Read or copied, but cancelled before they became items.
-    for (auto& [number, prepared] : ready_) {
-        if (prepared.outcome == Outcome::CopyFailed)
-            copyFailures_.push_back(prepared.path);
-        DropUnusedCopy(prepared);
-    }
-    ready_.clear();
+    DropLeftovers();
     QObject::disconnect(removal_);
 
     workspace_->SelectItems(toSelect_);
@@ -482,7 +495,7 @@ ItemInfo* CItemAdder::ItemReading(const std::string& path) {
 }
 
 void CItemAdder::Forget(ItemInfo* item) {
-    std::erase(toSelect_, item);
+    toSelect_.erase(item);
     if (last_ == item)
         last_ = nullptr;
     if (!indexed_)

@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace orbisend {
@@ -98,6 +99,7 @@ private:
     Step CheckDuplicate(const Prepared& prepared, bool* duplicate);
     void Flush(std::vector<std::unique_ptr<ItemInfo>>* batch);
     void DropUnusedCopy(const Prepared& prepared);
+    void DropLeftovers();
     void Finish();
     void RequestStop();
     void StopThreads();
@@ -127,7 +129,7 @@ private:
     std::vector<std::thread> threads_;
 
     // GUI thread only.
-    std::size_t nextTaken_ = 0; // the job number the GUI thread takes next
+    std::size_t nextTaken_ = 0; // the job number the GUI thread takes next (under mutex_)
     int added_ = 0;
     int handled_ = 0;
     bool draining_ = false;
@@ -140,8 +142,10 @@ private:
     // look-up a file instead of a walk over thousands of items.
     std::unordered_map<std::string, ItemInfo*> paths_;
     bool indexed_ = false;
-    // Older items the add selects (a No to the duplicate question).
-    std::vector<ItemInfo*> toSelect_;
+    // Selected in one go when the add ends: one range per run of rows (a
+    // range per batch would make every look at the selection slow). The new
+    // items, and older ones on a No to the duplicate question.
+    std::unordered_set<const ItemInfo*> toSelect_;
     QMetaObject::Connection removal_;
 };
 

@@ -162,10 +162,9 @@ void CWorkspace::AddPaths(const std::vector<std::string>& paths) {
     StartDrop(paths, Qt::NoModifier);
 }
 
-void CWorkspace::SelectItems(const std::vector<ItemInfo*>& items) {
-    if (items.empty())
+void CWorkspace::SelectItems(const std::unordered_set<const ItemInfo*>& wanted) {
+    if (wanted.empty())
         return;
-    std::unordered_set<const ItemInfo*> wanted(items.begin(), items.end());
     QItemSelection selection;
     int first = -1;
     for (int row = 0; row <= model_.rowCount(); ++row) {

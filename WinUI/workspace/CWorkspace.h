@@ -14,6 +14,7 @@
 #include <QObject>
 #include <filesystem>
 #include <memory>
+#include <unordered_set>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
 
@@ -111,7 +112,7 @@ public:
     // Hands a new record the loader and the owner for its notices.
     void Attach(ItemInfo* item) const;
     // Adds the items to the selection.
-    void SelectItems(const std::vector<ItemInfo*>& items);
+    void SelectItems(const std::unordered_set<const ItemInfo*>& items);
     // Whether any item's image reads `path`.
     bool PathInUse(const std::string& path) const;
     // Deletes a working copy; only files in the working folder are touched.

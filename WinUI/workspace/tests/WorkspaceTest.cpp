@@ -496,7 +496,8 @@ TEST_F(WorkspaceTest, CancelKeepsWhatWasAddedAndLeavesNoHalfCopy) {
     // Only the finished copy of the first photo: nothing of the second.
     ASSERT_EQ(FilesIn(Work()), 1u);
     EXPECT_EQ(fs::directory_iterator(Work())->path(), fs::path(PathName(Item(0))));
-    EXPECT_TRUE(prompts_.asked.empty());
+    // Nothing failed: a cancel is no failure to be told of.
+    EXPECT_EQ(prompts_.asked, Names{"folders"});
 }
 
 TEST_F(WorkspaceTest, WindowClosingDuringAnAddStopsIt) {
