@@ -1,5 +1,6 @@
 #include "app/WindowManager.h"
 
+#include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
 #include "app/PathHandover.h"
 #include "app/ShutdownSignals.h"

@@ -161,8 +161,10 @@ class WorkAreaTest : public QObject {
         if (drop) {
             QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, modifiers);
             QApplication::sendEvent(target, &dropped);
-            // The pictures are read in the background.
-            QTest::qWaitFor([this] { return !Items().Adding(); }, 10000);
+            // The pictures are read in the background; an add that never
+            // ends shows as a refused drop.
+            if (!QTest::qWaitFor([this] { return !Items().Adding(); }, 10000))
+                return Qt::IgnoreAction;
         }
         return move.dropAction();
     }
