@@ -6,7 +6,7 @@
 // demo lab on 127.0.0.1, as in a session.
 //
 //   ADD_BENCH_DISK_FILES (5000), ADD_BENCH_CARD_FILES (2000) and
-//   ADD_BENCH_CARD_SIDE (4000: pictures of 4000 x 3000, about 6 MB) size it.
+//   ADD_BENCH_CARD_SIDE (4256: pictures of 4256 x 3192, about 6 MB) size it.
 #include "CWorkspace.h"
 #include "LabConnection.h"
 #include "LinkedPhotoFolder.h"
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,7 +37,7 @@ int Setting(const char* name, int fallback) {
 
 const int kDiskFiles = Setting("ADD_BENCH_DISK_FILES", 5000);
 const int kCardFiles = Setting("ADD_BENCH_CARD_FILES", 2000);
-const int kCardSide = Setting("ADD_BENCH_CARD_SIDE", 4000);
+const int kCardSide = Setting("ADD_BENCH_CARD_SIDE", 4256);
 
 struct Session {
     QTemporaryDir dir;
@@ -65,7 +66,7 @@ class CardFolder : public orbisend::IRemovableCheck {
 public:
     explicit CardFolder(std::string folder) : folder_(std::move(folder)) {}
     bool IsRemovable(const std::string& path) const override {
-        return path.rfind(folder_, 0) == 0;
+        return path == folder_ || path.rfind(folder_ + "/", 0) == 0;
     }
 
 private:
@@ -126,6 +127,21 @@ AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& remova
     return result;
 }
 
+// The same timer with nothing else to do, for the machine's own share: on a
+// machine shared with other work the scheduler alone makes gaps.
+void IdleBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+        loop.exec();
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        state.counters["longest_stall_ms"] = static_cast<double>(meter.LongestMs());
+    }
+}
+
 void AddFromDisk(benchmark::State& state) {
     const QString folder = QDir::tempPath() + QStringLiteral("/orbisend-bench-add-%1").arg(kDiskFiles);
     orbisend::bench::MakeLinkedPhotoFolder({folder, kDiskFiles, 16, QSize(1600, 1200), 7});
@@ -164,7 +180,7 @@ void CopyFromCard(benchmark::State& state) {
     // the copy reads each name whole all the same.
     const std::vector<std::string> files = orbisend::bench::MakeLinkedPhotoFolder(
         {folder, kCardFiles, 8, QSize(kCardSide, kCardSide * 3 / 4), 0});
-    CardFolder card(folder.toStdString() + "/");
+    CardFolder card(folder.toStdString());
     const double bytes = static_cast<double>(fs::file_size(files.front())) * kCardFiles;
     for (auto _ : state) {
         QTemporaryDir work(QDir::tempPath() + QStringLiteral("/orbisend-bench-work-XXXXXX"));
@@ -184,6 +200,7 @@ void CopyFromCard(benchmark::State& state) {
     }
 }
 
+BENCHMARK(IdleBaseline)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(AddFromDisk)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(CopyFromCard)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 

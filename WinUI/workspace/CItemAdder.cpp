@@ -25,7 +25,7 @@ namespace {
 constexpr int kWorkers = 2;
 // The GUI thread turns ready files into items for at most this long before
 // it lets other events in.
-constexpr qint64 kDrainSliceMs = 25;
+constexpr qint64 kDrainSliceMs = 10;
 // How far the workers may read ahead of the items made: enough to keep them
 // busy while a question is open, little to throw away on a cancel.
 constexpr std::size_t kMaxAhead = 256;
