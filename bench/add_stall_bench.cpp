@@ -6,7 +6,8 @@
 // demo lab on 127.0.0.1, as in a session.
 //
 //   ADD_BENCH_DISK_FILES (5000), ADD_BENCH_CARD_FILES (2000) and
-//   ADD_BENCH_CARD_SIDE (4256: pictures of 4256 x 3192, about 6 MB) size it.
+//   ADD_BENCH_CARD_SIDE (4256: pictures of 4256 x 3192, about 6 MB) size it;
+//   ADD_BENCH_ROUNDS (1) repeats the copy, cp and add taking turns first.
 #include "CWorkspace.h"
 #include "LabConnection.h"
 #include "LinkedPhotoFolder.h"
@@ -38,6 +39,7 @@ int Setting(const char* name, int fallback) {
 const int kDiskFiles = Setting("ADD_BENCH_DISK_FILES", 5000);
 const int kCardFiles = Setting("ADD_BENCH_CARD_FILES", 2000);
 const int kCardSide = Setting("ADD_BENCH_CARD_SIDE", 4256);
+const int kRounds = Setting("ADD_BENCH_ROUNDS", 1);
 
 struct Session {
     QTemporaryDir dir;
@@ -80,17 +82,29 @@ public:
         timer_.setInterval(10);
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
+            const qint64 gap = clock_.restart();
+            if (gap > longest_) {
+                longest_ = gap;
+                longestAt_ = since_.elapsed();
+            }
+            over50_ += gap > 50 ? 1 : 0;
         });
+        since_.start();
         clock_.start();
         timer_.start();
     }
     qint64 LongestMs() const { return longest_; }
+    // When the longest gap ended, from the start of the measure.
+    qint64 LongestAtMs() const { return longestAt_; }
+    int GapsOver50Ms() const { return over50_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
+    QElapsedTimer since_;
     qint64 longest_ = 0;
+    qint64 longestAt_ = 0;
+    int over50_ = 0;
 };
 
 struct AddResult {
@@ -98,6 +112,8 @@ struct AddResult {
     double seconds = 0;
     qint64 longestStallMs = 0;
     qint64 removeAllMs = 0;
+    qint64 longestAtMs = 0;
+    int gapsOver50 = 0;
 };
 
 AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& removable,
@@ -117,6 +133,8 @@ AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& remova
         ::sync();
         result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         result.longestStallMs = meter.LongestMs();
+        result.longestAtMs = meter.LongestAtMs();
+        result.gapsOver50 = meter.GapsOver50Ms();
     }
     // The items go again, all selected, as when the window closes: one
     // stretch of GUI-thread work.
@@ -154,6 +172,8 @@ void AddFromDisk(benchmark::State& state) {
         state.SetIterationTime(result.seconds);
         state.counters["files"] = result.added;
         state.counters["longest_stall_ms"] = static_cast<double>(result.longestStallMs);
+        state.counters["stall_at_s"] = static_cast<double>(result.longestAtMs) / 1000;
+        state.counters["gaps_over_50ms"] = result.gapsOver50;
         state.counters["remove_all_ms"] = static_cast<double>(result.removeAllMs);
     }
 }
@@ -183,20 +203,42 @@ void CopyFromCard(benchmark::State& state) {
     CardFolder card(folder.toStdString());
     const double bytes = static_cast<double>(fs::file_size(files.front())) * kCardFiles;
     for (auto _ : state) {
-        QTemporaryDir work(QDir::tempPath() + QStringLiteral("/orbisend-bench-work-XXXXXX"));
-        const double cpSeconds = CopyWithCp(files, work.path() + QStringLiteral("/cp"));
-        fs::remove_all((work.path() + QStringLiteral("/cp")).toStdString());
-        ::sync();
-        AddResult result = Add(folder.toStdString(), card, work.path().toStdString());
-        if (result.added != kCardFiles)
-            state.SkipWithError("not every file was added");
-        state.SetIterationTime(result.seconds);
-        state.counters["files"] = result.added;
+        // Rounds in turn, cp first and then the add, then the other way
+        // round: on a shared machine the load changes from minute to minute.
+        double cpSeconds = 0;
+        AddResult total;
+        for (int round = 0; round < kRounds; ++round) {
+            QTemporaryDir work(QDir::tempPath() + QStringLiteral("/orbisend-bench-work-XXXXXX"));
+            const QString cpFolder = work.path() + QStringLiteral("/cp");
+            AddResult result;
+            for (int turn = 0; turn < 2; ++turn) {
+                if ((turn + round) % 2 == 0) {
+                    cpSeconds += CopyWithCp(files, cpFolder);
+                    fs::remove_all(cpFolder.toStdString());
+                } else {
+                    result = Add(folder.toStdString(), card, work.path().toStdString());
+                }
+                ::sync();
+            }
+            if (result.added != kCardFiles)
+                state.SkipWithError("not every file was added");
+            total.seconds += result.seconds;
+            if (result.longestStallMs > total.longestStallMs) {
+                total.longestStallMs = result.longestStallMs;
+                total.longestAtMs = result.longestAtMs;
+            }
+            total.gapsOver50 += result.gapsOver50;
+        }
+        state.SetIterationTime(total.seconds);
+        state.counters["files"] = kCardFiles;
+        state.counters["rounds"] = kRounds;
         state.counters["MB_each"] = bytes / kCardFiles / 1e6;
-        state.counters["longest_stall_ms"] = static_cast<double>(result.longestStallMs);
-        state.counters["copy_MBps"] = bytes / result.seconds / 1e6;
-        state.counters["cp_MBps"] = bytes / cpSeconds / 1e6;
-        state.counters["speed_vs_cp"] = cpSeconds / result.seconds;
+        state.counters["longest_stall_ms"] = static_cast<double>(total.longestStallMs);
+        state.counters["stall_at_s"] = static_cast<double>(total.longestAtMs) / 1000;
+        state.counters["gaps_over_50ms"] = total.gapsOver50;
+        state.counters["copy_MBps"] = bytes * kRounds / total.seconds / 1e6;
+        state.counters["cp_MBps"] = bytes * kRounds / cpSeconds / 1e6;
+        state.counters["speed_vs_cp"] = cpSeconds / total.seconds;
     }
 }
 

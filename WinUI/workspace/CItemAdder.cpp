@@ -21,7 +21,7 @@ using lumetra::image::ILumetraImage;
 namespace {
 
 // Headers are read by two threads: on two cores more would only take the
-// GUI thread's share; copies run one at a time besides.
+// GUI thread's share. Copies are made by a thread of their own besides.
 constexpr int kWorkers = 2;
 // The GUI thread turns ready files into items for at most this long before
 // it lets other events in.
@@ -96,6 +96,7 @@ CItemAdder::CItemAdder(CWorkspace* workspace)
         indexed_ = false;
     });
     threads_.emplace_back(&CItemAdder::ListerThread, this);
+    threads_.emplace_back(&CItemAdder::CopierThread, this);
     for (int i = 0; i < kWorkers; ++i)
         threads_.emplace_back(&CItemAdder::WorkerThread, this);
 }
@@ -181,11 +182,34 @@ void CItemAdder::ListFolder(const fs::path& folder, bool subFolders, bool workin
 void CItemAdder::PushJob(Job job) {
     {
         std::lock_guard lock(mutex_);
-        if (job.workingCopy)
-            job.copyTurn = copiesQueued_++;
         jobs_.push_back(std::move(job));
     }
     changed_.notify_all();
+}
+
+void CItemAdder::CopierThread() {
+    LowerThisThreadsPriority();
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        if (nextCopy_ == jobs_.size() || nextCopy_ >= nextTaken_ + kMaxAhead) {
+            changed_.wait(lock, [this] {
+                return stop_ || (nextCopy_ < jobs_.size() && nextCopy_ < nextTaken_ + kMaxAhead);
+            });
+            continue;
+        }
+        const std::size_t number = nextCopy_;
+        if (jobs_[number].workingCopy) {
+            const std::string path = jobs_[number].path;
+            lock.unlock();
+            WorkingCopyResult copy = WorkingCopy::Make(path, workingFolder_, &stop_);
+            lock.lock();
+            copies_.emplace(number, std::move(copy));
+        }
+        ++nextCopy_;
+        lock.unlock();
+        changed_.notify_all();
+        lock.lock();
+    }
 }
 
 void CItemAdder::WorkerThread() {
@@ -202,7 +226,7 @@ void CItemAdder::WorkerThread() {
         const std::size_t number = nextJob_++;
         Job job = jobs_[number];
         lock.unlock();
-        Prepared prepared = Prepare(job);
+        Prepared prepared = Prepare(number, job);
         lock.lock();
         ready_.emplace(number, std::move(prepared));
         lock.unlock();
@@ -211,30 +235,28 @@ void CItemAdder::WorkerThread() {
     }
 }
 
-CItemAdder::Prepared CItemAdder::Prepare(const Job& job) {
+CItemAdder::Prepared CItemAdder::Prepare(std::size_t number, const Job& job) {
     Prepared prepared;
     prepared.path = job.path;
     if (stop_)
         return prepared;
     if (job.workingCopy) {
+        WorkingCopyResult copy;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || copyTurn_ == job.copyTurn; });
+            changed_.wait(lock, [&] { return stop_ || nextCopy_ > number; });
+            auto it = copies_.find(number);
+            if (it == copies_.end())
+                return prepared; // stopped before its copy was made
+            copy = std::move(it->second);
+            copies_.erase(it);
         }
-        WorkingCopyResult copy;
-        if (!stop_)
-            copy = WorkingCopy::Make(job.path, workingFolder_, &stop_);
-        {
-            std::lock_guard lock(mutex_);
-            ++copyTurn_;
-        }
-        changed_.notify_all();
+        prepared.copy = copy.copy.string();
+        prepared.copyMade = copy.ok && copy.made;
         if (!copy.ok) {
             prepared.outcome = copy.aborted || stop_ ? Outcome::Aborted : Outcome::CopyFailed;
             return prepared;
         }
-        prepared.copy = copy.copy.string();
-        prepared.copyMade = copy.made;
     }
     ComPtr<ILumetraImage> image;
     if (lumetra::Failed(
@@ -449,6 +471,10 @@ void CItemAdder::DropUnusedCopy(const Prepared& prepared) {
 void CItemAdder::DropLeftovers() {
     // Read or copied, but not taken: a copy made for one of them is nobody's,
     // since a later add of the same file would have found it made.
+    for (auto& [number, copy] : copies_)
+        if (copy.ok && copy.made)
+            workspace_->DeleteWorkingCopyFile(copy.copy.string());
+    copies_.clear();
     for (auto& [number, prepared] : ready_) {
         if (prepared.outcome == Outcome::CopyFailed)
             copyFailures_.push_back(prepared.path);

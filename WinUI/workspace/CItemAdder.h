@@ -9,6 +9,7 @@
 #include "DropAnalysis.h"
 #include "ItemFileFacts.h"
 #include "PrintGeometry.h"
+#include "WorkingCopy.h"
 
 #include <QObject>
 #include <atomic>
@@ -70,7 +71,6 @@ private:
     struct Job {
         std::string path;
         bool workingCopy = false;
-        std::size_t copyTurn = 0; // copies are made one at a time, in this order
     };
     enum class Outcome { Ready, CopyFailed, PathFailed, CreationFailed, Aborted };
     // One file read (and copied) by a worker, waiting for the GUI thread.
@@ -89,8 +89,9 @@ private:
     void ListerThread();
     void ListFolder(const std::filesystem::path& folder, bool subFolders, bool workingCopy);
     void PushJob(Job job);
+    void CopierThread();
     void WorkerThread();
-    Prepared Prepare(const Job& job);
+    Prepared Prepare(std::size_t number, const Job& job);
     void Wake();
 
     // GUI side.
@@ -122,10 +123,11 @@ private:
     std::map<std::size_t, Prepared> ready_; // by job number
     std::atomic<bool> stop_{false};
     std::atomic<bool> wakePending_{false};
-    // One copy at a time, in the order given: a card is read in sequence,
-    // and the items wait for the copies in that order anyway.
-    std::size_t copiesQueued_ = 0; // under mutex_
-    std::size_t copyTurn_ = 0;     // under mutex_
+    // Copies are made by one thread, one at a time in the order given: a
+    // card is read in sequence, and the items wait for the copies in that
+    // order anyway. The readers take the results from here.
+    std::size_t nextCopy_ = 0; // every job below it has its copy, if it needs one
+    std::map<std::size_t, WorkingCopyResult> copies_; // by job number
     std::vector<std::thread> threads_;
 
     // GUI thread only.
