@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <filesystem>
 #include <unistd.h>
 
@@ -88,7 +89,11 @@ public:
                 longestAt_ = since_.elapsed();
             }
             over50_ += gap > 50 ? 1 : 0;
+            const qint64 cpu = ThreadCpuMs();
+            longestWork_ = std::max(longestWork_, cpu - cpu_);
+            cpu_ = cpu;
         });
+        cpu_ = ThreadCpuMs();
         since_.start();
         clock_.start();
         timer_.start();
@@ -97,14 +102,25 @@ public:
     // When the longest gap ended, from the start of the measure.
     qint64 LongestAtMs() const { return longestAt_; }
     int GapsOver50Ms() const { return over50_; }
+    // The most processor time the GUI thread spent between two ticks: a
+    // gap much longer than that was the scheduler's, not the program's.
+    qint64 LongestWorkMs() const { return longestWork_; }
 
 private:
+    static qint64 ThreadCpuMs() {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
     QElapsedTimer since_;
     qint64 longest_ = 0;
     qint64 longestAt_ = 0;
     int over50_ = 0;
+    qint64 cpu_ = 0;
+    qint64 longestWork_ = 0;
 };
 
 struct AddResult {
@@ -114,6 +130,7 @@ struct AddResult {
     qint64 removeAllMs = 0;
     qint64 longestAtMs = 0;
     int gapsOver50 = 0;
+    qint64 longestWorkMs = 0;
 };
 
 AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& removable,
@@ -135,6 +152,7 @@ AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& remova
         result.longestStallMs = meter.LongestMs();
         result.longestAtMs = meter.LongestAtMs();
         result.gapsOver50 = meter.GapsOver50Ms();
+        result.longestWorkMs = meter.LongestWorkMs();
     }
     // The items go again, all selected, as when the window closes: one
     // stretch of GUI-thread work.
@@ -157,6 +175,7 @@ void IdleBaseline(benchmark::State& state) {
         loop.exec();
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         state.counters["longest_stall_ms"] = static_cast<double>(meter.LongestMs());
+        state.counters["longest_gui_work_ms"] = static_cast<double>(meter.LongestWorkMs());
     }
 }
 
@@ -174,6 +193,7 @@ void AddFromDisk(benchmark::State& state) {
         state.counters["longest_stall_ms"] = static_cast<double>(result.longestStallMs);
         state.counters["stall_at_s"] = static_cast<double>(result.longestAtMs) / 1000;
         state.counters["gaps_over_50ms"] = result.gapsOver50;
+        state.counters["longest_gui_work_ms"] = static_cast<double>(result.longestWorkMs);
         state.counters["remove_all_ms"] = static_cast<double>(result.removeAllMs);
     }
 }
@@ -228,6 +248,7 @@ void CopyFromCard(benchmark::State& state) {
                 total.longestAtMs = result.longestAtMs;
             }
             total.gapsOver50 += result.gapsOver50;
+            total.longestWorkMs = std::max(total.longestWorkMs, result.longestWorkMs);
         }
         state.SetIterationTime(total.seconds);
         state.counters["files"] = kCardFiles;
@@ -236,6 +257,7 @@ void CopyFromCard(benchmark::State& state) {
         state.counters["longest_stall_ms"] = static_cast<double>(total.longestStallMs);
         state.counters["stall_at_s"] = static_cast<double>(total.longestAtMs) / 1000;
         state.counters["gaps_over_50ms"] = total.gapsOver50;
+        state.counters["longest_gui_work_ms"] = static_cast<double>(total.longestWorkMs);
         state.counters["copy_MBps"] = bytes * kRounds / total.seconds / 1e6;
         state.counters["cp_MBps"] = bytes * kRounds / cpSeconds / 1e6;
         state.counters["speed_vs_cp"] = cpSeconds / total.seconds;
