@@ -157,9 +157,10 @@ void CWorkspace::AddPaths(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
         if (!fs::exists(fs::path(path), error))
             missing.push_back(path);
+    // The others are read meanwhile.
+    StartDrop(paths, Qt::NoModifier);
     if (!missing.empty())
         prompts_->FilesMissing(missing);
-    StartDrop(paths, Qt::NoModifier);
 }
 
 void CWorkspace::SelectItems(const std::unordered_set<const ItemInfo*>& wanted) {
