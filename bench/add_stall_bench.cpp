@@ -180,7 +180,8 @@ void IdleBaseline(benchmark::State& state) {
 }
 
 void AddFromDisk(benchmark::State& state) {
-    const QString folder = QDir::tempPath() + QStringLiteral("/orbisend-bench-add-%1").arg(kDiskFiles);
+    const QString folder =
+        QDir::tempPath() + QStringLiteral("/orbisend-bench-add-%1").arg(kDiskFiles);
     orbisend::bench::MakeLinkedPhotoFolder({folder, kDiskFiles, 16, QSize(1600, 1200), 7});
     orbisend::test::FakeRemovable disk;
     for (auto _ : state) {
@@ -213,9 +214,9 @@ double CopyWithCp(const std::vector<std::string>& files, const QString& target) 
 }
 
 void CopyFromCard(benchmark::State& state) {
-    const QString folder = QDir::tempPath() + QStringLiteral("/orbisend-bench-card-%1-%2")
-                                                  .arg(kCardFiles)
-                                                  .arg(kCardSide);
+    const QString folder =
+        QDir::tempPath() +
+        QStringLiteral("/orbisend-bench-card-%1-%2").arg(kCardFiles).arg(kCardSide);
     // Every photo its own file content would make the set-up take hours;
     // the copy reads each name whole all the same.
     const std::vector<std::string> files = orbisend::bench::MakeLinkedPhotoFolder(

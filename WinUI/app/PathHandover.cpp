@@ -48,8 +48,8 @@ bool SameUser(int fd) {
 
 } // namespace
 
-bool PathHandover::Send(const std::filesystem::path& folder,
-                        const std::vector<std::string>& paths, int timeoutMs) {
+bool PathHandover::Send(const std::filesystem::path& folder, const std::vector<std::string>& paths,
+                        int timeoutMs) {
     sockaddr_un address;
     if (folder.empty() || !Address(folder / kFileName, &address))
         return false;
@@ -82,8 +82,7 @@ bool PathHandover::Send(const std::filesystem::path& folder,
     return answer.compare(0, sizeof kAnswer - 1, kAnswer) == 0;
 }
 
-PathHandover::PathHandover(const std::filesystem::path& folder, QObject* parent)
-    : QObject(parent) {
+PathHandover::PathHandover(const std::filesystem::path& folder, QObject* parent) : QObject(parent) {
     sockaddr_un address;
     if (folder.empty() || !Address(folder / kFileName, &address))
         return;
@@ -94,8 +93,7 @@ PathHandover::PathHandover(const std::filesystem::path& folder, QObject* parent)
     ::unlink(socketPath_.c_str());
     // Only this user may connect, whatever the folder allows.
     const mode_t old = ::umask(077);
-    const bool bound =
-        ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    const bool bound = ::bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::umask(old);
     if (!bound || ::listen(fd.Get(), 8) != 0)
         return;
@@ -122,8 +120,7 @@ void PathHandover::Accept() {
         Peer& peer = peers_[key];
         peer.fd = std::move(fd);
         peer.notifier = std::make_unique<QSocketNotifier>(key, QSocketNotifier::Read);
-        connect(peer.notifier.get(), &QSocketNotifier::activated, this,
-                [this, key] { Read(key); });
+        connect(peer.notifier.get(), &QSocketNotifier::activated, this, [this, key] { Read(key); });
     }
 }
 

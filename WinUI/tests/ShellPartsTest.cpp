@@ -261,8 +261,8 @@ private slots:
              {std::vector<std::string>{"/photos/a.jpg", "/photos/bad\xff\xfe.jpg"},
               std::vector<std::string>{}}) {
             received.clear();
-            auto sent = std::async(std::launch::async,
-                                   [&] { return PathHandover::Send(folder, paths); });
+            auto sent =
+                std::async(std::launch::async, [&] { return PathHandover::Send(folder, paths); });
             QVERIFY(received.wait(5000));
             QCOMPARE(received.front().front().value<std::vector<std::string>>(), paths);
             QVERIFY(sent.get());

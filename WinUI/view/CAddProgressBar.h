@@ -20,8 +20,7 @@ class CAddProgressBar : public QWidget {
 public:
     static constexpr int kShowAfterMs = 500;
 
-    CAddProgressBar(const ResourceModule& module, CWorkspace* workspace,
-                    QWidget* parent = nullptr);
+    CAddProgressBar(const ResourceModule& module, CWorkspace* workspace, QWidget* parent = nullptr);
 
     QPushButton* CancelButton() const { return cancel_; }
 

@@ -270,9 +270,8 @@ std::vector<std::string> CWinUIView::LocalPaths(const QMimeData* data) {
         // The name's bytes as the file system holds them: a name that is no
         // UTF-8 would not survive the way through a QString.
         if (url.isLocalFile())
-            paths.push_back(
-                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
-                    .toStdString());
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                                .toStdString());
     }
     return paths;
 }

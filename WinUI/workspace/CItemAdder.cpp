@@ -216,9 +216,7 @@ void CItemAdder::WorkerThread() {
     LowerThisThreadsPriority();
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        auto work = [this] {
-            return nextJob_ < jobs_.size() && nextJob_ < nextTaken_ + kMaxAhead;
-        };
+        auto work = [this] { return nextJob_ < jobs_.size() && nextJob_ < nextTaken_ + kMaxAhead; };
         if (!work()) {
             changed_.wait(lock, [&] { return stop_ || work(); });
             continue;

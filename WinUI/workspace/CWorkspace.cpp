@@ -96,8 +96,7 @@ DropAnalysis CWorkspace::AnalyseDrop(const std::vector<std::string>& paths, bool
     return DropAnalysis::Analyse(paths, *removable_, ignoreFolderDrop_, ctrl);
 }
 
-bool CWorkspace::StartDrop(const std::vector<std::string>& paths,
-                           Qt::KeyboardModifiers modifiers) {
+bool CWorkspace::StartDrop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers) {
     bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     DropAnalysis drop = AnalyseDrop(paths, ctrl);
     if (drop.refused)

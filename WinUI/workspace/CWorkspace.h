@@ -13,10 +13,10 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <filesystem>
-#include <memory>
-#include <unordered_set>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
+#include <memory>
+#include <unordered_set>
 
 namespace orbisend {
 

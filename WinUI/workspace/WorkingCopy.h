@@ -15,7 +15,7 @@ namespace orbisend {
 struct WorkingCopyResult {
     bool ok = false;
     bool aborted = false; // stopped by the abort flag; nothing was left behind
-    bool made = false; // false: an earlier copy was found and is used
+    bool made = false;    // false: an earlier copy was found and is used
     std::filesystem::path copy;
 };
 

@@ -1,9 +1,9 @@
 #include "WorkingCopy.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -113,7 +113,8 @@ TEST_F(WorkingCopyTest, FullDiskAndAbortLeaveNoHalfCopy) {
     {
         // A full disk, as the kernel shows it to a writer: files may not grow
         // beyond one piece.
-        struct sigaction ignore {}, old {};
+        struct sigaction ignore {
+        }, old{};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &old);
         rlimit saved{};
