@@ -33,9 +33,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orbisend;
 
-constexpr int kFiles = 2000;
+// FOLDER_BENCH_FILES names another count (the folder of 50,000 names, say).
+const int kFiles = qEnvironmentVariableIntValue("FOLDER_BENCH_FILES") > 0
+                       ? qEnvironmentVariableIntValue("FOLDER_BENCH_FILES")
+                       : 2000;
 constexpr int kDistinct = 16;
-const QString kFolder = QStringLiteral("/tmp/orbisend-bench-2000-jpegs");
+const QString kFolder = kFiles == 2000 ? QStringLiteral("/tmp/orbisend-bench-2000-jpegs")
+                                       : QStringLiteral("/tmp/orbisend-bench-%1-jpegs").arg(kFiles);
 // The 2,000 names share 16 camera-sized pictures, every fourth one sideways.
 void MakeFolder() {
     bench::MakeLinkedPhotoFolder({kFolder, kFiles, kDistinct, QSize(4000, 3000), 4});

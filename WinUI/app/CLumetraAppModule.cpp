@@ -22,6 +22,7 @@ void CLumetraAppModule::Reset() {
     screenshotPrefix.clear();
     reportReady = false;
     openPaths.clear();
+    lockFolder.clear();
 }
 
 } // namespace orbisend

@@ -9,6 +9,7 @@
 #include "settings/WindowPlacement.h"
 
 #include <QString>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // Files and folders named on the command line ("Open with"): added to the
     // first window once its session has started.
     std::vector<std::string> openPaths;
+    // The folder of the start lock this process holds, where later launches
+    // hand their files over; empty without the lock.
+    std::filesystem::path lockFolder;
 
     SettingsLocation Location() const { return SettingsLocation::ForKeyPath(settingsKeyPath); }
 

@@ -1,6 +1,7 @@
 #include "app/ProcessStart.h"
 
 #include "app/LanguageCodes.h"
+#include "app/PathHandover.h"
 #include "app/ReadyReport.h"
 #include "app/SessionStart.h"
 #include "app/WindowManager.h"
@@ -14,6 +15,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -80,9 +82,17 @@ ProcessStart::Environment ProcessStart::CurrentEnvironment() {
 }
 
 int ProcessStart::Run(std::vector<std::string> arguments) {
+    // A program already running takes the files and shows them; this one
+    // ends. Without an answer it waits for the lock as before.
+    if (lock_.TryAcquire(env_.lockFolder) == lumetra::S_FALSE &&
+        PathHandover::Send(env_.lockFolder, HandoverPaths(arguments)))
+        return 0;
     // Without the lock the program still starts: better two windows at once
     // than none.
-    lock_.Acquire(env_.lockFolder);
+    if (!lock_.Held())
+        lock_.Acquire(env_.lockFolder);
+    if (lock_.Held())
+        app_.lockFolder = env_.lockFolder;
     RegisteredMessages::RegisterAll();
     app_.screenshotPrefix = qEnvironmentVariable(kScreenshotVariable);
     app_.reportReady = ReadyReport::Requested();
@@ -97,7 +107,10 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     }
     OpenSettings();
     LoadStartValues(tokens);
-    app_.openPaths = OpenPaths(tokens);
+    FileArguments files = Files(tokens);
+    app_.openPaths = std::move(files.paths);
+    if (!files.dashed.empty())
+        TellDashedArguments(files.dashed);
 
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         lumetra::SetPrimaryScreenSize(screen->size().width(), screen->size().height());
@@ -181,18 +194,55 @@ void ProcessStart::LoadStartValues(TokenList& tokens) {
         lumetra::SetExtraCaFile(app_.start.caFile);
 }
 
-std::vector<std::string> ProcessStart::OpenPaths(const TokenList& tokens) {
-    std::vector<std::string> paths;
+ProcessStart::FileArguments ProcessStart::Files(const TokenList& tokens) {
+    FileArguments files;
+    bool afterDashes = false;
     for (std::size_t i = 0; i < tokens.Count(); ++i) {
         const std::string& token = tokens.Token(i);
-        if (tokens.IsConsumed(i) || token.empty() || token[0] == '-')
+        if (tokens.IsConsumed(i) || token.empty())
             continue;
+        if (!afterDashes && token == "--") {
+            afterDashes = true;
+            continue;
+        }
+        if (!afterDashes && token[0] == '-') {
+            files.dashed.push_back(token);
+            continue;
+        }
+        // Kept whether it exists or not: the window names what it cannot find.
         std::error_code error;
         const std::filesystem::path path = std::filesystem::absolute(token, error);
-        if (!error && std::filesystem::exists(path, error))
-            paths.push_back(path.lexically_normal().string());
+        files.paths.push_back(error ? token : path.lexically_normal().string());
     }
-    return paths;
+    return files;
+}
+
+std::vector<std::string> ProcessStart::HandoverPaths(std::vector<std::string> arguments) {
+    // The options take their arguments first, as in a start of our own.
+    TokenList tokens = TokenList::FromArguments(std::move(arguments));
+    std::string text;
+    for (const char* option : {"OEM", "L", "uid", "pw", "rs", "uas"})
+        tokens.GetText(option, &text);
+    std::int32_t number = 0;
+    for (const char* option : {"oid", "sid", "maj", "min", "bld"})
+        tokens.GetNumber(option, &number);
+    return Files(tokens).paths;
+}
+
+std::vector<std::string> ProcessStart::OpenPaths(const TokenList& tokens) {
+    return Files(tokens).paths;
+}
+
+void ProcessStart::TellDashedArguments(const std::vector<std::string>& dashed) {
+    QString list;
+    for (const std::string& argument : dashed)
+        list += (list.isEmpty() ? QString() : QStringLiteral(" ")) +
+                QFile::decodeName(QByteArray::fromStdString(argument));
+    MessageBoxRequest box;
+    box.text = app_.Module().Text(ids::kStrDashArguments).replace(QStringLiteral("%1"), list);
+    box.caption = app_.Module().Text(ids::kStrAppCaption);
+    box.icon = MessageBoxRequest::Icon::Warning;
+    MessageBoxPresenter::Show(box);
 }
 
 void ProcessStart::Teardown() {

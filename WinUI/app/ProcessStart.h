@@ -35,12 +35,23 @@ public:
     int ChooseLanguage(TokenList& tokens);
     void OpenSettings();
     void LoadStartValues(TokenList& tokens);
-    // Tokens no option took that name an existing file or folder: what a
-    // file manager's "Open with" passes. Absolute paths.
+    // Tokens no option took: what a file manager's "Open with" passes, as
+    // absolute paths with their bytes kept, whether they exist or not. A
+    // token starting with "-" is a file only after a "--"; before it, it is
+    // set apart to be named to the user.
+    struct FileArguments {
+        std::vector<std::string> paths;
+        std::vector<std::string> dashed;
+    };
+    static FileArguments Files(const TokenList& tokens);
     static std::vector<std::string> OpenPaths(const TokenList& tokens);
+    // The files of a whole command line, for the program already running.
+    static std::vector<std::string> HandoverPaths(std::vector<std::string> arguments);
     void Teardown();
 
 private:
+    void TellDashedArguments(const std::vector<std::string>& dashed);
+
     CLumetraAppModule& app_;
     Environment env_;
     StartLock lock_;

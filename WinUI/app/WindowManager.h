@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace orbisend {
@@ -32,6 +34,9 @@ public:
     // or a termination signal wants.
     void CloseAll();
     MainWindowRunner* Runner(int i) const { return runners_[static_cast<std::size_t>(i)].get(); }
+    // Files a second launch handed over: added to the first window, which
+    // comes to the front.
+    void OpenHandedOver(const std::vector<std::string>& paths);
 
 private:
     bool Open(int index, int showCommand);
@@ -39,6 +44,7 @@ private:
 
     CLumetraAppModule& app_;
     std::vector<std::unique_ptr<MainWindowRunner>> runners_;
+    std::set<const MainWindowRunner*> sessionEnded_; // their first session start has ended
     int nextIndex_ = 0;
 };
 

@@ -7,11 +7,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    // Qt has taken its own options out; the rest is ours.
-    std::vector<std::string> arguments;
-    const QStringList all = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < all.size(); ++i)
-        arguments.push_back(all[i].toStdString());
+    // Qt has taken its own options out of argv; the rest is ours, byte for
+    // byte: a file name that is no UTF-8 would not survive a QString.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
 
     auto& app = orbisend::CLumetraAppModule::Instance();
     orbisend::ProcessStart start(app, orbisend::ProcessStart::CurrentEnvironment());

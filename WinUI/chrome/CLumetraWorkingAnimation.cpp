@@ -4,6 +4,7 @@
 #include "resources/ResourceModule.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <charconv>
 
 namespace orbisend {
@@ -44,8 +45,10 @@ int CLumetraWorkingAnimation::FrameRate(const std::optional<std::string>& text) 
 }
 
 void CLumetraWorkingAnimation::Start() {
-    if (!frames_.empty() && !timer_.isActive())
+    if (!frames_.empty() && !timer_.isActive()) {
+        clock_.start();
         timer_.start();
+    }
 }
 
 void CLumetraWorkingAnimation::Stop() {
@@ -55,7 +58,11 @@ void CLumetraWorkingAnimation::Stop() {
 }
 
 void CLumetraWorkingAnimation::Advance() {
-    current_ = (current_ + 1) % FrameCount();
+    // The frame follows the clock, not the count of ticks: when the GUI
+    // thread was held up, the animation catches up instead of lagging.
+    const qint64 step = std::max(clock_.elapsed() / timer_.interval(), qint64{1});
+    const int frame = static_cast<int>(step % FrameCount());
+    current_ = frame == current_ ? (current_ + 1) % FrameCount() : frame;
     update();
 }
 

@@ -3,9 +3,11 @@
 // otherwise.
 //
 // Qt paints on the GUI thread only, so a timer there advances the frames;
-// the GUI thread never waits for the service, so the animation keeps moving.
+// long work (the service, adding and copying pictures) runs on worker
+// threads, so the GUI thread is free to play it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +47,7 @@ private:
 
     std::vector<QPixmap> frames_;
     QTimer timer_;
+    QElapsedTimer clock_; // since Start
     int current_ = 0;
 };
 

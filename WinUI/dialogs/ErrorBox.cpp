@@ -75,8 +75,8 @@ void SetErrorBoxModule(const ResourceModule* module) {
     processModule = module;
 }
 
-void BeginBusy(QWidget* widget) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+void BeginBusy(QWidget* widget, Qt::CursorShape cursor) {
+    QApplication::setOverrideCursor(cursor);
     SendBusy(widget, 1);
 }
 

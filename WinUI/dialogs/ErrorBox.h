@@ -2,6 +2,7 @@
 // around service calls.
 #pragma once
 
+#include <Qt>
 #include <lumetra/Status.h>
 
 class QWidget;
@@ -28,8 +29,9 @@ void SetErrorBoxModule(const ResourceModule* module);
 int ShowErrorBox(const ResourceModule& module, lumetra::HRESULT status, int messageId, bool brief,
                  int captionId, QWidget* owner, unsigned flags = kErrorBoxOK);
 
-// Wait cursor and "busy begins" to the top-level window of `widget`.
-void BeginBusy(QWidget* widget);
+// Wait cursor and "busy begins" to the top-level window of `widget`. Work
+// that leaves the window usable meanwhile asks for the busy cursor instead.
+void BeginBusy(QWidget* widget, Qt::CursorShape cursor = Qt::WaitCursor);
 // "Busy ends" to the top-level window, then the cursor as before.
 void EndBusy(QWidget* widget);
 

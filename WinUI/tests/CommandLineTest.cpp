@@ -1,9 +1,11 @@
 // The command-line grammar and the start values built from it.
 #include "app/LanguageCodes.h"
+#include "app/ProcessStart.h"
 #include "app/StartValues.h"
 #include "app/TokenList.h"
 
 #include <QtTest>
+#include <filesystem>
 #include <map>
 
 using namespace orbisend;
@@ -112,6 +114,20 @@ private slots:
         QCOMPARE(tokens.LastMessage(), std::string("Option requires an argument"));
         QVERIFY(!tokens.GetText("pw", &value));
         QCOMPARE(tokens.LastMessage(), std::string("Option not found"));
+    }
+
+    void fileArgumentsKeepTheirBytesAndDashesNeedTwoDashes() {
+        // A name that is no UTF-8, as a camera or an old disk may write it.
+        const std::string odd = "/photos/bad\xff\xfename.jpg";
+        TokenList tokens = TokenList::FromArguments(
+            {"-L", "ENU", odd, "relative.jpg", "-dash.jpg", "--", "-after.jpg", "--"});
+        std::string value;
+        QVERIFY(tokens.GetText("L", &value));
+        const ProcessStart::FileArguments files = ProcessStart::Files(tokens);
+        const std::string here = std::filesystem::current_path().string();
+        QCOMPARE(files.paths, (std::vector<std::string>{odd, here + "/relative.jpg",
+                                                        here + "/-after.jpg", here + "/--"}));
+        QCOMPARE(files.dashed, std::vector<std::string>{"-dash.jpg"});
     }
 
     void languageCodes_data() {

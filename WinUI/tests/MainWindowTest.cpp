@@ -119,7 +119,7 @@ class MainWindowTest : public QObject {
             folders_->Root() / "pictures" / ("p" + std::to_string(++pictures_) + ".jpg");
         if (test::WritePicture(file, 120, 80).empty())
             return nullptr;
-        items.AddPaths({file.string()});
+        items.Drop({file.string()}, Qt::NoModifier);
         ItemInfo* item = items.Model()->At(items.Model()->rowCount() - 1);
         items.SetProduct(item, productId);
         item->quantity = quantity;
@@ -322,7 +322,8 @@ private slots:
         QVERIFY(tokens.GetText("L", &value));
         QVERIFY(tokens.GetText("uid", &value));
         App().openPaths = ProcessStart::OpenPaths(tokens);
-        QCOMPARE(App().openPaths, (std::vector<std::string>{first, second}));
+        const std::string gone = (pictures / "gone.jpg").string();
+        QCOMPARE(App().openPaths, (std::vector<std::string>{first, second, gone}));
 
         App().appSettings.defaultProductID = 101;
         ChooseOnFirstStart(QStringLiteral("English"));
@@ -342,7 +343,10 @@ private slots:
         QTRY_VERIFY2(frame->ItemPaneText().contains(QLatin1String("2")),
                      qPrintable(frame->ItemPaneText()));
         QVERIFY(App().openPaths.empty());
-        QVERIFY(boxes_.isEmpty());
+        // The file that is not there is named, once.
+        QCOMPARE(boxes_.size(), 1);
+        QVERIFY2(boxes_.front().text.contains(QString::fromStdString(gone)),
+                 qPrintable(boxes_.front().text));
     }
 
     void failedStartsShowTheBoxAndKeepTheWindow_data() {

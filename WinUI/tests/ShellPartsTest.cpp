@@ -1,7 +1,9 @@
 // Error boxes, the busy indication, registered messages, window placement
-// on real windows and the working folder.
+// on real windows, the working folder and the hand-over of a second launch's
+// files.
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
+#include "app/PathHandover.h"
 #include "app/WorkingFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
@@ -20,6 +22,7 @@
 #include <QMimeData>
 #include <QtTest>
 #include <fstream>
+#include <future>
 #include <lumetra/ErrorInfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -291,6 +294,32 @@ private slots:
         auto blocker = folders_->Root() / "file";
         std::ofstream(blocker) << "x";
         QVERIFY(WorkingFolder::Create(blocker, "", "ENU", WorkingFolder::NewName()).empty());
+    }
+
+    void secondLaunchHandsItsFilesOver() {
+        const auto folder = folders_->Root() / "runtime";
+        std::filesystem::create_directories(folder);
+        // Nobody listens yet: the sender says so at once.
+        QVERIFY(!PathHandover::Send(folder, {"/photos/a.jpg"}));
+
+        PathHandover listener(folder);
+        QVERIFY(listener.Listening());
+        struct stat st {};
+        QCOMPARE(::stat((folder / PathHandover::kFileName).c_str(), &st), 0);
+        QCOMPARE(int(st.st_mode & 077), 0);
+        QSignalSpy received(&listener, &PathHandover::PathsReceived);
+        // Bytes as the file system holds them, no UTF-8 needed; an empty list
+        // only brings the window to the front.
+        for (const std::vector<std::string>& paths :
+             {std::vector<std::string>{"/photos/a.jpg", "/photos/bad\xff\xfe.jpg"},
+              std::vector<std::string>{}}) {
+            received.clear();
+            auto sent =
+                std::async(std::launch::async, [&] { return PathHandover::Send(folder, paths); });
+            QVERIFY(received.wait(5000));
+            QCOMPARE(received.front().front().value<std::vector<std::string>>(), paths);
+            QVERIFY(sent.get());
+        }
     }
 };
 

@@ -257,8 +257,8 @@ class WizardTest : public QObject {
             if (!std::filesystem::exists(paths.back()))
                 WritePhoto(paths.back(), p.width, p.height);
         }
-        frame_->Items().AddPaths(paths);
         CWorkspace& workspace = Workspace();
+        workspace.Drop(paths, Qt::NoModifier);
         QCOMPARE(workspace.Count(), std::size_t(3));
         printSizes_.clear();
         for (int row = 0; row < 3; ++row) {

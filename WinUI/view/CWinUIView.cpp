@@ -6,6 +6,7 @@
 #include "settings/FrameSettings.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
+#include "view/CAddProgressBar.h"
 #include "view/CDetailsListView.h"
 #include "view/CThumbnailDelegate.h"
 #include "view/CThumbnailListView.h"
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace orbisend {
@@ -108,8 +110,13 @@ CWinUIView::~CWinUIView() {
 }
 
 void CWinUIView::BuildViews(const ResourceModule& module) {
-    stack_ = new QStackedLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    stack_ = new QStackedLayout;
     stack_->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(stack_, 1);
+    column->addWidget(new CAddProgressBar(module, &workspace_, this));
     thumbnails_ = new CThumbnailListView(&cells_, &empty_, this);
     thumbnails_->setObjectName(QStringLiteral("ThumbnailView"));
     thumbnails_->setItemDelegate(new CThumbnailDelegate(&cells_, thumbnails_));
@@ -260,8 +267,11 @@ std::vector<std::string> CWinUIView::LocalPaths(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl& url : data->urls()) {
+        // The name's bytes as the file system holds them: a name that is no
+        // UTF-8 would not survive the way through a QString.
         if (url.isLocalFile())
-            paths.push_back(url.toLocalFile().toStdString());
+            paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1())
+                                .toStdString());
     }
     return paths;
 }
@@ -271,11 +281,9 @@ bool CWinUIView::CanPaste(const QMimeData* data) const {
     return !paths.empty() && !workspace_.AnalyseDrop(paths, false).refused;
 }
 
-int CWinUIView::Paste(const QMimeData* data) {
+bool CWinUIView::Paste(const QMimeData* data) {
     const auto paths = LocalPaths(data);
-    if (paths.empty())
-        return 0;
-    return workspace_.Drop(paths, Qt::NoModifier);
+    return !paths.empty() && workspace_.StartDrop(paths, Qt::NoModifier);
 }
 
 bool CWinUIView::DragOver(QDropEvent* event) {
@@ -298,7 +306,7 @@ void CWinUIView::Dropped(QDropEvent* event) {
         return;
     const auto paths = LocalPaths(event->mimeData());
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    workspace_.Drop(paths, modifiers);
+    workspace_.StartDrop(paths, modifiers);
 }
 
 bool CWinUIView::eventFilter(QObject* watched, QEvent* event) {

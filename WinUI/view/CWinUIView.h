@@ -66,8 +66,9 @@ public:
     // Local files and folders of a drag or of the clipboard.
     static std::vector<std::string> LocalPaths(const QMimeData* data);
     bool CanPaste(const QMimeData* data) const;
-    // Adds as a drop without modifier keys; returns the number added.
-    int Paste(const QMimeData* data);
+    // Adds as a drop without modifier keys, in the background; false when
+    // nothing is added.
+    bool Paste(const QMimeData* data);
 
     // Lays the cells out now; false when nothing changed or there is no room.
     bool Relayout();

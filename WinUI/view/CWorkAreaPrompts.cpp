@@ -9,6 +9,8 @@
 #include "resources/ResourceModule.h"
 #include "settings/ConfirmationStore.h"
 
+#include <QFile>
+
 namespace orbisend {
 
 namespace {
@@ -53,8 +55,33 @@ PromptAnswer CWorkAreaPrompts::AskAddDuplicate(const std::string&) {
     return ToPrompt(question.Run());
 }
 
-bool CWorkAreaPrompts::CopyFailed(const std::string& path, const std::string& workingFolder) {
-    return ErrorBox(Format(ids::kStrCopyFailed, path, workingFolder), true);
+namespace {
+
+// File names one a line; a long list ends with how many more there are, so
+// that the box stays on the screen.
+std::string NameList(const std::vector<std::string>& paths) {
+    constexpr std::size_t kShown = 20;
+    std::string list;
+    for (std::size_t i = 0; i < paths.size() && i < kShown; ++i)
+        list += "\n" + QFile::decodeName(QByteArray::fromStdString(paths[i])).toStdString();
+    if (paths.size() > kShown)
+        list += "\n… (+" + std::to_string(paths.size() - kShown) + ")";
+    return list;
+}
+
+} // namespace
+
+void CWorkAreaPrompts::CopiesFailed(const std::vector<std::string>& paths,
+                                    const std::string& workingFolder) {
+    if (paths.size() == 1) {
+        ErrorBox(Format(ids::kStrCopyFailed, paths.front(), workingFolder), false);
+        return;
+    }
+    ErrorBox(Format(ids::kStrCopiesFailed, NameList(paths), workingFolder), false);
+}
+
+void CWorkAreaPrompts::FilesMissing(const std::vector<std::string>& paths) {
+    ErrorBox(Format(ids::kStrFilesMissing, NameList(paths)), false);
 }
 
 bool CWorkAreaPrompts::PathFailed(const std::string& path) {
@@ -80,7 +107,8 @@ bool CWorkAreaPrompts::AskRemoveAll() {
 
 void CWorkAreaPrompts::BeginBusy() {
     ++busy_;
-    orbisend::BeginBusy(owner_);
+    // Pictures are added in the background: the window stays usable.
+    orbisend::BeginBusy(owner_, Qt::BusyCursor);
 }
 
 void CWorkAreaPrompts::EndBusy() {

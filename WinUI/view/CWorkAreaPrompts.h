@@ -21,7 +21,9 @@ public:
 
     FolderQuestionAnswer AskAddFolders() override;
     PromptAnswer AskAddDuplicate(const std::string& path) override;
-    bool CopyFailed(const std::string& path, const std::string& workingFolder) override;
+    void CopiesFailed(const std::vector<std::string>& paths,
+                      const std::string& workingFolder) override;
+    void FilesMissing(const std::vector<std::string>& paths) override;
     bool PathFailed(const std::string& path) override;
     void CreationFailed() override;
     bool AskRemoveSelected() override;

@@ -144,6 +144,7 @@ void CItemListModel::sort(int column, Qt::SortOrder order) {
         sorted[row] = std::move(items_[oldRows[row]]);
     }
     items_ = std::move(sorted);
+    IndexChanged();
 
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -158,9 +159,27 @@ int CItemListModel::Insert(int row, std::unique_ptr<ItemInfo> item) {
     int count = static_cast<int>(items_.size());
     row = (row < 0 || row > count) ? count : row;
     beginInsertRows({}, row, row);
+    if (row == count && rowsValid_)
+        rows_[item.get()] = row;
+    else
+        IndexChanged();
     items_.insert(items_.begin() + row, std::move(item));
     endInsertRows();
     return row;
+}
+
+int CItemListModel::Append(std::vector<std::unique_ptr<ItemInfo>> items) {
+    const int first = static_cast<int>(items_.size());
+    if (items.empty())
+        return first;
+    beginInsertRows({}, first, first + static_cast<int>(items.size()) - 1);
+    for (std::unique_ptr<ItemInfo>& item : items) {
+        if (rowsValid_)
+            rows_[item.get()] = static_cast<int>(items_.size());
+        items_.push_back(std::move(item));
+    }
+    endInsertRows();
+    return first;
 }
 
 std::unique_ptr<ItemInfo> CItemListModel::Take(int row) {
@@ -169,8 +188,32 @@ std::unique_ptr<ItemInfo> CItemListModel::Take(int row) {
     beginRemoveRows({}, row, row);
     std::unique_ptr<ItemInfo> item = std::move(items_[row]);
     items_.erase(items_.begin() + row);
+    IndexChanged();
     endRemoveRows();
     return item;
+}
+
+std::vector<std::unique_ptr<ItemInfo>> CItemListModel::TakeRange(int first, int last) {
+    const int count = static_cast<int>(items_.size());
+    first = std::max(first, 0);
+    last = std::min(last, count - 1);
+    std::vector<std::unique_ptr<ItemInfo>> taken;
+    if (first > last)
+        return taken;
+    const bool all = first == 0 && last == count - 1;
+    if (all)
+        beginResetModel();
+    else
+        beginRemoveRows({}, first, last);
+    taken.assign(std::make_move_iterator(items_.begin() + first),
+                 std::make_move_iterator(items_.begin() + last + 1));
+    items_.erase(items_.begin() + first, items_.begin() + last + 1);
+    IndexChanged();
+    if (all)
+        endResetModel();
+    else
+        endRemoveRows();
+    return taken;
 }
 
 ItemInfo* CItemListModel::At(int row) const {
@@ -180,9 +223,17 @@ ItemInfo* CItemListModel::At(int row) const {
 }
 
 int CItemListModel::IndexOf(const ItemInfo* item) const {
-    auto it = std::find_if(items_.begin(), items_.end(),
-                           [item](const std::unique_ptr<ItemInfo>& p) { return p.get() == item; });
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    if (!item)
+        return -1;
+    if (!rowsValid_) {
+        rows_.clear();
+        rows_.reserve(items_.size());
+        for (std::size_t row = 0; row < items_.size(); ++row)
+            rows_[items_[row].get()] = static_cast<int>(row);
+        rowsValid_ = true;
+    }
+    auto it = rows_.find(item);
+    return it == rows_.end() ? -1 : it->second;
 }
 
 void CItemListModel::RowChanged(int row) {

@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orbisend {
@@ -51,8 +52,13 @@ public:
 
     // Inserts at `row` (clamped to the end); returns the row.
     int Insert(int row, std::unique_ptr<ItemInfo> item);
+    // Appends the items in one insertion; returns the first one's row.
+    int Append(std::vector<std::unique_ptr<ItemInfo>> items);
     // Takes the item out of the list and hands it over.
     std::unique_ptr<ItemInfo> Take(int row);
+    // Takes the rows first..last out in one removal, or every row in one
+    // reset: views and the selection follow once, not once a row.
+    std::vector<std::unique_ptr<ItemInfo>> TakeRange(int first, int last);
 
     ItemInfo* At(int row) const;
     // -1 when the item is not (or no longer) in the list: loader notices may
@@ -67,8 +73,15 @@ public:
     static bool Less(const ItemInfo& a, const ItemInfo& b, ItemColumn column);
 
 private:
+    // Rows by item, for IndexOf: loader notices and edits ask for rows of
+    // thousands of items. Kept up to date by appends, rebuilt after any
+    // other change on the next look-up.
+    void IndexChanged() { rowsValid_ = false; }
+
     const ResourceModule* module_;
     std::vector<std::unique_ptr<ItemInfo>> items_;
+    mutable std::unordered_map<const ItemInfo*, int> rows_;
+    mutable bool rowsValid_ = true;
 };
 
 } // namespace orbisend

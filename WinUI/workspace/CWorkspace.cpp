@@ -5,6 +5,7 @@
 #include "ItemGeometry.h"
 #include "settings/AppSettings.h"
 
+#include <QEventLoop>
 #include <QItemSelection>
 #include <algorithm>
 #include <cstdio>
@@ -67,6 +68,7 @@ CWorkspace::CWorkspace(const AppSettings* defaults, fs::path workingFolder,
 
 CWorkspace::~CWorkspace() {
     blockSignals(true);
+    adder_.reset();
     RemoveAllWithoutQuestion();
 }
 
@@ -109,11 +111,11 @@ DropAnalysis CWorkspace::AnalyseDrop(const std::vector<std::string>& paths, bool
     return DropAnalysis::Analyse(paths, *removable_, ignoreFolderDrop_, ctrl);
 }
 
-int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers) {
+bool CWorkspace::StartDrop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers) {
     bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     DropAnalysis drop = AnalyseDrop(paths, ctrl);
     if (drop.refused)
-        return 0;
+        return false;
     if (drop.hasFolders) {
         FolderQuestionAnswer answer = prompts_->AskAddFolders();
         if (answer.remember && answer.answer != PromptAnswer::Cancel) {
@@ -121,22 +123,63 @@ int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifier
             emit IgnoreFolderDropChanged(ignoreFolderDrop_);
         }
         if (answer.answer == PromptAnswer::Cancel)
-            return 0;
+            return false;
         if (answer.answer == PromptAnswer::No)
             std::erase_if(drop.taken, [](const DropEntry& entry) { return entry.isFolder; });
+        if (drop.taken.empty())
+            return false;
     }
-    CItemAdder adder(this);
-    return adder.Run(drop, modifiers.testFlag(Qt::AltModifier), ctrl);
+    if (!adder_) {
+        adder_ = std::make_unique<CItemAdder>(this);
+        connect(adder_.get(), &CItemAdder::Progress, this, &CWorkspace::AddingProgress);
+        connect(adder_.get(), &CItemAdder::Finished, this, &CWorkspace::AdderFinished);
+        emit AddingStarted();
+    }
+    adder_->Append(drop, modifiers.testFlag(Qt::AltModifier), ctrl);
+    return true;
+}
+
+int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers) {
+    if (!StartDrop(paths, modifiers))
+        return 0;
+    int added = 0;
+    QEventLoop loop;
+    connect(this, &CWorkspace::AddingFinished, &loop, [&](int count) {
+        added = count;
+        loop.quit();
+    });
+    if (adder_)
+        loop.exec();
+    return added;
+}
+
+void CWorkspace::AdderFinished(int added) {
+    // Deleted once its own call has returned.
+    if (adder_)
+        adder_.release()->deleteLater();
+    emit AddingFinished(added);
+}
+
+void CWorkspace::CancelAdding() {
+    if (adder_)
+        adder_->Cancel();
 }
 
 void CWorkspace::AddPaths(const std::vector<std::string>& paths) {
-    Drop(paths, Qt::NoModifier);
+    std::vector<std::string> missing;
+    std::error_code error;
+    for (const std::string& path : paths)
+        if (!fs::exists(fs::path(path), error))
+            missing.push_back(path);
+    // The others are read meanwhile.
+    StartDrop(paths, Qt::NoModifier);
+    if (!missing.empty())
+        prompts_->FilesMissing(missing);
 }
 
-void CWorkspace::SelectItems(const std::vector<ItemInfo*>& items) {
-    if (items.empty())
+void CWorkspace::SelectItems(const std::unordered_set<const ItemInfo*>& wanted) {
+    if (wanted.empty())
         return;
-    std::unordered_set<const ItemInfo*> wanted(items.begin(), items.end());
     QItemSelection selection;
     int first = -1;
     for (int row = 0; row <= model_.rowCount(); ++row) {
@@ -315,13 +358,19 @@ void CWorkspace::RemoveRows(std::vector<int> rows) {
     if (rows.empty())
         return;
     std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // One removal per run of neighbouring rows (one reset for all of them):
+    // a removal a row would re-lay out the views and the selection each time.
     std::vector<std::unique_ptr<ItemInfo>> removed;
-    for (int row : rows) {
-        std::unique_ptr<ItemInfo> item = model_.Take(row);
-        if (!item)
-            continue;
-        ReleaseFromLoader(item.get());
-        removed.push_back(std::move(item));
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t end = i + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] - 1)
+            ++end;
+        for (std::unique_ptr<ItemInfo>& item : model_.TakeRange(rows[end - 1], rows[i])) {
+            ReleaseFromLoader(item.get());
+            removed.push_back(std::move(item));
+        }
+        i = end;
     }
     // A loader thread may still be inside a cancelled load of a removed
     // item: the reset waits for the threads before the records are freed.

@@ -15,10 +15,13 @@
 #include <filesystem>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
+#include <memory>
+#include <unordered_set>
 
 namespace orbisend {
 
 struct AppSettings;
+class CItemAdder;
 class ResourceModule;
 
 class CWorkspace : public QObject, public IWorkspaceItems {
@@ -49,9 +52,17 @@ public:
 
     // While dragging: what a drop of `paths` would do.
     DropAnalysis AnalyseDrop(const std::vector<std::string>& paths, bool ctrl) const;
-    // The drop itself: Ctrl swaps copy and link, Alt takes sub-folders.
-    // Returns the number of items added.
+    // The drop itself: Ctrl swaps copy and link, Alt takes sub-folders. The
+    // files are read (and copied) on worker threads and become items as they
+    // are ready; AddingFinished tells the end. A drop while an add runs
+    // joins it at its end. False when nothing is added.
+    bool StartDrop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+    // The same, waiting (the event loop runs meanwhile) until the add has
+    // ended; returns the number of items it added.
     int Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+    bool Adding() const { return adder_ != nullptr; }
+    // Stops the add in progress; the items made so far stay.
+    void CancelAdding();
 
     // Makes a copy of the item at `row` right after it, sharing its image
     // and product, and moves the selection from the source to the copy.
@@ -87,6 +98,12 @@ signals:
     void PriceRecalculationNeeded();
     // The folder question's remembered answer changed MainView.IgnoreFolderDrop.
     void IgnoreFolderDropChanged(bool ignore);
+    // An add began: its progress follows, then AddingFinished.
+    void AddingStarted();
+    // An add runs: files handled and found so far (the walk may find more).
+    void AddingProgress(int handled, int found);
+    // The add ended, completed or cancelled, with this many items added.
+    void AddingFinished(int added);
 
 public:
     // For the adder.
@@ -97,7 +114,7 @@ public:
     // Hands a new record the loader and the owner for its notices.
     void Attach(ItemInfo* item) const;
     // Adds the items to the selection.
-    void SelectItems(const std::vector<ItemInfo*>& items);
+    void SelectItems(const std::unordered_set<const ItemInfo*>& items);
     // Whether any item's image reads `path`.
     bool PathInUse(const std::string& path) const;
     // Deletes a working copy; only files in the working folder are touched.
@@ -106,6 +123,7 @@ public:
     void SwitchToWorkingCopy(ItemInfo* item, const std::string& copy);
 
 private:
+    void AdderFinished(int added);
     void SelectEveryRow(QItemSelectionModel::SelectionFlags flags);
     void RemoveRows(std::vector<int> rows);
     void ReleaseFromLoader(ItemInfo* item) const;
@@ -114,6 +132,8 @@ private:
     std::filesystem::path workingFolder_;
     IWorkspacePrompts* prompts_;
     const IRemovableCheck* removable_;
+    // The add in progress; destroyed (threads stopped) before the items go.
+    std::unique_ptr<CItemAdder> adder_;
     CItemListModel model_;
     QItemSelectionModel selection_;
     lumetra::ComPtr<lumetra::net::ILumetraConnection> connection_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace orbisend {
 
@@ -25,9 +26,14 @@ public:
     // The file is in the order already: add it again (caption 2073, text
     // 2074, Yes/No/Cancel).
     virtual PromptAnswer AskAddDuplicate(const std::string& path) = 0;
-    // The working copy could not be made (string 2053 with the file and the
-    // working folder, caption 128, OK/Cancel); true goes on with the next file.
-    virtual bool CopyFailed(const std::string& path, const std::string& workingFolder) = 0;
+    // Working copies could not be made (a card pulled out, a full disk): told
+    // once when the add ends, naming every file that was not added (string
+    // 2053 with the files and the working folder, caption 128).
+    virtual void CopiesFailed(const std::vector<std::string>& paths,
+                              const std::string& workingFolder) = 0;
+    // Files named to be added (on the command line, by another launch) do
+    // not exist: told once, naming them.
+    virtual void FilesMissing(const std::vector<std::string>& paths) = 0;
     // The file is no picture that can be read (string 2052 with the path,
     // caption 128, OK/Cancel); true goes on with the next file.
     virtual bool PathFailed(const std::string& path) = 0;

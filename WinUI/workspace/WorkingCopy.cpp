@@ -1,9 +1,9 @@
 #include "WorkingCopy.h"
 
+#include "common/UniqueFd.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <QString>
-#include <QTemporaryFile>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -54,31 +54,70 @@ std::string WorkingCopy::NameOf(std::string_view start, const std::filesystem::p
 
 namespace {
 
-QString QtPath(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
-// The first piece of the file, enough for its name; none when unreadable.
-std::optional<QByteArray> ReadStart(QFile* file, std::size_t size) {
-    QByteArray start(static_cast<qsizetype>(size), Qt::Uninitialized);
-    qint64 got = file->read(start.data(), start.size());
-    if (got < 0)
-        return std::nullopt;
-    start.truncate(got);
-    return start;
-}
-
-// Writes `first`, then the rest of `source` piece by piece.
-bool CopyRest(QFile* source, QFile* target, QByteArray first) {
-    while (!first.isEmpty()) {
-        if (target->write(first) != first.size())
-            return false;
-        auto next = ReadStart(source, WorkingCopy::kPieceSize);
-        if (!next)
-            return false;
-        first = std::move(*next);
+// The first `size` bytes from the current position (fewer at the end);
+// none on a read error.
+std::optional<std::string> ReadPiece(int fd, std::size_t size) {
+    std::string piece(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, piece.data() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
     }
-    return target->flush();
+    piece.resize(got);
+    return piece;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool Aborted(const std::atomic<bool>* abort) {
+    return abort && abort->load(std::memory_order_relaxed);
+}
+
+// Copies the rest of `source` from its position: in the kernel where the
+// two file systems allow it, else piece by piece through memory.
+bool CopyRest(int source, int target, const std::atomic<bool>* abort) {
+    // Pieces small enough that an abort is seen within a fraction of a second
+    // even from a slow card.
+    constexpr std::size_t kKernelPiece = 4 * WorkingCopy::kPieceSize;
+    bool inKernel = true;
+    while (!Aborted(abort)) {
+        if (inKernel) {
+            ssize_t n = ::copy_file_range(source, nullptr, target, nullptr, kKernelPiece, 0);
+            if (n > 0)
+                continue;
+            if (n == 0)
+                return true;
+            if (errno == EINTR)
+                continue;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                return false;
+            inKernel = false;
+        }
+        auto piece = ReadPiece(source, WorkingCopy::kPieceSize);
+        if (!piece)
+            return false;
+        if (piece->empty())
+            return true;
+        if (!WriteAll(target, *piece))
+            return false;
+    }
+    return false;
 }
 
 // Puts the finished copy in place unless one of that name appeared
@@ -100,31 +139,61 @@ bool Publish(const std::filesystem::path& temporary, const std::filesystem::path
     return false;
 }
 
+// A unique temporary file beside the copy's name, removed again unless kept.
+class TemporaryCopy {
+public:
+    explicit TemporaryCopy(const std::filesystem::path& target) {
+        std::string pattern =
+            (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        fd_.Reset(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (fd_.Valid())
+            path_ = pattern;
+    }
+    ~TemporaryCopy() {
+        fd_.Reset();
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+    int Fd() const { return fd_.Get(); }
+    const std::filesystem::path& Path() const { return path_; }
+    // False when closing reports an error: a full disk may only show then.
+    bool Close() { return ::close(fd_.Release()) == 0; }
+    void Keep() { path_.clear(); }
+
+private:
+    UniqueFd fd_;
+    std::filesystem::path path_;
+};
+
+UniqueFd OpenForReading(const std::filesystem::path& file) {
+    return UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
 } // namespace
 
 std::optional<std::string> WorkingCopy::Name(const std::filesystem::path& file) {
     std::filesystem::path absolute = std::filesystem::absolute(file);
-    QFile in(QtPath(absolute));
-    if (!in.open(QIODevice::ReadOnly))
+    UniqueFd in = OpenForReading(absolute);
+    if (!in.Valid())
         return std::nullopt;
-    auto start = ReadStart(&in, kDigestSize);
+    auto start = ReadPiece(in.Get(), kDigestSize);
     if (!start)
         return std::nullopt;
-    return NameOf({start->constData(), static_cast<std::size_t>(start->size())}, absolute);
+    return NameOf(*start, absolute);
 }
 
 WorkingCopyResult WorkingCopy::Make(const std::filesystem::path& file,
-                                    const std::filesystem::path& folder) {
+                                    const std::filesystem::path& folder,
+                                    const std::atomic<bool>* abort) {
     WorkingCopyResult result;
     std::filesystem::path absolute = std::filesystem::absolute(file);
-    QFile source(QtPath(absolute));
-    if (!source.open(QIODevice::ReadOnly))
+    UniqueFd source = OpenForReading(absolute);
+    if (!source.Valid())
         return result;
-    auto first = ReadStart(&source, kPieceSize);
+    auto first = ReadPiece(source.Get(), kPieceSize);
     if (!first)
         return result;
-    result.copy =
-        folder / NameOf({first->constData(), static_cast<std::size_t>(first->size())}, absolute);
+    result.copy = folder / NameOf(*first, absolute);
 
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(result.copy, error))) {
@@ -132,14 +201,19 @@ WorkingCopyResult WorkingCopy::Make(const std::filesystem::path& file,
         return result;
     }
 
-    // Removed again unless it is published under the copy's name.
-    QTemporaryFile target(QtPath(folder / ("." + result.copy.filename().string() + ".XXXXXX")));
-    if (!target.open() || !CopyRest(&source, &target, std::move(*first)))
+    TemporaryCopy target(result.copy);
+    if (target.Fd() < 0)
         return result;
-    target.close();
+    ::posix_fadvise(source.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (!WriteAll(target.Fd(), *first) || !CopyRest(source.Get(), target.Fd(), abort)) {
+        result.aborted = Aborted(abort);
+        return result;
+    }
+    if (!target.Close())
+        return result;
     bool existed = false;
-    if (Publish(target.fileName().toStdString(), result.copy, &existed)) {
-        target.setAutoRemove(false);
+    if (Publish(target.Path(), result.copy, &existed)) {
+        target.Keep();
         result.ok = result.made = true;
         return result;
     }

@@ -4,6 +4,7 @@
 // finds its copy, while another file never does.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@ namespace orbisend {
 
 struct WorkingCopyResult {
     bool ok = false;
-    bool made = false; // false: an earlier copy was found and is used
+    bool aborted = false; // stopped by the abort flag; nothing was left behind
+    bool made = false;    // false: an earlier copy was found and is used
     std::filesystem::path copy;
 };
 
@@ -32,9 +34,11 @@ public:
 
     // Finds or makes the copy of `file` in `folder`. A copy is written under
     // a temporary name and renamed when complete, so a half-written copy is
-    // never taken for a finished one.
+    // never taken for a finished one, and a failed or aborted one goes.
+    // `abort`, set by another thread, ends a copy between two pieces.
     static WorkingCopyResult Make(const std::filesystem::path& file,
-                                  const std::filesystem::path& folder);
+                                  const std::filesystem::path& folder,
+                                  const std::atomic<bool>* abort = nullptr);
 };
 
 } // namespace orbisend

@@ -165,6 +165,10 @@ class WorkAreaTest : public QObject {
         if (drop) {
             QDropEvent dropped(QPointF(at), offered, &data, Qt::LeftButton, modifiers);
             QApplication::sendEvent(target, &dropped);
+            // The pictures are read in the background; an add that never
+            // ends shows as a refused drop.
+            if (!QTest::qWaitFor([this] { return !Items().Adding(); }, 10000))
+                return Qt::IgnoreAction;
         }
         return move.dropAction();
     }
@@ -360,8 +364,8 @@ private slots:
             {QUrl::fromLocalFile(QString::fromStdString(first)),
              QUrl::fromLocalFile(QString::fromStdString((root_ / "disk/notes.txt").string()))});
         QVERIFY(view_->CanPaste(&files));
-        QCOMPARE(view_->Paste(&files), 1);
-        QCOMPARE(Names(), QStringList({"first.jpg"}));
+        QVERIFY(view_->Paste(&files));
+        QTRY_COMPARE(Names(), QStringList({"first.jpg"}));
     }
 
     void dropMixingCardAndDiskIsRefused() {

@@ -1,8 +1,10 @@
 #include "WorkingCopy.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace orbisend {
@@ -102,6 +104,36 @@ TEST_F(WorkingCopyTest, FailuresLeaveNothingBehind) {
         EXPECT_FALSE(WorkingCopy::Make(Root() / "card/a.jpg", Folder()).ok);
         fs::permissions(Folder(), fs::perms::owner_all);
     }
+    EXPECT_TRUE(fs::is_empty(Folder()));
+}
+
+TEST_F(WorkingCopyTest, FullDiskAndAbortLeaveNoHalfCopy) {
+    std::string bytes = Pattern(3 * WorkingCopy::kPieceSize);
+    Write(Root() / "card/a.jpg", bytes);
+    {
+        // A full disk, as the kernel shows it to a writer: files may not grow
+        // beyond one piece.
+        struct sigaction ignore {
+        }, old{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &old);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = WorkingCopy::kPieceSize + 1000;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        WorkingCopyResult full = WorkingCopy::Make(Root() / "card/a.jpg", Folder());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::sigaction(SIGXFSZ, &old, nullptr);
+        EXPECT_FALSE(full.ok);
+        EXPECT_FALSE(full.aborted);
+    }
+    EXPECT_TRUE(fs::is_empty(Folder()));
+
+    std::atomic<bool> abort{true};
+    WorkingCopyResult aborted = WorkingCopy::Make(Root() / "card/a.jpg", Folder(), &abort);
+    EXPECT_FALSE(aborted.ok);
+    EXPECT_TRUE(aborted.aborted);
     EXPECT_TRUE(fs::is_empty(Folder()));
 }
 

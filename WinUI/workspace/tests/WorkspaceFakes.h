@@ -22,7 +22,6 @@ class FakePrompts : public IWorkspacePrompts {
 public:
     FolderQuestionAnswer folderAnswer{PromptAnswer::Yes, false};
     PromptAnswer duplicateAnswer = PromptAnswer::Yes;
-    bool goOnAfterCopyFailure = true;
     bool goOnAfterPathFailure = true;
     bool removeAnswer = true;
     // Runs while the box is open, as the window's other events do.
@@ -40,9 +39,17 @@ public:
         asked.push_back("duplicate " + path);
         return duplicateAnswer;
     }
-    bool CopyFailed(const std::string& path, const std::string& folder) override {
-        asked.push_back("copy " + path + " into " + folder);
-        return goOnAfterCopyFailure;
+    void CopiesFailed(const std::vector<std::string>& paths, const std::string& folder) override {
+        std::string text = "copies";
+        for (const std::string& path : paths)
+            text += " " + path;
+        asked.push_back(text + " into " + folder);
+    }
+    void FilesMissing(const std::vector<std::string>& paths) override {
+        std::string text = "missing";
+        for (const std::string& path : paths)
+            text += " " + path;
+        asked.push_back(text);
     }
     bool PathFailed(const std::string& path) override {
         asked.push_back("path " + path);

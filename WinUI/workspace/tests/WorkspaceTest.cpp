@@ -7,8 +7,14 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace orbisend {
 namespace {
@@ -109,6 +115,10 @@ TEST_F(WorkspaceTest, FolderDropFollowsTheAnswerToTheFolderQuestion) {
     Picture("disk/album/2.png");
     Picture("disk/album/sub/3.jpg");
     std::ofstream(root_ / "disk/album/notes.txt") << "not a picture";
+    // Hidden files and folders stay out, as in the folder browser: a card
+    // written by a Mac holds a "._" companion for every photo.
+    std::ofstream(root_ / "disk/album/._1.jpg") << "resource fork";
+    Picture("disk/album/.thumbnails/4.jpg");
     std::vector<std::string> drop = {(root_ / "disk/album").string(), top};
 
     struct Case {
@@ -281,18 +291,21 @@ TEST_F(WorkspaceTest, UnreadableCardPictureLeavesNoCopy) {
     EXPECT_TRUE(fs::is_empty(Work()));
 }
 
-TEST_F(WorkspaceTest, FailedCopyAsksWhetherToGoOn) {
+TEST_F(WorkspaceTest, FailedCopiesAreToldOnceAndTheRestIsAdded) {
     std::vector<std::string> cards = {Picture("card/a.jpg"), Picture("card/b.jpg")};
+    std::string disk = Picture("disk/c.jpg");
     fs::remove(Work());
-    prompts_.goOnAfterCopyFailure = true;
     EXPECT_EQ(Drop(cards), 0);
-    ASSERT_EQ(prompts_.asked.size(), 2u);
-    EXPECT_EQ(prompts_.asked[0], "copy " + cards[0] + " into " + Work().string());
+    EXPECT_EQ(prompts_.asked,
+              Names{"copies " + cards[0] + " " + cards[1] + " into " + Work().string()});
 
+    // The working folder back: copies and links go on after a failure.
+    fs::create_directories(Work());
     prompts_.asked.clear();
-    prompts_.goOnAfterCopyFailure = false;
-    EXPECT_EQ(Drop(cards), 0);
-    EXPECT_EQ(prompts_.asked.size(), 1u);
+    EXPECT_EQ(Drop(cards), 2);
+    EXPECT_EQ(Drop({disk}), 1);
+    EXPECT_TRUE(prompts_.asked.empty());
+    EXPECT_EQ(FilesIn(Work()), 2u);
 }
 
 TEST_F(WorkspaceTest, FourByThreeFillsTenByFifteenAndReachesTheCheckout) {
@@ -406,6 +419,95 @@ TEST_F(WorkspaceTest, NewItemsAreSelectedAndEarlierOnesDeselected) {
     EXPECT_EQ(SelectedRows(), (std::vector<int>{1, 2}));
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.front().front().toInt(), 2);
+}
+
+TEST_F(WorkspaceTest, ManyFilesComeInTheOrderGivenWhateverThreadReadsThem) {
+    Names expected;
+    for (int i = 0; i < 40; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        Picture(std::string("disk/many/") + name, 60 + i, 40);
+        expected.push_back(name);
+    }
+    QSignalSpy progress(workspace_.get(), &CWorkspace::AddingProgress);
+    EXPECT_EQ(Drop({(root_ / "disk/many").string()}), 40);
+    EXPECT_EQ(Listed(), expected);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.back().at(0).toInt(), 40);
+    EXPECT_EQ(progress.back().at(1).toInt(), 40);
+    EXPECT_EQ(SelectedRows().size(), 40u);
+}
+
+TEST_F(WorkspaceTest, MissingFilesAreNamedOnceAndTheRestAdded) {
+    std::string photo = Picture("disk/here.jpg");
+    std::string gone = (root_ / "disk/gone.jpg").string();
+    std::string alsoGone = (root_ / "elsewhere/x.png").string();
+    QSignalSpy finished(workspace_.get(), &CWorkspace::AddingFinished);
+    workspace_->AddPaths({gone, photo, alsoGone});
+    EXPECT_EQ(prompts_.asked, Names{"missing " + gone + " " + alsoGone});
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(Listed(), Names{"here.jpg"});
+}
+
+// A card that gives its data slowly: a pipe fed a piece at a time.
+class SlowCardFile {
+public:
+    explicit SlowCardFile(const fs::path& path) : path_(path) {
+        ::mkfifo(path.c_str(), 0600);
+        // Read and write at once: the open does not wait for the reader. A
+        // full pipe (nobody reads any more) is no reason to stop feeding.
+        fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+        feeder_ = std::thread([this] {
+            std::string piece(16 * 1024, 'x');
+            while (!stop_) {
+                [[maybe_unused]] ssize_t written = ::write(fd_, piece.data(), piece.size());
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SlowCardFile() {
+        stop_ = true;
+        feeder_.join();
+        ::close(fd_);
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread feeder_;
+};
+
+TEST_F(WorkspaceTest, CancelKeepsWhatWasAddedAndLeavesNoHalfCopy) {
+    std::string first = Picture("card/DCIM/IMG_0001.JPG");
+    SlowCardFile slow(root_ / "card/DCIM/IMG_0002.JPG");
+    Picture("card/DCIM/IMG_0003.JPG");
+    QSignalSpy finished(workspace_.get(), &CWorkspace::AddingFinished);
+    ASSERT_TRUE(workspace_->StartDrop({(root_ / "card/DCIM").string()}, Qt::NoModifier));
+    EXPECT_TRUE(workspace_->Adding());
+    // The first photo is in while the second is still being copied.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace_->Count() == 1; }, 10000));
+    EXPECT_TRUE(finished.isEmpty());
+    workspace_->CancelAdding();
+    ASSERT_TRUE(finished.size() == 1 || finished.wait(10000));
+    EXPECT_EQ(finished.front().front().toInt(), 1);
+    EXPECT_FALSE(workspace_->Adding());
+    EXPECT_EQ(Listed(), Names{"IMG_0001.JPG"});
+    // Only the finished copy of the first photo: nothing of the second.
+    ASSERT_EQ(FilesIn(Work()), 1u);
+    EXPECT_EQ(fs::directory_iterator(Work())->path(), fs::path(PathName(Item(0))));
+    // Nothing failed: a cancel is no failure to be told of.
+    EXPECT_EQ(prompts_.asked, Names{"folders"});
+}
+
+TEST_F(WorkspaceTest, WindowClosingDuringAnAddStopsIt) {
+    Picture("card/DCIM/IMG_0001.JPG");
+    SlowCardFile slow(root_ / "card/DCIM/IMG_0002.JPG");
+    ASSERT_TRUE(workspace_->StartDrop({(root_ / "card/DCIM").string()}, Qt::NoModifier));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace_->Count() == 1; }, 10000));
+    workspace_.reset();
+    EXPECT_TRUE(fs::is_empty(Work()));
+    EXPECT_EQ(prompts_.busy, 0);
 }
 
 } // namespace
