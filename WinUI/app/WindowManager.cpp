@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QThread>
 #include <algorithm>
 
 namespace orbisend {
@@ -17,6 +18,8 @@ int WindowManager::Run(int showCommand) {
     ShutdownSignals shutdown;
     connect(&shutdown, &ShutdownSignals::Requested, this, &WindowManager::CloseAll);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &WindowManager::CloseAll);
+    // The windows' nested loops (dialogs, waits for the service) run deeper.
+    mainLoopLevel_ = QThread::currentThread()->loopLevel() + 1;
     Open(nextIndex_++, showCommand);
     int started = Count();
     if (started > 0)
@@ -37,6 +40,8 @@ bool WindowManager::Open(int index, int showCommand) {
         return false;
     }
     auto runner = std::make_unique<MainWindowRunner>(index, showCommand, app_);
+    if (mainLoopLevel_ > 0)
+        runner->SetMainLoopLevel(mainLoopLevel_);
     connect(runner.get(), &MainWindowRunner::Finished, this, &WindowManager::OnFinished,
             Qt::QueuedConnection);
     if (!runner->Start())
@@ -46,10 +51,8 @@ bool WindowManager::Open(int index, int showCommand) {
 }
 
 void WindowManager::CloseAll() {
-    for (const auto& runner : runners_) {
-        if (CMainFrame* window = runner->Window())
-            window->CloseWithoutQuestion();
-    }
+    for (const auto& runner : runners_)
+        runner->Shutdown();
 }
 
 void WindowManager::OnFinished(MainWindowRunner* runner) {

@@ -29,7 +29,8 @@ public:
     bool OpenAnother();
     int Count() const { return static_cast<int>(runners_.size()); }
     // Closes every window without asking, as the end of the desktop session
-    // or a termination signal wants.
+    // or a termination signal wants: their dialogs first, an order in
+    // progress cancelled.
     void CloseAll();
     MainWindowRunner* Runner(int i) const { return runners_[static_cast<std::size_t>(i)].get(); }
 
@@ -40,6 +41,7 @@ private:
     CLumetraAppModule& app_;
     std::vector<std::unique_ptr<MainWindowRunner>> runners_;
     int nextIndex_ = 0;
+    int mainLoopLevel_ = 0;
 };
 
 } // namespace orbisend

@@ -9,6 +9,8 @@
 #include "resources/ResourceModule.h"
 #include "settings/ConfirmationStore.h"
 
+#include <lumetra/image/LumetraImage.h>
+
 namespace orbisend {
 
 namespace {
@@ -57,8 +59,10 @@ bool CWorkAreaPrompts::CopyFailed(const std::string& path, const std::string& wo
     return ErrorBox(Format(ids::kStrCopyFailed, path, workingFolder), true);
 }
 
-bool CWorkAreaPrompts::PathFailed(const std::string& path) {
-    return ErrorBox(Format(ids::kStrPictureUnreadable, path), true);
+bool CWorkAreaPrompts::PathFailed(const std::string& path, lumetra::HRESULT status) {
+    const int text = status == lumetra::image::E_PICTURE_TOO_LARGE ? ids::kStrPictureTooLarge
+                                                                    : ids::kStrPictureUnreadable;
+    return ErrorBox(Format(text, path), true);
 }
 
 void CWorkAreaPrompts::CreationFailed() {

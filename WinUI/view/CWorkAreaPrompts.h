@@ -22,7 +22,7 @@ public:
     FolderQuestionAnswer AskAddFolders() override;
     PromptAnswer AskAddDuplicate(const std::string& path) override;
     bool CopyFailed(const std::string& path, const std::string& workingFolder) override;
-    bool PathFailed(const std::string& path) override;
+    bool PathFailed(const std::string& path, lumetra::HRESULT status) override;
     void CreationFailed() override;
     bool AskRemoveSelected() override;
     bool AskRemoveAll() override;

@@ -157,7 +157,7 @@ CItemAdder::Step CItemAdder::AddFile(const std::string& path, bool workingCopy) 
         dropUnusedCopy();
         prompts.EndBusy();
         busy_ = false;
-        if (!prompts.PathFailed(path))
+        if (!prompts.PathFailed(path, hr))
             return Step::Stop;
         prompts.BeginBusy();
         busy_ = true;
