@@ -249,8 +249,7 @@ private slots:
         QTest::newRow("no key set: nobody is trusted") << false << "default"
                                                        << "1.0.401";
         // Well signed, but an old set-up served again.
-        QTest::newRow("the running version") << false << "lab"
-                                             << "1.0.400";
+        QTest::newRow("the running version") << false << "lab" << ORBISEND_VERSION_TEXT;
         QTest::newRow("an older version") << false << "lab"
                                           << "1.0.399";
     }
