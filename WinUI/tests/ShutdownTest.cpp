@@ -239,40 +239,44 @@ private slots:
         qunsetenv("TMPDIR");
     }
 
-    // The boxes the command line brings up: an unreadable picture, a
-    // folder. The working folder of a process that is gone goes at the start.
+    // The boxes the command line brings up: an unreadable picture, one too
+    // large to open (the box says so), a folder. The working folder of a
+    // process that is gone goes at the start.
     void signalWithABoxUp_data() {
         QTest::addColumn<int>("signal");
-        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("box");
-        QTest::newRow("picture cannot be read, SIGTERM")
-            << int(SIGTERM) << false << "orbisend: dialog QMessageBox The picture";
-        QTest::newRow("picture cannot be read, SIGHUP")
-            << int(SIGHUP) << false << "orbisend: dialog QMessageBox The picture";
-        QTest::newRow("folders dropped, SIGTERM")
-            << int(SIGTERM) << true << "orbisend: dialog orbisend::CQuestionDialog";
-        QTest::newRow("folders dropped, SIGHUP")
-            << int(SIGHUP) << true << "orbisend: dialog orbisend::CQuestionDialog";
+        const QString unreadable = "orbisend: dialog QMessageBox The picture %1 cannot be read.";
+        const QString tooLarge = "orbisend: dialog QMessageBox The picture %1 is too large";
+        const QString question = "orbisend: dialog orbisend::CQuestionDialog";
+        QTest::newRow("picture cannot be read, SIGTERM") << int(SIGTERM) << "broken" << unreadable;
+        QTest::newRow("picture cannot be read, SIGHUP") << int(SIGHUP) << "broken" << unreadable;
+        QTest::newRow("picture too large, SIGTERM") << int(SIGTERM) << "huge" << tooLarge;
+        QTest::newRow("folders dropped, SIGTERM") << int(SIGTERM) << "folder" << question;
+        QTest::newRow("folders dropped, SIGHUP") << int(SIGHUP) << "folder" << question;
     }
 
     void signalWithABoxUp() {
         QFETCH(int, signal);
-        QFETCH(bool, folder);
+        QFETCH(QString, given);
         QFETCH(QString, box);
         const fs::path abandoned = LeaveAbandonedFolder();
-        fs::path given = folders_->Root() / "given";
-        fs::create_directories(given);
-        if (folder) {
-            test::WritePicture(given / "inside.jpg", 300, 200);
+        fs::path path = folders_->Root() / "given";
+        fs::create_directories(path);
+        if (given == "folder") {
+            test::WritePicture(path / "inside.jpg", 300, 200);
+        } else if (given == "huge") {
+            path = test::WritePngClaiming(path / "huge.png", 30000, 30000);
         } else {
-            given /= "broken.jpg";
-            std::ofstream(given) << "no picture at all";
+            path /= "broken.jpg";
+            std::ofstream(path) << "no picture at all";
         }
+        box = box.arg(QString::fromStdString(path.string()));
 
         QProcess program;
         program.setProcessEnvironment(ChildEnvironment());
         program.start(kProgram, {"-L", "ENU", "-uid", "demo", "-pw", "demo",
-                                 QString::fromStdString(given.string())});
+                                 QString::fromStdString(path.string())});
         const QString shown = WaitForLine(program, box);
         QVERIFY2(!shown.isEmpty(), program.readAllStandardError().constData());
         QVERIFY(!fs::exists(abandoned));
