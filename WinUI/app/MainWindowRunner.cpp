@@ -15,8 +15,8 @@
 #include "settings/PasswordProtector.h"
 #include "settings/UpdateSettings.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QThread>

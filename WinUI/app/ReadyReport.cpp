@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
 
@@ -28,9 +28,9 @@ protected:
         QString text = widget->windowTitle();
         if (auto* box = qobject_cast<QMessageBox*>(widget))
             text = box->text();
-        ReadyReport::Write(QStringLiteral("orbisend: dialog %1 %2")
-                               .arg(QString::fromLatin1(widget->metaObject()->className()),
-                                    text.simplified()));
+        ReadyReport::Write(
+            QStringLiteral("orbisend: dialog %1 %2")
+                .arg(QString::fromLatin1(widget->metaObject()->className()), text.simplified()));
         return false;
     }
 };

@@ -27,9 +27,9 @@ bool SafeLeaf(const std::filesystem::path& folder) {
 }
 
 bool SafeAncestors(const std::filesystem::path& folder) {
-    const std::filesystem::path absolute = folder.is_absolute()
-                                               ? folder.lexically_normal()
-                                               : std::filesystem::absolute(folder).lexically_normal();
+    const std::filesystem::path absolute =
+        folder.is_absolute() ? folder.lexically_normal()
+                             : std::filesystem::absolute(folder).lexically_normal();
     std::filesystem::path above = absolute.parent_path();
     for (;;) {
         struct stat st {};
@@ -46,7 +46,8 @@ bool CreateChain(const std::filesystem::path& folder) {
         return false;
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) || (S_ISLNK(st.st_mode) && std::filesystem::is_directory(folder));
+        return S_ISDIR(st.st_mode) ||
+               (S_ISLNK(st.st_mode) && std::filesystem::is_directory(folder));
     auto parent = folder.parent_path();
     if (!parent.empty() && parent != folder && !CreateChain(parent))
         return false;

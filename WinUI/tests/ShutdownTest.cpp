@@ -34,10 +34,10 @@
 #include <QtTest>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <lumetra/Guid.h>
 #include <lumetra/Platform.h>
 #include <lumetra/lab/DemoLab.h>
+#include <optional>
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,8 +90,7 @@ void Pick(QWidget* page, const char* name, const QString& text) {
 }
 
 bool ReachPage(QWizard* wizard, int id) {
-    return QTest::qWaitFor([&] { return wizard->currentId() == id && wizard->isEnabled(); },
-                           20000);
+    return QTest::qWaitFor([&] { return wizard->currentId() == id && wizard->isEnabled(); }, 20000);
 }
 
 // The print-file folders of uploads under `folder`.

@@ -61,7 +61,7 @@ bool CWorkAreaPrompts::CopyFailed(const std::string& path, const std::string& wo
 
 bool CWorkAreaPrompts::PathFailed(const std::string& path, lumetra::HRESULT status) {
     const int text = status == lumetra::image::E_PICTURE_TOO_LARGE ? ids::kStrPictureTooLarge
-                                                                    : ids::kStrPictureUnreadable;
+                                                                   : ids::kStrPictureUnreadable;
     return ErrorBox(Format(text, path), true);
 }
 

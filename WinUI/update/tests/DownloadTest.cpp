@@ -2,8 +2,8 @@
 
 #include "update/PackageSignature.h"
 
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <lumetra/lab/DemoLab.h>
 #include <sys/stat.h>

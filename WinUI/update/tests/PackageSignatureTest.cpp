@@ -150,8 +150,8 @@ TEST(PackageSignatureTest, RefusesASetupLargerThanAllowed) {
     const std::string signature = Sign(kPackage, "1.0.401", signer) + "1.0.401";
     EXPECT_TRUE(Verify(kPackage, signature, signer.Hex(), kPackage.size()));
     EXPECT_FALSE(Verify(kPackage, signature, signer.Hex(), kPackage.size() - 1));
-    EXPECT_FALSE(VerifySetup(-1, *ParseSetupSignature(signature), ParseTrustedKeys(signer.Hex()),
-                             1024));
+    EXPECT_FALSE(
+        VerifySetup(-1, *ParseSetupSignature(signature), ParseTrustedKeys(signer.Hex()), 1024));
 }
 
 TEST(PackageSignatureTest, ReadsSignatureFilesAndVersions) {
