@@ -27,6 +27,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
@@ -319,6 +320,7 @@ private slots:
         fs::path workingFolder;
         QPointer<QWidget> handled;
         bool signalled = false;
+        QElapsedTimer sinceSignal;
         std::optional<bool> destroyedInUse;
         // The session is ready: open what the row wants.
         QTimer opener;
@@ -358,6 +360,7 @@ private slots:
                     return; // the signal comes once the question shows
             }
             signalled = true;
+            sinceSignal.start();
             ::kill(::getpid(), SIGTERM);
         });
         opener.start(20);
@@ -369,6 +372,7 @@ private slots:
         });
 
         QCOMPARE(manager.Run(kShowNormal), 1);
+        qInfo("signal to the end of the window: %lld ms", sinceSignal.elapsed());
         QVERIFY(!timedOut);
         QVERIFY(signalled);
         QVERIFY(!QTest::currentTestFailed());
