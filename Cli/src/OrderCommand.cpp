@@ -312,8 +312,10 @@ int RunOrder(const Arguments& args, Output& output) {
     orbisend::PrintFileFolder folder;
     if (folder.Path().empty())
         throw CliError("cannot make a working folder for the print files");
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnInterrupt);
+    // A closed terminal (SIGHUP) stops the run as Ctrl+C and kill do: the
+    // order on the service is cancelled and the print files go.
+    for (int stop : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(stop, OnInterrupt);
     OrderJournal journal = OpenJournal(output);
     ServiceOrderGuard guard(order.Get(), journal);
     guard.arm();

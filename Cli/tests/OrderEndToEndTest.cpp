@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <fstream>
@@ -422,35 +423,43 @@ TEST_F(OrderEndToEndTest, ACutPhotoStopsTheRunBeforeAnythingIsOrdered) {
     EXPECT_TRUE(lab_->requests("Upload").empty());
 }
 
-TEST_F(OrderEndToEndTest, CtrlCDuringTheUploadCancelsTheOrder) {
+// Ctrl+C, kill and a closed terminal alike: the order is cancelled on the
+// service and no print file stays behind.
+TEST_F(OrderEndToEndTest, ASignalDuringTheUploadCancelsTheOrder) {
     std::string first = photo("first.jpg", 1200, 900);
     std::string second = photo("second.jpg", 1200, 900);
-    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(1500)), 2);
-    std::vector<std::string> args = {"order", "--yes"};
-    for (auto& f : customerFlags())
-        args.push_back(f);
-    args.push_back(first);
-    args.push_back(second);
-    std::thread interrupter;
-    ProgramResult run = lumetra(args, {}, [&](int pid) {
-        interrupter = std::thread([this, pid] {
-            for (int i = 0; i < 200 && lab_->requests("Upload").empty(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            ::kill(pid, SIGINT);
+    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(stop));
+        lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(1500)), 2);
+        const std::size_t uploadsBefore = lab_->requests("Upload").size();
+        std::vector<std::string> args = {"order", "--yes"};
+        for (auto& f : customerFlags())
+            args.push_back(f);
+        args.push_back(first);
+        args.push_back(second);
+        std::thread interrupter;
+        ProgramResult run = lumetra(args, {}, [&](int pid) {
+            interrupter = std::thread([this, pid, stop, uploadsBefore] {
+                for (int i = 0; i < 200 && lab_->requests("Upload").size() == uploadsBefore; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                ::kill(pid, stop);
+            });
         });
-    });
-    interrupter.join();
-    EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
-    EXPECT_NE(LastLine(run.err).find("upload interrupted; the order was cancelled"),
-              std::string::npos)
-        << run.err;
-    auto orders = lab_->store().orders();
-    ASSERT_EQ(orders.size(), 1u);
-    EXPECT_EQ(orders[0].state, "cancelled");
-    auto kept = history();
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].state, orbisend::OrderState::Cancelled);
-    EXPECT_EQ(kept[0].number, orders[0].id);
+        interrupter.join();
+        EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
+        EXPECT_NE(LastLine(run.err).find("upload interrupted; the order was cancelled"),
+                  std::string::npos)
+            << run.err;
+        auto orders = lab_->store().orders();
+        ASSERT_FALSE(orders.empty());
+        for (const lab::StoredOrder& order : orders)
+            EXPECT_EQ(order.state, "cancelled") << "order " << order.id;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            EXPECT_EQ(entry.path().filename().string().rfind("lumetra-", 0), std::string::npos)
+                << entry.path();
+        for (const orbisend::OrderRecord& kept : history())
+            EXPECT_EQ(kept.state, orbisend::OrderState::Cancelled) << "order " << kept.number;
+    }
 }
 
 TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutRepeats) {

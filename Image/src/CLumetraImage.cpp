@@ -134,7 +134,7 @@ HRESULT CLumetraImage::SetPathLocked(const std::string& path) {
     case OpenStatus::NotAnImage:
         return ReportError(MSG_INCOMPATIBLE_FILE_TYPE, E_FAIL);
     case OpenStatus::TooLarge:
-        return ReportError(MSG_PICTURE_TOO_LARGE, E_FAIL);
+        return ReportError(MSG_PICTURE_TOO_LARGE, E_PICTURE_TOO_LARGE);
     }
 
     path_ = path;

@@ -165,9 +165,9 @@ TEST_F(ImageObjectTest, BadInputGivesItsStatusAndMessage) {
         {text, E_FAIL, "Incompatible file type."},
         {empty, E_FAIL, "Incompatible file type."},
         {folder, E_FAIL, "Incompatible file type."},
-        {huge, E_FAIL, "The picture is too large to be opened."},
-        {interlaced, E_FAIL, "The picture is too large to be opened."},
-        {progressive, E_FAIL, "The picture is too large to be opened."},
+        {huge, E_PICTURE_TOO_LARGE, "The picture is too large to be opened."},
+        {interlaced, E_PICTURE_TOO_LARGE, "The picture is too large to be opened."},
+        {progressive, E_PICTURE_TOO_LARGE, "The picture is too large to be opened."},
         {cutHeader, E_FAIL, "Incompatible file type."},
         {fifo, E_FAIL, "Incompatible file type."},
         {dir.File("missing.jpg"), E_INVALIDARG, "A file was not found."},
@@ -215,7 +215,7 @@ TEST_F(ImageObjectTest, ProgressiveJpegIsBoundedByTheMemoryItsSamplingNeeds) {
     image->get_Height(&height);
     EXPECT_EQ(width, 9504u);
     EXPECT_EQ(height, 6336u);
-    EXPECT_EQ(image->put_PathName(fullColour), E_FAIL);
+    EXPECT_EQ(image->put_PathName(fullColour), E_PICTURE_TOO_LARGE);
     EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.");
 }
 
@@ -268,7 +268,7 @@ TEST_F(ImageObjectTest, BmpClaimingMorePixelsThanWeHoldIsRefusedBeforeDecoding) 
 
     for (const std::string& path : {claim, large}) {
         auto image = NewImage();
-        EXPECT_EQ(image->put_PathName(path), E_FAIL) << path;
+        EXPECT_EQ(image->put_PathName(path), E_PICTURE_TOO_LARGE) << path;
         EXPECT_EQ(TakeErrorText(), "The picture is too large to be opened.") << path;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/SessionStart.h"
 #include "app/SplashWindow.h"
 #include "app/WorkingFolder.h"
+#include "checkout/CCheckoutWizard.h"
 #include "dialogs/CHardUpgradeDialog.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "dialogs/ScreenGrab.h"
@@ -14,8 +15,11 @@
 #include "settings/PasswordProtector.h"
 #include "settings/UpdateSettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +29,8 @@ namespace orbisend {
 namespace {
 
 constexpr int kSplashWaitMs = 500;
+// How often a shutdown looks again whether the nested loops have ended.
+constexpr int kShutdownPollMs = 20;
 
 // The version the program reports: its own, each part replaceable by an
 // option.
@@ -35,22 +41,80 @@ int VersionPart(int value, int override) {
 } // namespace
 
 MainWindowRunner::MainWindowRunner(int index, int showCommand, CLumetraAppModule& app)
-    : index_(index), showCommand_(showCommand), app_(app) {
+    : index_(index), showCommand_(showCommand), app_(app),
+      mainLoopLevel_(QThread::currentThread()->loopLevel() + 1) {
 }
 
 MainWindowRunner::~MainWindowRunner() {
     session_.reset();
     delete window_.data();
-    if (!workingFolder_.empty())
-        WorkingFolder::Remove(workingFolder_);
+    WorkingFolder::RemoveLocked(workingFolder_, &workingFolderLock_);
+}
+
+void MainWindowRunner::Shutdown() {
+    if (!window_)
+        return;
+    if (!shuttingDown_) {
+        shuttingDown_ = true;
+        // A start still under way drops its result and closes its dialog.
+        if (session_)
+            session_->Cancel();
+    }
+    if (InNestedLoop()) {
+        CloseInnermostDialog();
+        QTimer::singleShot(kShutdownPollMs, this, &MainWindowRunner::Shutdown);
+        return;
+    }
+    if (closeRequested_)
+        return;
+    closeRequested_ = true;
+    window_->CloseWithoutQuestion();
+}
+
+bool MainWindowRunner::InNestedLoop() const {
+    return QApplication::activeModalWidget() != nullptr ||
+           QThread::currentThread()->loopLevel() > mainLoopLevel_;
+}
+
+void MainWindowRunner::CloseInnermostDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    // Another window's dialog is left to that window; a box without owner
+    // may be anyone's, and goes.
+    if (modal && modal->parentWidget()) {
+        QWidget* owner = modal->parentWidget();
+        while (owner && owner != window_)
+            owner = owner->parentWidget();
+        if (!owner)
+            return;
+    }
+    if (auto* wizard = qobject_cast<CCheckoutWizard*>(modal)) {
+        wizard->Abandon();
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        // Its Cancel (or No) stops what asked, as the user's would.
+        QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+        if (!cancel)
+            cancel = box->button(QMessageBox::No);
+        if (cancel)
+            cancel->click();
+        else
+            box->reject();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else if (modal) {
+        modal->close();
+    }
 }
 
 bool MainWindowRunner::Start() {
     auto location = app_.Location();
     if (index_ == 0) {
         // The work area keeps its working copies there from the start.
-        workingFolder_ = WorkingFolder::Create(WorkingFolder::LocalDataFolder(), app_.oemWord,
-                                               app_.languageCode, WorkingFolder::NewName());
+        // What sessions of ended processes left behind (a crash, a power
+        // cut) goes first.
+        const auto base = WorkingFolder::LocalDataFolder();
+        WorkingFolder::RemoveAbandoned(base);
+        workingFolder_ = WorkingFolder::CreateLocked(base, app_.oemWord, app_.languageCode,
+                                                     &workingFolderLock_);
         if (workingFolder_.empty()) {
             MessageBoxRequest box;
             box.text = app_.Module().Text(ids::kStrNoWorkingFolder);
@@ -211,15 +275,22 @@ void MainWindowRunner::CompleteStartup() {
         return;
     }
     std::string keys = UpdateSettings::Load(app_.Location().KeyFolder()).trustedKeys;
-    // Like LUMETRA_CA_FILE: a developer trusts the demo lab's signer for a try.
+#if ORBISEND_DEVELOPER_BUILD
+    // Like LUMETRA_CA_FILE: a developer trusts the demo lab's signer for a
+    // try. A build for a real service does not listen: whatever can set a
+    // variable for the program could otherwise have it run any set-up.
     if (const char* extra = std::getenv("ORBISEND_UPDATE_TRUSTED_KEYS"))
         keys += std::string(" ") + extra;
-    // Not the working folder: that goes with the window, while the set-up
-    // started from here still has to read its file.
+#endif
+    // A folder of its own beside the working folders: the next download
+    // clears what a crash left there.
     const std::filesystem::path updates = WorkingFolder::Create(
         WorkingFolder::LocalDataFolder(), app_.oemWord, app_.languageCode, "Updates");
-    auto* dialog =
-        new CHardUpgradeDialog(session.connection.Get(), app_.Module(), updates, keys, window_);
+    char running[64];
+    std::snprintf(running, sizeof running, "%d.%d.%d", ORBISEND_VERSION_MAJOR,
+                  ORBISEND_VERSION_MINOR, ORBISEND_VERSION_BUILD);
+    auto* dialog = new CHardUpgradeDialog(session.connection.Get(), app_.Module(), updates, keys,
+                                          running, window_);
     upgradeDialog_ = dialog;
     emit UpgradeDialogShown(dialog);
     dialog->Run();
@@ -264,11 +335,17 @@ void MainWindowRunner::OnWindowClosed() {
         QTimer::singleShot(0, this, &MainWindowRunner::OnWindowClosed);
         return;
     }
+    if (InNestedLoop()) {
+        // Whatever runs below us still uses the window: it goes once they
+        // have returned.
+        CloseInnermostDialog();
+        QTimer::singleShot(kShutdownPollMs, this, &MainWindowRunner::OnWindowClosed);
+        return;
+    }
     session_.reset();
     splash_.reset();
     delete window_.data();
-    if (!workingFolder_.empty())
-        WorkingFolder::Remove(workingFolder_);
+    WorkingFolder::RemoveLocked(workingFolder_, &workingFolderLock_);
     workingFolder_.clear();
     emit Finished(this);
 }

@@ -4,6 +4,7 @@
 // deleted.
 #pragma once
 
+#include "common/UniqueFd.h"
 #include "frame/CMainFrame.h"
 
 #include <QObject>
@@ -27,6 +28,15 @@ public:
     // False when the window could not be made ready; it is gone then.
     bool Start();
 
+    // Ends the window without asking, as a termination signal or the end of
+    // the desktop session wants. Dialogs and the loops they run on the stack
+    // are closed first (the checkout abandoned: its upload stopped, its order
+    // cancelled); the window goes once control is back in the main loop.
+    void Shutdown();
+    // The event loop level of the main loop; deeper levels are nested loops
+    // (dialogs, waits for the service) that still use the window.
+    void SetMainLoopLevel(int level) { mainLoopLevel_ = level; }
+
     CMainFrame* Window() const { return window_; }
     SessionStart* Session() const { return session_.get(); }
     const std::filesystem::path& WorkingFolderPath() const { return workingFolder_; }
@@ -48,6 +58,11 @@ private:
     // After the first session start: the forced upgrade, or the notice of
     // an optional one.
     void CompleteStartup();
+    // A dialog or another nested loop still runs on the stack below us.
+    bool InNestedLoop() const;
+    // Closes the innermost modal window, when it is this window's, as its
+    // Cancel would; the checkout without asking.
+    void CloseInnermostDialog();
 
     int index_;
     int showCommand_;
@@ -60,6 +75,12 @@ private:
     std::filesystem::path workingFolder_;
     bool startupCompleted_ = false;
     QPointer<CHardUpgradeDialog> upgradeDialog_;
+    int mainLoopLevel_;
+    bool shuttingDown_ = false;
+    bool closeRequested_ = false;
+    // Held while the window lives: a working folder whose lock is free
+    // belongs to a process that is gone.
+    UniqueFd workingFolderLock_;
 };
 
 } // namespace orbisend

@@ -96,6 +96,8 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
     RegisteredMessages::RegisterAll();
     app_.screenshotPrefix = qEnvironmentVariable(kScreenshotVariable);
     app_.reportReady = ReadyReport::Requested();
+    if (app_.reportReady)
+        ReadyReport::WatchDialogs();
     if (!app_.screenshotPrefix.isEmpty())
         GrabBoxesInstead(app_.screenshotPrefix);
     TokenList tokens = TokenList::FromArguments(std::move(arguments));

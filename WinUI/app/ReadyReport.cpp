@@ -1,13 +1,41 @@
 #include "app/ReadyReport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
 
 namespace orbisend {
+
+namespace {
+
+class DialogWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!widget->isWindow() || !widget->isModal())
+            return false;
+        QString text = widget->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(widget))
+            text = box->text();
+        ReadyReport::Write(
+            QStringLiteral("orbisend: dialog %1 %2")
+                .arg(QString::fromLatin1(widget->metaObject()->className()), text.simplified()));
+        return false;
+    }
+};
+
+} // namespace
 
 bool ReadyReport::Requested() {
     return !qEnvironmentVariableIsEmpty(kVariable);
@@ -32,6 +60,14 @@ QString ReadyReport::ReadyLine(bool loggedIn) {
 void ReadyReport::Write(const QString& line) {
     std::fputs(line.toUtf8().append('\n').constData(), stdout);
     std::fflush(stdout);
+}
+
+} // namespace orbisend
+
+namespace orbisend {
+
+void ReadyReport::WatchDialogs() {
+    qApp->installEventFilter(new DialogWatch(qApp));
 }
 
 } // namespace orbisend

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QThread>
 #include <algorithm>
 
 namespace orbisend {
@@ -21,6 +22,8 @@ int WindowManager::Run(int showCommand) {
     connect(qApp, &QGuiApplication::commitDataRequest, this, &WindowManager::CloseAll);
     PathHandover handover(app_.lockFolder);
     connect(&handover, &PathHandover::PathsReceived, this, &WindowManager::OpenHandedOver);
+    // The windows' nested loops (dialogs, waits for the service) run deeper.
+    mainLoopLevel_ = QThread::currentThread()->loopLevel() + 1;
     Open(nextIndex_++, showCommand);
     int started = Count();
     if (started > 0)
@@ -41,6 +44,8 @@ bool WindowManager::Open(int index, int showCommand) {
         return false;
     }
     auto runner = std::make_unique<MainWindowRunner>(index, showCommand, app_);
+    if (mainLoopLevel_ > 0)
+        runner->SetMainLoopLevel(mainLoopLevel_);
     connect(runner.get(), &MainWindowRunner::Finished, this, &WindowManager::OnFinished,
             Qt::QueuedConnection);
     connect(runner.get(), &MainWindowRunner::SessionEnded, this,
@@ -70,10 +75,8 @@ void WindowManager::OpenHandedOver(const std::vector<std::string>& paths) {
 }
 
 void WindowManager::CloseAll() {
-    for (const auto& runner : runners_) {
-        if (CMainFrame* window = runner->Window())
-            window->CloseWithoutQuestion();
-    }
+    for (const auto& runner : runners_)
+        runner->Shutdown();
 }
 
 void WindowManager::OnFinished(MainWindowRunner* runner) {

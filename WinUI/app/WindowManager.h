@@ -31,7 +31,8 @@ public:
     bool OpenAnother();
     int Count() const { return static_cast<int>(runners_.size()); }
     // Closes every window without asking, as the end of the desktop session
-    // or a termination signal wants.
+    // or a termination signal wants: their dialogs first, an order in
+    // progress cancelled.
     void CloseAll();
     MainWindowRunner* Runner(int i) const { return runners_[static_cast<std::size_t>(i)].get(); }
     // Files a second launch handed over: added to the first window, which
@@ -46,6 +47,7 @@ private:
     std::vector<std::unique_ptr<MainWindowRunner>> runners_;
     std::set<const MainWindowRunner*> sessionEnded_; // their first session start has ended
     int nextIndex_ = 0;
+    int mainLoopLevel_ = 0;
 };
 
 } // namespace orbisend

@@ -4,6 +4,8 @@
 // deleted with everything in it when the window closes.
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -13,7 +15,8 @@ namespace orbisend {
 class WorkingFolder {
 public:
     // $XDG_DATA_HOME (else ~/.local/share), else $XDG_CONFIG_HOME (else
-    // ~/.config), else the temporary folder.
+    // ~/.config), else .local/share in the home folder the user database
+    // names; never a folder other users share. Empty when there is none.
     static std::filesystem::path LocalDataFolder();
 
     // A new braced GUID text, the folder's name.
@@ -23,6 +26,21 @@ public:
     // missing parents; empty on failure.
     static std::filesystem::path Create(const std::filesystem::path& base, std::string_view oemWord,
                                         std::string_view languageCode, std::string_view name);
+
+    // A new working folder under a fresh name, locked for as long as `lock`
+    // stays open: the lock (a file beside the folder) tells other processes
+    // that its owner still runs.
+    static std::filesystem::path CreateLocked(const std::filesystem::path& base,
+                                              std::string_view oemWord,
+                                              std::string_view languageCode, UniqueFd* lock);
+
+    // Removes the folder, then its lock file, then lets the lock go.
+    static void RemoveLocked(const std::filesystem::path& folder, UniqueFd* lock);
+
+    // Deletes the working folders under `base` (of every OEM word and
+    // language) whose process is gone: those whose lock nobody holds.
+    // Returns how many went.
+    static int RemoveAbandoned(const std::filesystem::path& base);
 
     // Deletes the folder and everything in it. Symbolic links are removed as
     // links, never followed, so nothing outside the folder is touched.

@@ -104,12 +104,29 @@ void CCheckoutWizard::reject() {
         return;
     // Going back from the payment page after the order was started, then
     // cancelling, must not leave an open order on the service.
+    CancelStartedOrder();
+    QWizard::reject();
+}
+
+bool CCheckoutWizard::Abandon() {
+    // The order object takes one call at a time.
+    if (RunningServiceCalls() > 0)
+        return false;
+    if (auto* upload = qobject_cast<CWizUploadPage*>(currentPage()); upload && !upload->Ended()) {
+        upload->Abort();
+        return false;
+    }
+    CancelStartedOrder();
+    done(QDialog::Rejected);
+    return true;
+}
+
+void CCheckoutWizard::CancelStartedOrder() {
     if (orderState_ == CheckoutOrderState::Started && context_.order) {
         lumetra::net::ILumetraOrder* order = context_.order.Get();
         RunServiceCall(context_.mainWindow, this, [order] { return order->Cancel(); });
         SetOrderState(CheckoutOrderState::Cancelled);
     }
-    QWizard::reject();
 }
 
 void CCheckoutWizard::OnPageChanged(int id) {

@@ -62,10 +62,16 @@ public:
     QFont TitleFont() const;
 
     void reject() override;
+    // Ends the checkout without asking anything, as the end of the program
+    // wants: an upload under way stops, an order started on the service is
+    // cancelled, then the wizard closes. False while a step of that still
+    // runs (a service call, the upload's end): call it again later.
+    bool Abandon();
 
 private:
     void OnPageChanged(int id);
     std::string CustomerUser() const;
+    void CancelStartedOrder();
 
     CheckoutContext context_;
     CheckoutSettings settings_;

@@ -1,5 +1,7 @@
 #include "CLumetraHyperLink.h"
 
+#include "update/Download.h"
+
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,7 +37,9 @@ void CLumetraHyperLink::SetToolTip(const QString& title, const QString& text) {
 }
 
 bool CLumetraHyperLink::Open() {
-    if (address_.isEmpty())
+    // The address comes from the service: only a web page goes to the
+    // browser, never a local file or another program's scheme.
+    if (!Download::IsWebAddress(address_.toStdString()))
         return false;
     const QUrl url(address_);
     if (const Opener& opener = CurrentOpener())

@@ -21,7 +21,8 @@ public:
     void SetToolTip(const QString& title, const QString& text);
     const QString& Address() const { return address_; }
 
-    // Opens the address; false when there is none or the browser refused.
+    // Opens the address; false when there is none, it is no http or https
+    // address, or the browser refused.
     bool Open();
     // Replaces how addresses are opened (tests); an empty one restores the
     // desktop's browser.

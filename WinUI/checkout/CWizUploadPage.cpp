@@ -185,6 +185,13 @@ bool CWizUploadPage::CanCancel() {
     question.owner = window();
     if (MessageBoxPresenter::Show(question) != kBoxYes || ended_)
         return false;
+    Abort();
+    return false;
+}
+
+void CWizUploadPage::Abort() {
+    if (ended_ || abortRequested_)
+        return;
     abortRequested_ = true;
     LockCancel();
     if (callbacks_)
@@ -193,7 +200,6 @@ bool CWizUploadPage::CanCancel() {
     // than at the next progress report.
     if (running_ && Order())
         Order()->CancelUpload();
-    return false;
 }
 
 void CWizUploadPage::OnEnd(unsigned uploaded, int status) {

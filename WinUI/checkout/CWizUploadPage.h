@@ -33,6 +33,8 @@ public:
     bool CanCancel() override;
 
     bool Ended() const { return ended_; }
+    // Stops the upload without asking; its end then cancels the order.
+    void Abort();
     QString StatusText() const;
 
 protected:

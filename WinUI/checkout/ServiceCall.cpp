@@ -13,6 +13,17 @@ namespace orbisend {
 
 using namespace lumetra;
 
+namespace {
+
+// GUI thread only.
+int running = 0;
+
+} // namespace
+
+int RunningServiceCalls() {
+    return running;
+}
+
 HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
                        const std::function<HRESULT()>& call) {
     BeginBusy(mainWindow);
@@ -36,7 +47,9 @@ HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
             error = std::move(info);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
+    ++running;
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --running;
     worker.join();
 
     if (window && wasEnabled)

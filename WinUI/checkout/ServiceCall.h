@@ -15,4 +15,7 @@ namespace orbisend {
 lumetra::HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
                                 const std::function<lumetra::HRESULT()>& call);
 
+// How many such calls the GUI thread waits for right now (nested loops).
+int RunningServiceCalls();
+
 } // namespace orbisend

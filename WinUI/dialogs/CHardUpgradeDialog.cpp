@@ -5,19 +5,21 @@
 #include "resources/ResourceModule.h"
 #include "update/Download.h"
 #include "update/PackageSignature.h"
+#include "update/SetupStart.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orbisend {
 
@@ -49,24 +51,67 @@ QPushButton* MakeLink(const QString& text, QWidget* parent) {
     return link;
 }
 
-// A folder of its own for the set-up, readable by the user alone.
+constexpr std::string_view kSetupFolderPrefix = "upgrade-";
+
+// A folder of its own for the set-up, readable by the user alone. What
+// earlier runs left there (a crash, a power cut) goes first.
 std::filesystem::path MakeSetupFolder(const std::filesystem::path& under) {
     std::error_code error;
     const std::filesystem::path base =
         under.empty() ? std::filesystem::temp_directory_path(error) : under;
-    std::string pattern = (base / "upgrade-XXXXXX").string();
+    if (!under.empty()) {
+        for (const auto& entry : std::filesystem::directory_iterator(under, error)) {
+            if (entry.path().filename().string().starts_with(kSetupFolderPrefix)) {
+                std::error_code ignored;
+                std::filesystem::remove_all(entry.path(), ignored);
+            }
+        }
+    }
+    std::string pattern = (base / (std::string(kSetupFolderPrefix) + "XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
         return {};
     return pattern;
+}
+
+void RemoveSetupFolder(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (!folder.empty())
+        std::filesystem::remove_all(folder, ignored);
+}
+
+// The downloaded set-up, opened once: it is checked and started through this
+// descriptor, never by its name again. Invalid unless it is a regular file
+// of ours that verifies and could be made executable.
+int OpenVerifiedSetup(const std::filesystem::path& file, const std::string& signatureFile,
+                      const std::string& keys, const std::string& runningVersion,
+                      std::uint64_t maxBytes) {
+    const auto signature = ParseSetupSignature(signatureFile);
+    const auto offered = signature ? ParseClientVersion(signature->version) : std::nullopt;
+    const auto running = ParseClientVersion(runningVersion);
+    // An older (or the same) signed set-up served again must not replace us.
+    if (!offered || !running || !(*offered > *running))
+        return -1;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        !VerifySetup(fd, *signature, ParseTrustedKeys(keys), maxBytes) ||
+        ::fchmod(fd, S_IRWXU) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
 
 CHardUpgradeDialog::CHardUpgradeDialog(net::ILumetraConnection* connection,
                                        const ResourceModule& module, std::filesystem::path folder,
-                                       std::string trustedKeys, QWidget* parent)
+                                       std::string trustedKeys, std::string runningVersion,
+                                       QWidget* parent)
     : QDialog(parent), module_(module), folder_(std::move(folder)),
-      trustedKeys_(std::move(trustedKeys)) {
+      trustedKeys_(std::move(trustedKeys)), runningVersion_(std::move(runningVersion)) {
     setObjectName(QStringLiteral("HardUpgradeDialog"));
     setWindowTitle(module.Text(ids::kStrHardUpgradeCaption));
     std::string fallback = module.Text(ids::kStrDefaultWebPage).toStdString();
@@ -121,6 +166,7 @@ CHardUpgradeDialog::~CHardUpgradeDialog() {
     *cancelled_ = true;
     if (worker_.joinable())
         worker_.join();
+    RemoveSetupFolder(setupFolder_);
 }
 
 int CHardUpgradeDialog::Run() {
@@ -157,12 +203,14 @@ void CHardUpgradeDialog::StartDownload() {
     downloadLink_->setEnabled(false);
     totalText_ = Size(packageSize_);
 
-    const std::filesystem::path setupFolder = MakeSetupFolder(folder_);
+    setupFolder_ = MakeSetupFolder(folder_);
     worker_ = std::thread([this, cancelled = cancelled_, url = setupAddress_, keys = trustedKeys_,
-                           setupFolder, pauses = pauses_] {
-        auto post = [this](Outcome outcome, const QString& file) {
+                           running = runningVersion_, setupFolder = setupFolder_,
+                           pauses = pauses_] {
+        auto post = [this](Outcome outcome, const QString& file, int fd = -1) {
             QMetaObject::invokeMethod(
-                this, [this, outcome, file] { OnFinished(outcome, file); }, Qt::QueuedConnection);
+                this, [this, outcome, file, fd] { OnFinished(outcome, file, fd); },
+                Qt::QueuedConnection);
         };
         auto progress = [this, cancelled,
                          last = ~std::uint64_t{0}](std::uint64_t received) mutable {
@@ -185,17 +233,16 @@ void CHardUpgradeDialog::StartDownload() {
             post(Outcome::Cancelled, {});
             return;
         }
-        if (Failed(hr) ||
-            !VerifyFileSignature(file, signature, ParseTrustedKeys(keys), kMaxPackageBytes) ||
-            ::chmod(file.c_str(), S_IRWXU) != 0) {
-            std::error_code ignored;
-            std::filesystem::remove(file, ignored);
+        const int fd =
+            Succeeded(hr) ? OpenVerifiedSetup(file, signature, keys, running, kMaxPackageBytes)
+                          : -1;
+        if (fd < 0) {
             std::this_thread::sleep_for(pauses.beforeFailure);
             post(Outcome::Failed, {});
             return;
         }
         std::this_thread::sleep_for(pauses.beforeRun);
-        post(Outcome::Verified, QString::fromStdString(file.string()));
+        post(Outcome::Verified, QString::fromStdString(file.string()), fd);
     });
 }
 
@@ -207,9 +254,14 @@ void CHardUpgradeDialog::OnProgress(std::uint64_t received) {
     sizeText_->setText(QStringLiteral("(%1 / %2)").arg(Size(received), totalText_));
 }
 
-void CHardUpgradeDialog::OnFinished(Outcome outcome, const QString& file) {
+void CHardUpgradeDialog::OnFinished(Outcome outcome, const QString& file, int setupFd) {
     if (worker_.joinable())
         worker_.join();
+    if (outcome != Outcome::Verified) {
+        // Nothing of a cancelled or refused download stays behind.
+        RemoveSetupFolder(setupFolder_);
+        setupFolder_.clear();
+    }
     if (outcome == Outcome::Cancelled) {
         accept();
         return;
@@ -220,8 +272,13 @@ void CHardUpgradeDialog::OnFinished(Outcome outcome, const QString& file) {
         QTimer::singleShot(pauses_.afterFailure, this, &QDialog::accept);
         return;
     }
-    // No shell: the verified file itself is the program, with no arguments.
-    const bool started = QProcess::startDetached(file, {});
+    // No shell, no name: the verified file itself is the program, with no
+    // arguments. Once it runs it holds its file open, so the name can go.
+    const int error = StartSetupFromFile(setupFd);
+    ::close(setupFd);
+    RemoveSetupFolder(setupFolder_);
+    setupFolder_.clear();
+    const bool started = error == 0;
     emit SetupStarted(file, started);
     if (!started) {
         ShowErrorBox(module_, E_FAIL, 0, false, 0, this);

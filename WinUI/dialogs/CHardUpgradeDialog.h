@@ -1,11 +1,12 @@
 // The forced upgrade: tells the user this client must be replaced, links to
 // the upgrade page, and downloads the new set-up on its own thread with
-// progress and cancel. The set-up runs only when its detached signature
-// (the set-up's address + ".sig") verifies against a trusted key; anything
-// else is a failed download (message 2070). The set-up is kept in a new
-// private folder under `folder` (one that outlives the window, since the
-// set-up reads its file after the program ended), made executable and
-// started without a shell.
+// progress and cancel. The set-up runs only when its signature file (the
+// set-up's address + ".sig") verifies against a trusted key and names a
+// version newer than the running one; anything else is a failed download
+// (message 2070). The set-up is downloaded into a new private folder under
+// `folder`, checked through an open descriptor and started from that same
+// descriptor without a shell; the folder goes once the set-up runs, or when
+// the download fails or is cancelled.
 #pragma once
 
 #include <QDialog>
@@ -41,9 +42,10 @@ public:
         std::chrono::milliseconds beforeRun{1000};
     };
 
+    // `runningVersion` is this program's own ("1.0.400").
     CHardUpgradeDialog(lumetra::net::ILumetraConnection* connection, const ResourceModule& module,
                        std::filesystem::path folder, std::string trustedKeys,
-                       QWidget* parent = nullptr);
+                       std::string runningVersion, QWidget* parent = nullptr);
     ~CHardUpgradeDialog() override;
 
     void SetPauses(Pauses pauses) { pauses_ = pauses; }
@@ -69,13 +71,15 @@ private:
     void StartDownload();
     void OnInfoLink();
     void OnProgress(std::uint64_t received);
-    void OnFinished(Outcome outcome, const QString& file);
+    void OnFinished(Outcome outcome, const QString& file, int setupFd);
     void Cancel();
     QString Size(std::uint64_t bytes) const;
 
     const ResourceModule& module_;
     std::filesystem::path folder_;
     std::string trustedKeys_;
+    std::string runningVersion_;
+    std::filesystem::path setupFolder_;
     std::string infoAddress_;
     std::string setupAddress_;
     std::uint64_t packageSize_ = 0;

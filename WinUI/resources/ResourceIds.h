@@ -104,6 +104,7 @@ inline constexpr int kStrConfirmationsReset = 2048;
 inline constexpr int kStrFolderDropCaption = 2049;
 inline constexpr int kStrFolderDropQuestion = 2050;
 inline constexpr int kStrPictureUnreadable = 2052;
+inline constexpr int kStrPictureTooLarge = 2096;
 inline constexpr int kStrCopyFailed = 2053;
 inline constexpr int kStrItemNotAdded = 2058;
 inline constexpr int kStrDuplicateCaption = 2073;

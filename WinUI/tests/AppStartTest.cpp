@@ -2,6 +2,7 @@
 // start values, the start lock, and the program run end to end: the real
 // program against the demo lab on 127.0.0.1, its language without locale
 // variables, and its end on a signal.
+#include "ProgramOutput.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/ProcessStart.h"
@@ -26,27 +27,12 @@
 #include <unistd.h>
 
 using namespace orbisend;
+using orbisend::test::WaitForLine;
 
 namespace {
 
 const QString kProgram = QStringLiteral(ORBISEND_BIN_DIR "/orbisend");
 const std::string kKeyPath = "Lumetra/Client/1.0/.Default/";
-
-// The next line of the program's standard output that starts with `prefix`;
-// empty when the program ended or stayed silent for `timeoutMs`.
-QString WaitForLine(QProcess& program, const QString& prefix, int timeoutMs = 30000) {
-    QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        while (program.canReadLine()) {
-            QString line = QString::fromUtf8(program.readLine()).trimmed();
-            if (line.startsWith(prefix))
-                return line;
-        }
-        if (program.state() == QProcess::NotRunning || deadline.hasExpired())
-            return {};
-        program.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-}
 
 } // namespace
 
@@ -106,7 +92,8 @@ class AppStartTest : public QObject {
         if (!std::filesystem::is_directory(languageFolder))
             return {};
         for (const auto& entry : std::filesystem::directory_iterator(languageFolder))
-            return entry.path();
+            if (entry.is_directory())
+                return entry.path();
         return {};
     }
 

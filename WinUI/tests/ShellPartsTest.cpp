@@ -1,10 +1,12 @@
 // Error boxes, the busy indication, registered messages, window placement
-// on real windows, the working folder and the hand-over of a second launch's
-// files.
+// on real windows, the working folder, the hand-over of a second launch's
+// files, the private folders and help links.
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/PathHandover.h"
 #include "app/WorkingFolder.h"
+#include "checkout/CLumetraHyperLink.h"
+#include "common/PrivateFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
 #include "dialogs/ErrorBoxText.h"
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <future>
 #include <lumetra/ErrorInfo.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +291,135 @@ private slots:
         QCOMPARE(now, folder.parent_path());
         QVERIFY(std::filesystem::exists(outside / "photo.jpg"));
         QVERIFY(std::filesystem::is_directory(outside / "keep"));
+    }
+
+    // A working folder whose process is gone (its lock free) goes at the
+    // next start; one whose process runs stays, and so does anything that
+    // is no working folder.
+    void abandonedWorkingFoldersGo() {
+        const auto base = WorkingFolder::LocalDataFolder();
+        const auto language = base / "Lumetra/Client/1.0/.Default/ENU";
+        UniqueFd lock;
+        const auto running = WorkingFolder::CreateLocked(base, "", "ENU", &lock);
+        QVERIFY(lock.Valid());
+        QCOMPARE(running.parent_path(), language);
+        std::ofstream(running / "copy.jpg") << "in use";
+
+        // Older runs: one that ended without removing its folder (its lock
+        // file left), one from before there were locks, one of another OEM.
+        UniqueFd ended;
+        const auto crashed = WorkingFolder::CreateLocked(base, "", "ENU", &ended);
+        std::ofstream(crashed / "copy.jpg") << "left behind";
+        ended.Reset();
+        const auto old = language / WorkingFolder::NewName();
+        std::filesystem::create_directories(old / "deeper");
+        const auto otherOem = base / "Lumetra/Client/1.0/Acme/DEU" / WorkingFolder::NewName();
+        std::filesystem::create_directories(otherOem);
+        const auto updates = language / "Updates";
+        std::filesystem::create_directories(updates);
+
+        QCOMPARE(WorkingFolder::RemoveAbandoned(base), 3);
+        QVERIFY(std::filesystem::exists(running / "copy.jpg"));
+        for (const auto& gone : {crashed, old, otherOem}) {
+            QVERIFY(!std::filesystem::exists(gone));
+            QVERIFY(!std::filesystem::exists(gone.string() + ".lock"));
+        }
+        QVERIFY(std::filesystem::is_directory(updates));
+
+        WorkingFolder::RemoveLocked(running, &lock);
+        QVERIFY(!lock.Valid());
+        QCOMPARE(WorkingFolder::RemoveAbandoned(base), 0);
+        QVERIFY(!std::filesystem::exists(running.string() + ".lock"));
+    }
+
+    // A folder that exists already is taken only when no other user can
+    // change what it holds.
+    void privateFoldersRefuseWhatOthersCanWrite_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("new") << "new" << true;
+        QTest::newRow("own, 0700") << "0700" << true;
+        QTest::newRow("own, 0755") << "0755" << true;
+        QTest::newRow("group may write") << "0770" << false;
+        QTest::newRow("anyone may write") << "0777" << false;
+        QTest::newRow("a folder above anyone may write") << "parent 0777" << false;
+        QTest::newRow("a symbolic link") << "link" << false;
+        QTest::newRow("another user's") << "owner" << false;
+    }
+
+    void privateFoldersRefuseWhatOthersCanWrite() {
+        QFETCH(QString, kind);
+        QFETCH(bool, taken);
+        const auto parent = folders_->Root() / "above";
+        const auto folder = parent / "folder" / "inner";
+        std::filesystem::create_directories(parent);
+        if (kind.startsWith("0")) {
+            std::filesystem::create_directories(folder);
+            QCOMPARE(::chmod(folder.c_str(), mode_t(kind.toUInt(nullptr, 8))), 0);
+        } else if (kind == "parent 0777") {
+            QCOMPARE(::chmod(parent.c_str(), 0777), 0);
+        } else if (kind == "link") {
+            std::filesystem::create_directories(folders_->Root() / "elsewhere");
+            std::filesystem::create_directories(parent / "folder");
+            std::filesystem::create_directory_symlink(folders_->Root() / "elsewhere", folder);
+        } else if (kind == "owner") {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            std::filesystem::create_directories(folder);
+            QCOMPARE(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        QCOMPARE(CreatePrivateFolders(folder), taken);
+        if (kind == "new") {
+            struct stat st {};
+            QCOMPARE(::stat(folder.c_str(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        }
+    }
+
+    // Without HOME and XDG variables the data folder is the user's own, from
+    // the user database, never the shared temporary folder.
+    void dataFolderWithoutEnvironmentIsTheUsersOwn() {
+        const QByteArray saved[] = {qgetenv("XDG_DATA_HOME"), qgetenv("XDG_CONFIG_HOME"),
+                                    qgetenv("HOME")};
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+            qunsetenv(name);
+        const auto folder = WorkingFolder::LocalDataFolder();
+        qputenv("XDG_DATA_HOME", saved[0]);
+        qputenv("XDG_CONFIG_HOME", saved[1]);
+        qputenv("HOME", saved[2]);
+        QVERIFY(!folder.empty());
+        QVERIFY(folder.string().ends_with("/.local/share"));
+        QVERIFY(!folder.string().starts_with(std::filesystem::temp_directory_path().string()));
+    }
+
+    // The service names the help addresses: only web pages are opened.
+    void helpLinksOpenOnlyWebAddresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << "https://lab.example/faq?topic=200" << true;
+        QTest::newRow("http, upper case") << "HTTP://lab.example/faq" << true;
+        QTest::newRow("a local file") << "file:///etc/passwd" << false;
+        QTest::newRow("another program") << "ssh://lab.example" << false;
+        QTest::newRow("script") << "javascript:alert(1)" << false;
+        QTest::newRow("the query alone") << "?seid=1&topic=200" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+
+    void helpLinksOpenOnlyWebAddresses() {
+        QFETCH(QString, address);
+        QFETCH(bool, opened);
+        QStringList seen;
+        CLumetraHyperLink::SetOpener([&](const QUrl& url) {
+            seen << url.toString();
+            return true;
+        });
+        CLumetraHyperLink link;
+        link.SetLink(QStringLiteral("Help"), address);
+        link.show();
+        link.setFocus();
+        QTest::keyClick(&link, Qt::Key_Space);
+        CLumetraHyperLink::SetOpener({});
+        QCOMPARE(seen.size(), opened ? 1 : 0);
     }
 
     void workingFolderCannotBeCreated() {

@@ -87,6 +87,16 @@ class UpdateTest : public QObject {
 
     std::filesystem::path Mark() const { return folders_->Root() / "upgrade-mark"; }
 
+    // What the upgrade left in its folder: nothing, whatever way it ended.
+    QStringList SetupsLeft() const {
+        QStringList left;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 folders_->Data() / "Lumetra/Client/1.0/.Default/ENU/Updates", ignored))
+            left << QString::fromStdString(entry.path().filename().string());
+        return left;
+    }
+
 public slots:
     void OpenUrl(const QUrl& url) { opened_ << url; }
 
@@ -223,23 +233,35 @@ private slots:
         std::getline(mark, line);
         QCOMPARE(line, std::string("upgrade 1.0.401 ran"));
         QVERIFY(boxes_.isEmpty());
+        // It ran from the descriptor it was checked through; its name is gone.
+        QCOMPARE(SetupsLeft(), QStringList());
         QVERIFY(lab_->requests().size() > 0);
     }
 
     void badSignatureOrUntrustedKeyIsRefused_data() {
         QTest::addColumn<bool>("wrongSignature");
         QTest::addColumn<QString>("trusted");
-        QTest::newRow("wrong signature") << true << "lab";
-        QTest::newRow("key not trusted") << false << "demo";
-        QTest::newRow("no key set: nobody is trusted") << false << "default";
+        QTest::addColumn<QString>("version");
+        QTest::newRow("wrong signature") << true << "lab"
+                                         << "1.0.401";
+        QTest::newRow("key not trusted") << false << "demo"
+                                         << "1.0.401";
+        QTest::newRow("no key set: nobody is trusted") << false << "default"
+                                                       << "1.0.401";
+        // Well signed, but an old set-up served again.
+        QTest::newRow("the running version") << false << "lab" << ORBISEND_VERSION_TEXT;
+        QTest::newRow("an older version") << false << "lab"
+                                          << "1.0.399";
     }
 
     void badSignatureOrUntrustedKeyIsRefused() {
         QFETCH(bool, wrongSignature);
         QFETCH(QString, trusted);
+        QFETCH(QString, version);
         ClientUpgradeOptions upgrade;
         upgrade.offer = Offer::Forced;
         upgrade.wrongSignature = wrongSignature;
+        upgrade.version = version.toStdString();
         StartLab(upgrade);
         if (trusted != "lab") {
             UpdateSettings update;
@@ -259,6 +281,7 @@ private slots:
         QCOMPARE(int(boxes_[0].icon), int(MessageBoxRequest::Icon::Warning));
         QTest::qWait(300);
         QVERIFY(!std::filesystem::exists(Mark()));
+        QCOMPARE(SetupsLeft(), QStringList());
     }
 
     void cancelDuringASlowDownloadClosesWithoutABox() {
@@ -278,6 +301,7 @@ private slots:
         QVERIFY2(sinceCancel.elapsed() < 2000, qPrintable(QString::number(sinceCancel.elapsed())));
         QVERIFY(boxes_.isEmpty());
         QVERIFY(!std::filesystem::exists(Mark()));
+        QCOMPARE(SetupsLeft(), QStringList());
     }
 
     void unknownPackageSizeKeepsProgressAtZero() {

@@ -318,6 +318,9 @@ class WizardTest : public QObject {
         Type(page, "promoCode", promo);
         auto* help = page->findChild<CLumetraHyperLink*>();
         QVERIFY(help);
+        QVERIFY2(help->Address().endsWith(
+                     QStringLiteral("?seid=1&swid=7&ver=1.02.345&lng=ENU&topic=201")),
+                 qPrintable(help->Address()));
         help->setFocus();
         QTest::keyClick(help, Qt::Key_Space);
         Click(wizard, QWizard::NextButton);
@@ -587,10 +590,9 @@ private slots:
         frame_->Command(cmd::kCheckout)->trigger();
         QCOMPARE(restart.size(), 1);
         QVERIFY(!frame_->SessionRenewalPending());
-        QCOMPARE(opened_.size(), 1);
-        QVERIFY2(
-            opened_[0].endsWith(QStringLiteral("?seid=1&swid=7&ver=1.02.345&lng=ENU&topic=201")),
-            qPrintable(opened_[0]));
+        // The lab's service names no FAQ page: its help address is the query
+        // alone, no web address, and opens nothing.
+        QCOMPARE(opened_.size(), 0);
     }
 
     void refusedCardStaysOnPayment_data() {

@@ -10,6 +10,7 @@
 #include "settings/ConfirmationStore.h"
 
 #include <QFile>
+#include <lumetra/image/LumetraImage.h>
 
 namespace orbisend {
 
@@ -84,8 +85,10 @@ void CWorkAreaPrompts::FilesMissing(const std::vector<std::string>& paths) {
     ErrorBox(Format(ids::kStrFilesMissing, NameList(paths)), false);
 }
 
-bool CWorkAreaPrompts::PathFailed(const std::string& path) {
-    return ErrorBox(Format(ids::kStrPictureUnreadable, path), true);
+bool CWorkAreaPrompts::PathFailed(const std::string& path, lumetra::HRESULT status) {
+    const int text = status == lumetra::image::E_PICTURE_TOO_LARGE ? ids::kStrPictureTooLarge
+                                                                   : ids::kStrPictureUnreadable;
+    return ErrorBox(Format(text, path), true);
 }
 
 void CWorkAreaPrompts::CreationFailed() {

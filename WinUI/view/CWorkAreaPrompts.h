@@ -24,7 +24,7 @@ public:
     void CopiesFailed(const std::vector<std::string>& paths,
                       const std::string& workingFolder) override;
     void FilesMissing(const std::vector<std::string>& paths) override;
-    bool PathFailed(const std::string& path) override;
+    bool PathFailed(const std::string& path, lumetra::HRESULT status) override;
     void CreationFailed() override;
     bool AskRemoveSelected() override;
     bool AskRemoveAll() override;

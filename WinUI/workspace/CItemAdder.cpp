@@ -267,6 +267,7 @@ CItemAdder::Prepared CItemAdder::Prepare(std::size_t number, const Job& job) {
         hr = image->put_OriginalPathName(job.path);
     if (lumetra::Failed(hr)) {
         prepared.outcome = Outcome::PathFailed;
+        prepared.status = hr;
         return prepared;
     }
     lumetra::RECT rect;
@@ -368,7 +369,7 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
         Flush(batch);
         prompts.EndBusy();
         busy_ = false;
-        if (!prompts.PathFailed(prepared.path))
+        if (!prompts.PathFailed(prepared.path, prepared.status))
             return Step::Stop;
         prompts.BeginBusy();
         busy_ = true;

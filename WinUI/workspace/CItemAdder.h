@@ -79,6 +79,7 @@ private:
         std::string path; // the user's
         std::string copy; // the working copy, empty without
         bool copyMade = false;
+        lumetra::HRESULT status = 0; // why the picture could not be read
         lumetra::ComPtr<lumetra::image::ILumetraImage> image;
         IntRect imageRect;
         ItemFileFacts facts;

@@ -3,6 +3,7 @@
 // area shows them with the program's own dialogs.
 #pragma once
 
+#include <lumetra/Status.h>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
     // not exist: told once, naming them.
     virtual void FilesMissing(const std::vector<std::string>& paths) = 0;
     // The file is no picture that can be read (string 2052 with the path,
-    // caption 128, OK/Cancel); true goes on with the next file.
-    virtual bool PathFailed(const std::string& path) = 0;
+    // caption 128, OK/Cancel), or one too large to open (string 2096), as
+    // the imaging object's `status` tells; true goes on with the next file.
+    virtual bool PathFailed(const std::string& path, lumetra::HRESULT status) = 0;
     // The item or its imaging object could not be made (string 2058, caption
     // 128, above all windows); the add stops.
     virtual void CreationFailed() = 0;

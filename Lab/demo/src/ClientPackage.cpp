@@ -10,20 +10,27 @@ namespace {
 
 // What the stand-in set-up does when run: tells so, and leaves a mark where the environment
 // asks (tests check it), never anywhere else.
-constexpr const char* kScript =
-    "#!/bin/sh\n"
-    "# Lumetra demo lab: a stand-in for the set-up program of a newer Orbisend.\n"
-    "echo \"Orbisend demo upgrade 1.0.401: nothing to install, this is the demo lab.\"\n"
-    "if [ -n \"$LUMETRA_LAB_UPGRADE_MARK\" ]; then\n"
-    "    echo \"upgrade 1.0.401 ran\" > \"$LUMETRA_LAB_UPGRADE_MARK\"\n"
-    "fi\n";
+std::string Script(const std::string& version) {
+    return "#!/bin/sh\n"
+           "# Lumetra demo lab: a stand-in for the set-up program of a newer Orbisend.\n"
+           "echo \"Orbisend demo upgrade " +
+           version +
+           ": nothing to install, this is the demo lab.\"\n"
+           "if [ -n \"$LUMETRA_LAB_UPGRADE_MARK\" ]; then\n"
+           "    echo \"upgrade " +
+           version +
+           " ran\" > \"$LUMETRA_LAB_UPGRADE_MARK\"\n"
+           "fi\n";
+}
 
-constexpr const char* kPage =
-    "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orbisend 1.0.401</title>"
-    "</head>\n<body><h1>Orbisend 1.0.401 is ready</h1>\n"
-    "<p>This demo lab offers a newer client so that the update notice and the upgrade can be "
-    "tried. Its set-up is a harmless script signed with the lab's key.</p>\n"
-    "<p><a href=\"orbisend-setup.sh\">Download the set-up</a></p></body></html>\n";
+std::string Page(const std::string& version) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Orbisend " + version +
+           "</title></head>\n<body><h1>Orbisend " + version +
+           " is ready</h1>\n"
+           "<p>This demo lab offers a newer client so that the update notice and the upgrade "
+           "can be tried. Its set-up is a harmless script signed with the lab's key.</p>\n"
+           "<p><a href=\"orbisend-setup.sh\">Download the set-up</a></p></body></html>\n";
+}
 
 Response WithType(Response response, const char* type) {
     response.headers.push_back({"Content-Type", type});
@@ -34,7 +41,7 @@ Response WithType(Response response, const char* type) {
 } // namespace
 
 ClientPackage::ClientPackage(ClientUpgradeOptions options)
-    : options_(std::move(options)), script_(kScript) {
+    : options_(std::move(options)), script_(Script(options_.version)) {
     std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> publicKey{};
     std::array<unsigned char, crypto_sign_SECRETKEYBYTES> secretKey{};
     if (options_.keySeed.empty()) {
@@ -53,20 +60,27 @@ ClientPackage::ClientPackage(ClientUpgradeOptions options)
     }
     // A wrong signature is a real one over other bytes: it has the right form and fails only
     // the check.
-    std::string signed_ = options_.wrongSignature ? script_ + "# altered\n" : script_;
+    // The version is signed with the bytes, pre-hashed (Ed25519ph) so that a client can check
+    // a large set-up as it reads it.
+    std::string signed_ = "Orbisend set-up " + options_.version + "\n" + script_;
+    if (options_.wrongSignature)
+        signed_ += "# altered\n";
+    crypto_sign_state state;
+    crypto_sign_init(&state);
+    crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(signed_.data()),
+                       signed_.size());
     std::array<unsigned char, crypto_sign_BYTES> signature{};
-    crypto_sign_detached(signature.data(), nullptr,
-                         reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size(),
-                         secretKey.data());
+    crypto_sign_final_create(&state, signature.data(), nullptr, secretKey.data());
     sodium_memzero(secretKey.data(), secretKey.size());
     signature_.assign(reinterpret_cast<const char*>(signature.data()), signature.size());
+    signature_ += options_.version;
     std::array<char, crypto_sign_PUBLICKEYBYTES * 2 + 1> hex{};
     publicKey_ = sodium_bin2hex(hex.data(), hex.size(), publicKey.data(), publicKey.size());
 }
 
 Response ClientPackage::page() const {
     Response response = WithType(Response{}, "text/html; charset=utf-8");
-    response.body = kPage;
+    response.body = Page(options_.version);
     return response;
 }
 

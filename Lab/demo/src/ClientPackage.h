@@ -1,5 +1,6 @@
 // The newer client the lab offers: a small shell script standing in for a set-up program,
-// its detached Ed25519 signature (64 raw bytes, served at the script's address + ".sig") and
+// its signature file (served at the script's address + ".sig": a detached Ed25519ph signature
+// of 64 raw bytes over "Orbisend set-up <version>\n" and the script, then the version) and
 // the upgrade page. Made once when the lab starts.
 #pragma once
 

@@ -151,15 +151,21 @@ TEST_F(ProgramTest, OffersANewerClientSignedWithTheDemoKey) {
         ASSERT_EQ(script.status, 200);
         ASSERT_EQ(signature.status, 200);
         EXPECT_TRUE(script.body.starts_with("#!/bin/sh\n"));
-        ASSERT_EQ(signature.body.size(), std::size_t{crypto_sign_BYTES});
+        // The signature, then the version it covers together with the script.
+        ASSERT_EQ(signature.body.size(), std::size_t{crypto_sign_BYTES} + 7);
+        EXPECT_EQ(signature.body.substr(crypto_sign_BYTES), "1.0.401");
         unsigned char key[crypto_sign_PUBLICKEYBYTES];
         ASSERT_EQ(sodium_hex2bin(key, sizeof key, kDemoUpgradePublicKey,
                                  std::strlen(kDemoUpgradePublicKey), nullptr, nullptr, nullptr),
                   0);
-        const bool verifies = crypto_sign_verify_detached(
-                                  reinterpret_cast<const unsigned char*>(signature.body.data()),
-                                  reinterpret_cast<const unsigned char*>(script.body.data()),
-                                  script.body.size(), key) == 0;
+        const std::string signed_ = "Orbisend set-up 1.0.401\n" + script.body;
+        crypto_sign_state state;
+        crypto_sign_init(&state);
+        crypto_sign_update(&state, reinterpret_cast<const unsigned char*>(signed_.data()),
+                           signed_.size());
+        const bool verifies =
+            crypto_sign_final_verify(
+                &state, reinterpret_cast<const unsigned char*>(signature.body.data()), key) == 0;
         EXPECT_EQ(verifies, !wrongSignature);
         lab.signal(SIGTERM);
         EXPECT_EQ(lab.wait(), 0);

@@ -2,6 +2,7 @@
 
 #include "update/PackageSignature.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <lumetra/lab/DemoLab.h>
@@ -66,8 +67,12 @@ TEST_F(DownloadTest, FetchesThePackageAndItsSignatureWhichVerifiesWithTheLabKey)
     std::string signature;
     ASSERT_EQ(Download::ToText(Url("/lab/client/orbisend-setup.sh.sig"), 1024, &signature),
               lumetra::S_OK);
-    EXPECT_TRUE(
-        VerifyFileSignature(file, signature, ParseTrustedKeys(lab_->upgradePublicKey()), 1 << 20));
+    const auto parsed = ParseSetupSignature(signature);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->version, "1.0.401");
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_TRUE(VerifySetup(fd, *parsed, ParseTrustedKeys(lab_->upgradePublicKey()), 1 << 20));
+    ::close(fd);
 }
 
 TEST_F(DownloadTest, FailuresLeaveNoFile) {

@@ -5,6 +5,7 @@
 #include "DropAnalysis.h"
 #include "IRemovableCheck.h"
 #include "IWorkspacePrompts.h"
+#include "lumetra/image/LumetraImage.h"
 
 #include <QColor>
 #include <QFile>
@@ -51,8 +52,9 @@ public:
             text += " " + path;
         asked.push_back(text);
     }
-    bool PathFailed(const std::string& path) override {
-        asked.push_back("path " + path);
+    bool PathFailed(const std::string& path, lumetra::HRESULT status) override {
+        asked.push_back((status == lumetra::image::E_PICTURE_TOO_LARGE ? "too large " : "path ") +
+                        path);
         if (whilePathFailedShows)
             whilePathFailedShows();
         return goOnAfterPathFailure;
@@ -81,6 +83,37 @@ public:
 };
 
 // Writes a picture of that size; JPEGs may carry an EXIF orientation.
+// A PNG that claims `width` x `height` pixels: a valid header and a token of
+// image data, enough for a reader to learn the size without decoding.
+inline std::string WritePngClaiming(const std::filesystem::path& file, std::uint32_t width,
+                                    std::uint32_t height) {
+    auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFFu;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        }
+        return c ^ 0xFFFFFFFFu;
+    };
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(std::uint32_t(data.size())) + type + data + be32(crc(type + data));
+    };
+    const std::string header = be32(width) + be32(height) + std::string{8, 2, 0, 0, 0};
+    const std::string emptyZlib = {'\x78', '\x9C', '\x03', '\x00', '\x00', '\x00', '\x00', '\x01'};
+    std::filesystem::create_directories(file.parent_path());
+    QFile out(QString::fromStdString(file.string()));
+    if (!out.open(QIODevice::WriteOnly))
+        return {};
+    const std::string bytes = std::string("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) +
+                              chunk("IDAT", emptyZlib) + chunk("IEND", {});
+    out.write(bytes.data(), qint64(bytes.size()));
+    return file.string();
+}
+
 inline std::string WritePicture(const std::filesystem::path& file, int width, int height,
                                 int orientation = 0, QColor colour = QColor(40, 120, 200)) {
     std::filesystem::create_directories(file.parent_path());

@@ -255,9 +255,12 @@ TEST_F(WorkspaceTest, UnreadablePictureIsNamedAndTheAnswerDecides) {
     std::ofstream(bad) << "this is no JPEG at all";
     std::string good = Picture("disk/good.jpg");
 
+    // Its size, not damage, is what is wrong with a 30,000 x 30,000 picture.
+    std::string huge = test::WritePngClaiming(root_ / "disk/huge.png", 30000, 30000);
+
     prompts_.goOnAfterPathFailure = true;
-    EXPECT_EQ(Drop({bad, good}), 1);
-    EXPECT_EQ(prompts_.asked, Names{"path " + bad});
+    EXPECT_EQ(Drop({bad, huge, good}), 1);
+    EXPECT_EQ(prompts_.asked, (Names{"path " + bad, "too large " + huge}));
     EXPECT_EQ(Listed(), Names{"good.jpg"});
 
     workspace_->RemoveAllWithoutQuestion();

@@ -19,6 +19,9 @@ inline constexpr CLSID CLSID_LumetraImage = MakeGuid("1B201E3D-0609-43DB-A92A-35
 inline constexpr GUID LIBID_LumetraImage = MakeGuid("E2537450-25B9-4A17-BA0C-EEABD4F7F703");
 inline constexpr const char* kImageProgId = "Lumetra.Img.Image.1";
 inline constexpr const char* kImageVersionIndependentProgId = "Lumetra.Img.Image";
+// `PathName` put: the picture has more pixels than the object can hold, so
+// that a caller can tell the user its size is the reason, not damage.
+inline constexpr HRESULT E_PICTURE_TOO_LARGE = static_cast<HRESULT>(0x80040201u);
 
 using lumetra::E_ACCESSDENIED;
 

@@ -16,6 +16,9 @@ struct ClientUpgradeOptions {
     Offer offer = Offer::None;
     // The package's signature is made over other bytes: a client must refuse to run it.
     bool wrongSignature = false;
+    // The version of the client offered, part of what is signed. One not newer than the
+    // client that asks is an old set-up served again: a client must refuse it.
+    std::string version = "1.0.401";
     // False: the login gives the package size as 0, as a service that does not know it.
     bool announceSize = true;
     // The package goes out one byte at a time, this long apart: a slow download.
