@@ -44,6 +44,10 @@ public:
     // Set by the result page's Finish: the main window removes its items.
     bool ClearWorkspaceRequested() const { return clearWorkspace_; }
     void RequestClearWorkspace(bool clear) { clearWorkspace_ = clear; }
+    // The ready page's way back: the main window shows the pictures that
+    // are too small for their prints.
+    bool ReviewPicturesRequested() const { return reviewPictures_; }
+    void RequestReviewPictures() { reviewPictures_ = true; }
 
     // The pages' title font: the face of string 3000, 12 points, bold.
     QFont TitleFont() const;
@@ -58,6 +62,7 @@ private:
     CheckoutOrderState orderState_ = CheckoutOrderState::NotStarted;
     bool freeOrder_ = false;
     bool clearWorkspace_ = false;
+    bool reviewPictures_ = false;
 };
 
 } // namespace orbisend

@@ -7,6 +7,7 @@
 #include "common/RegisteredMessages.h"
 #include "frame/CMainFrame.h"
 #include "settings/PasswordProtector.h"
+#include "view/CWinUIView.h"
 
 #include <QCoreApplication>
 
@@ -50,6 +51,8 @@ void CMainFrame::OnCheckout() {
         items_->RemoveAllWithoutQuestion();
         ScheduleRecalculation();
     }
+    if (wizard.ReviewPicturesRequested())
+        view_->SelectLowResolution();
     UpdateCommandStates();
 }
 
