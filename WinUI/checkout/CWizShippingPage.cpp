@@ -63,8 +63,9 @@ void CWizShippingPage::Initialize() {
     ComPtr<ILumetraDeliveryMethod> chosen;
     if (Succeeded(order->get_DeliveryMethod(chosen.GetAddressOf())) && chosen)
         chosen->get_ID(&current);
+    // The order knows its currency once priced; the session knows it now.
     std::string currency;
-    order->get_Currency(&currency);
+    connection->get_Currency(&currency);
     ComPtr<ILumetraDeliveryMethodsCollection> methods;
     LONG count = 0;
     if (Succeeded(connection->get_DeliveryMethods(methods.GetAddressOf())) && methods)

@@ -330,6 +330,9 @@ private slots:
                 shownIn = chooser->directory().absolutePath();
                 auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 QVERIFY(name);
+                // Without the name completer, whose popup would take the
+                // keys and clicks that follow.
+                name->setCompleter(nullptr);
                 name->setFocus();
                 QTest::keyClicks(name, typed);
                 QTest::keyClick(name, Qt::Key_Return);

@@ -18,6 +18,7 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "money/FormatMoney.h"
+#include "resources/ResourceIds.h"
 #include "settings/PasswordProtector.h"
 #include "view/CWinUIView.h"
 #include "workspace/CItemListModel.h"
@@ -99,7 +100,8 @@ void Type(QWidget* page, const char* name, const QString& text) {
 void Choose(QWidget* page, const char* name, const QString& text) {
     auto* box = page->findChild<QComboBox*>(QLatin1String(name));
     QVERIFY2(box, name);
-    const int wanted = box->findText(text);
+    // Entries may carry more after the name (a delivery's price).
+    const int wanted = box->findText(text, Qt::MatchStartsWith);
     QVERIFY2(wanted >= 0, qPrintable(text));
     box->setFocus();
     while (box->currentIndex() < wanted)
@@ -256,15 +258,24 @@ class WizardTest : public QObject {
         QVERIFY2(!country->isEnabled(), "the Swiss service takes Swiss customers only");
     }
 
-    // From the welcome page to the price summary.
-    void ToSummary(CCheckoutWizard* wizard, const QString& delivery, const QString& promo) {
+    void ToAddress(CCheckoutWizard* wizard) {
         WaitForPage(wizard, CCheckoutWizard::kIntroPage);
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kAddressPage);
+    }
+
+    // From the welcome page to the delivery page.
+    void ToShipping(CCheckoutWizard* wizard) {
+        ToAddress(wizard);
         QVERIFY(!wizard->button(QWizard::NextButton)->isEnabled());
         FillAddress(wizard);
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+    }
+
+    // From the welcome page to the price summary.
+    void ToSummary(CCheckoutWizard* wizard, const QString& delivery, const QString& promo) {
+        ToShipping(wizard);
         QWidget* page = wizard->currentPage();
         Choose(page, "deliveryMethod", delivery);
         Type(page, "promoCode", promo);
@@ -571,9 +582,7 @@ private slots:
     // The address page marks what it needs and says what keeps Next off.
     void addressPageSaysWhatIsMissing() {
         Checkout([&](CCheckoutWizard* wizard) {
-            WaitForPage(wizard, CCheckoutWizard::kIntroPage);
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kAddressPage);
+            ToAddress(wizard);
             auto* page = qobject_cast<CWizAddressPage*>(wizard->currentPage());
             QVERIFY(page);
             auto* first = page->findChild<QLineEdit*>(QStringLiteral("firstName"));
@@ -611,12 +620,7 @@ private slots:
             runtimeBoxes << QString::fromStdString(text);
         });
         Checkout([&](CCheckoutWizard* wizard) {
-            WaitForPage(wizard, CCheckoutWizard::kIntroPage);
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kAddressPage);
-            FillAddress(wizard);
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+            ToShipping(wizard);
             auto* page = qobject_cast<CWizShippingPage*>(wizard->currentPage());
             QVERIFY(page);
             // The delivery choices show their prices.
@@ -644,7 +648,7 @@ private slots:
         QVERIFY2(runtimeBoxes.isEmpty(), qPrintable(runtimeBoxes.join('\n')));
         QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
         QFile log(QString::fromStdString(lumetra::LogFilePath()));
-        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
         const QString logged = QString::fromUtf8(log.readAll());
         QVERIFY2(logged.contains(QStringLiteral("CheckPromoCode")), qPrintable(logged));
         auto order = LastOrder();
