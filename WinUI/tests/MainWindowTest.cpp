@@ -18,6 +18,8 @@
 #include "panes/CWorkPaneForm.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
 #include "view/CWinUIView.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
@@ -323,44 +325,44 @@ private slots:
         QCOMPARE(button->text(), frame->Command(cmd::kAddPhotos)->text());
 
         QString shownIn;
-        auto choose = [&](const QString& typed) {
-            return [&, typed](QWidget* modal) {
+        // Types `names` and Return once the chooser takes them.
+        auto choose = [&](const QString& names) {
+            return [&, names](QWidget* modal) {
                 auto* chooser = qobject_cast<QFileDialog*>(modal);
                 QVERIFY(chooser);
                 shownIn = chooser->directory().absolutePath();
                 auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(name);
-                // Without the name completer, whose popup would take the
-                // keys and clicks that follow.
+                auto* buttons = chooser->findChild<QDialogButtonBox*>();
+                QVERIFY(name && buttons && buttons->button(QDialogButtonBox::Open));
+                // Without the name completer, whose popup would take the keys.
                 name->setCompleter(nullptr);
                 name->setFocus();
-                QTest::keyClicks(name, typed);
+                // As pasted: typed, the dialog's own handling of the first
+                // quotation mark would eat it.
+                name->insert(names);
+                QTRY_VERIFY(buttons->button(QDialogButtonBox::Open)->isEnabled());
                 QTest::keyClick(name, Qt::Key_Return);
             };
         };
-        onModal_ = choose(QStringLiteral("\"%1/beach.jpg\" \"%1/dunes.PNG\"").arg(shootFolder));
+        // The folder used last time, as a previous run left it.
+        std::string last = shoot.string();
+        SettingsTable remembered;
+        remembered.Text(names::kAddPhotosLastFolder, &last, 4096);
+        QCOMPARE(remembered.Save(App().Location().KeyFolder()), lumetra::S_OK);
+
+        onModal_ = choose(QStringLiteral("\"beach.jpg\" \"dunes.PNG\""));
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_COMPARE(frame->Items().Count(), std::size_t(2));
+        QCOMPARE(shownIn, shootFolder);
         QTRY_VERIFY(!button->isVisible());
         CItemListModel* model = frame->View()->Workspace().Model();
         QCOMPARE(model->At(0)->file.displayName, std::string("beach.jpg"));
         QCOMPARE(model->At(1)->file.displayName, std::string("dunes.PNG"));
         QVERIFY(model->At(0)->product);
 
-        // Ctrl+O opens the chooser where the photos came from; Escape adds nothing.
-        onModal_ = [&](QWidget* modal) {
-            auto* chooser = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(chooser);
-            shownIn = chooser->directory().absolutePath();
-            QTest::keyClick(chooser, Qt::Key_Escape);
-        };
+        // The usual zoom keys, the slider following.
         frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame));
-        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
-        QTRY_COMPARE(shownIn, shootFolder);
-        QCOMPARE(frame->Items().Count(), std::size_t(2));
-
-        // The usual zoom keys, the slider following.
         const int zoom = frame->Settings().mainViewZoomFactor;
         QTest::keyClick(frame, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(frame->Settings().mainViewZoomFactor, zoom + 10);
@@ -368,9 +370,10 @@ private slots:
         QTest::keyClick(frame, Qt::Key_Minus, Qt::ControlModifier);
         QCOMPARE(frame->Settings().mainViewZoomFactor, zoom);
 
-        // A folder goes in as a dropped one would, with the drop's question.
+        // Ctrl+Shift+O takes a folder, as a dropped one would go in, with
+        // the drop's question.
         bool asked = false;
-        auto chooseFolder = choose(shootFolder + QStringLiteral("/more"));
+        auto chooseFolder = choose(QStringLiteral("more"));
         onModal_ = [&](QWidget* modal) {
             if (qobject_cast<QFileDialog*>(modal))
                 return chooseFolder(modal);
@@ -383,6 +386,19 @@ private slots:
         QTRY_COMPARE(frame->Items().Count(), std::size_t(3));
         QVERIFY(asked);
         QCOMPARE(model->At(2)->file.displayName, std::string("pier.jpg"));
+
+        // Ctrl+O opens where the last photos came from; Escape adds nothing.
+        onModal_ = [&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser);
+            shownIn = chooser->directory().absolutePath();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        };
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(shownIn, shootFolder + QStringLiteral("/more"));
+        QCOMPARE(frame->Items().Count(), std::size_t(3));
         QVERIFY(boxes_.isEmpty());
         frame->View()->Workspace().RemoveAllWithoutQuestion();
     }

@@ -38,9 +38,9 @@ void CDetailsListView::setModel(QAbstractItemModel* model) {
     const double scale = std::max(1.0, fontMetrics().averageCharWidth() / kDefaultCharWidth);
     for (int column = 0; column < ColumnLayout::kColumnCount; ++column)
         header()->resizeSection(column, static_cast<int>(kDefaultWidths[column] * scale));
-    // Columns after the stored nine keep their place at the end.
     for (int column = ColumnLayout::kColumnCount; column < header()->count(); ++column)
         header()->resizeSection(column, static_cast<int>(kExtraColumnWidth * scale));
+    PlaceExtraColumns();
 }
 
 void CDetailsListView::SortBy(int column) {
@@ -92,7 +92,16 @@ bool CDetailsListView::ApplyLayout(const ColumnLayout& layout) {
         header()->moveSection(header()->visualIndex(layout.order[visual]), visual);
     for (int i = 0; i < ColumnLayout::kColumnCount; ++i)
         header()->resizeSection(i, layout.widths[i]);
+    PlaceExtraColumns();
     return true;
+}
+
+void CDetailsListView::PlaceExtraColumns() {
+    // The columns after the stored nine are not in the stored layout; they
+    // show right after the name, where they are seen without scrolling.
+    for (int column = ColumnLayout::kColumnCount; column < header()->count(); ++column)
+        header()->moveSection(header()->visualIndex(column),
+                              1 + column - ColumnLayout::kColumnCount);
 }
 
 void CDetailsListView::LoadLayout(const std::filesystem::path& keyFolder) {

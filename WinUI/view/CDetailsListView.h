@@ -36,6 +36,7 @@ public:
     void SaveLayout(const std::filesystem::path& keyFolder) const;
 
 private:
+    void PlaceExtraColumns();
     void ShowSortMark();
 
     int sortColumn_ = -1;

@@ -177,12 +177,8 @@ void CWinUIView::PlaceEmptyStateButton() {
     emptyButton_->setVisible(empty);
     if (!empty)
         return;
-    // Below the middle, between the invitation and the hint at the bottom.
-    const QRect area = thumbnails_->viewport()->rect();
-    const QSize size = emptyButton_->sizeHint();
-    emptyButton_->setGeometry(QRect(QPoint(area.center().x() - size.width() / 2,
-                                           area.top() + area.height() * 2 / 3 - size.height() / 2),
-                                    size));
+    emptyButton_->setGeometry(
+        EmptyWorkArea::ActionRect(thumbnails_->viewport()->rect(), emptyButton_->sizeHint()));
 }
 
 void CWinUIView::SetConnection(lumetra::net::ILumetraConnection* connection) {

@@ -4,6 +4,7 @@
 #include "resources/ResourceModule.h"
 #include "view/ColourMix.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -82,6 +83,14 @@ void EmptyWorkArea::Paint(QPainter* painter, const QRect& area, const QPalette& 
     painter->setPen(highlight);
     painter->drawText(textRect, flags, invitation_);
     painter->restore();
+}
+
+QRect EmptyWorkArea::ActionRect(const QRect& area, QSize size) {
+    const int hintHeight = QFontMetrics(QGuiApplication::font()).height() * 2;
+    const int hintTop = area.bottom() - kMargin - hintHeight;
+    // Just above the hint, below the invitation centred over it.
+    const int middle = hintTop - kMargin * 3 / 2;
+    return QRect(QPoint(area.center().x() - size.width() / 2, middle - size.height() / 2), size);
 }
 
 } // namespace orbisend

@@ -10,6 +10,7 @@
 class QPainter;
 class QPalette;
 class QRect;
+class QSize;
 
 namespace orbisend {
 
@@ -24,6 +25,8 @@ public:
     static QFont ParseFont(const QString& description);
 
     void Paint(QPainter* painter, const QRect& area, const QPalette& palette) const;
+    // Where a button of `size` goes: centred, just above the hint.
+    static QRect ActionRect(const QRect& area, QSize size);
 
     const QString& Invitation() const { return invitation_; }
 

@@ -311,6 +311,9 @@ private slots:
         header = view_->DetailsView()->header();
         QCOMPARE(header->sectionSize(int(ItemColumn::Name)), 240);
         QCOMPARE(header->logicalIndex(0), int(ItemColumn::Quantity));
+        // The quality column is not one of the stored nine: it shows second.
+        QCOMPARE(header->visualIndex(int(ItemColumn::Quality)), 1);
+        QCOMPARE(header->logicalIndex(2), int(ItemColumn::Name));
     }
 
     void dropOfFilesAndAFolderAsksAboutTheFolder() {
