@@ -96,7 +96,8 @@ if [ -x "$wizard_test" ]; then
         fresh_home
         ORBISEND_WIZARD_SHOTS="$out" ORBISEND_WIZARD_LANGUAGE="$lang" xvfb-run --auto-servernum \
             --server-args="-screen 0 1280x800x24" "$wizard_test" \
-            cardOrderArrivesAsEntered abortDuringSlowUploadEndsWithinASecond >/dev/null
+            lowResolutionPictureIsShownBeforeTheOrder cardOrderArrivesAsEntered \
+            abortDuringSlowUploadEndsWithinASecond >/dev/null
     done
     for file in "$out"/checkout-*.png; do
         base="$(basename "$file")"
