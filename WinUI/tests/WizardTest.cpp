@@ -594,8 +594,13 @@ private slots:
             QVERIFY(marked);
             auto* missing = page->findChild<QLabel*>(QStringLiteral("missing"));
             QVERIFY(missing && missing->isVisible());
-            QVERIFY2(missing->text().contains(QStringLiteral("First name")) &&
-                         missing->text().contains(QStringLiteral("City")),
+            // Named as their labels are, in the program's language.
+            auto plain = [this](int id) {
+                return App().Module().Text(id).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+            };
+            const int firstName = ids::kStrAddressGender + 1, city = ids::kStrAddressGender + 5;
+            QVERIFY2(missing->text().contains(plain(firstName)) &&
+                         missing->text().contains(plain(city)),
                      qPrintable(missing->text()));
             QVERIFY(!wizard->button(QWizard::NextButton)->isEnabled());
             FillAddress(wizard);
