@@ -115,6 +115,9 @@ private:
         std::string explicitBase; // for Base::Explicit
         bool reportCreationFailure = false;
         bool accept100 = false; // status 100 passes as well as 0
+        // A refusal by the service that the caller explains to the user in
+        // its own words (a wrong promotion code): logged, without the box.
+        bool boxServerStatus = true;
         bool repaintAfterSend = false;
         // A POST carries the encoder's body; a GET has none.
         ILumetraFormDataEncoder* body = nullptr;
@@ -179,11 +182,11 @@ private:
     const std::string& UserAgent();
 
     // Reporting: box, log line and error information.
-    void ReportError(const char* method, int site, const std::string& message);
+    void ReportError(const char* method, int site, const std::string& message, bool box = true);
     void ReportHttpError(long status, const std::string& reason, const std::string& url,
                          const char* method, int site);
     void ReportServerStatus(LONG status, const std::string& requestName, const char* method,
-                            int site);
+                            int site, bool box = true);
     void ReportMessage(int messageId, const char* method, int site);
 
     // Getters over the cached documents.

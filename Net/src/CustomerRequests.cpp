@@ -169,6 +169,9 @@ HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer* customer, std::stri
             return hr;
         Request request("CheckPromoCode", "CheckPromoCode",
                         "?sid=" + sessionId_ + "&username=" + E(userName) + "&promo=" + E(promo));
+        // A code the service does not know is the user's typing, which the
+        // caller answers beside the field.
+        request.boxServerStatus = false;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
         if (Failed(hr))

@@ -190,21 +190,24 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     if (Failed(hr))
         return E_FAIL;
     if (serviceStatus != 0 && !(request.accept100 && serviceStatus == 100)) {
-        ReportServerStatus(serviceStatus, request.name, request.method, kSiteServerStatus);
+        ReportServerStatus(serviceStatus, request.name, request.method, kSiteServerStatus,
+                           request.boxServerStatus);
         return E_FAIL;
     }
     *answer = std::move(document);
     return S_OK;
 }
 
-void CLumetraConnection::ReportError(const char* method, int site, const std::string& message) {
+void CLumetraConnection::ReportError(const char* method, int site, const std::string& message,
+                                     bool box) {
     // A message may quote the peer (a reason phrase, a parser's words about
     // its document): nothing it sent may drive a terminal or split a log line.
     std::string text =
         PrintableText(Format("CLumetraConnection::%s(%d) : %s", method, site, message.c_str()));
-    ShowErrorBox(text);
+    if (box)
+        ShowErrorBox(text);
     TrimTrailingWhitespace(text);
-    if (!AppendLogLine(text))
+    if (!AppendLogLine(text) && box)
         ShowErrorBox(text);
     SetErrorInfo({kConnectionProgId, text, std::nullopt});
 }
@@ -218,11 +221,11 @@ void CLumetraConnection::ReportHttpError(long status, const std::string& reason,
 }
 
 void CLumetraConnection::ReportServerStatus(LONG status, const std::string& requestName,
-                                            const char* method, int site) {
+                                            const char* method, int site, bool box) {
     std::string message = Format("ZORV %d", status);
     if (!requestName.empty())
         message += " (" + requestName + ")";
-    ReportError(method, site, message);
+    ReportError(method, site, message, box);
 }
 
 void CLumetraConnection::ReportMessage(int messageId, const char* method, int site) {

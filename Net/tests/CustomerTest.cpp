@@ -258,6 +258,26 @@ TEST_F(CustomerTest, AFailedCreateKeepsTheAccountAndNeverQuotesIt) {
         EXPECT_EQ(place.find("top-secret"), std::string::npos) << place;
 }
 
+TEST_F(CustomerTest, ARefusedPromotionCodeIsLoggedWithoutTheBox) {
+    customer_->put_UserName("anna");
+    customer_->put_PromoCode("NOSUCHCODE");
+    service_.answer("CheckPromoCode.cpl",
+                    Response::xml("<CheckPromoCode><Status>23</Status></CheckPromoCode>"));
+    std::string description;
+    EXPECT_EQ(connection_->CheckPromoCode(customer_.Get(), &description), E_FAIL);
+    // The caller explains the refusal in plain words; the technical line
+    // is for the diagnostic log and the error information only.
+    EXPECT_TRUE(service_.boxes().empty());
+    EXPECT_NE(service_.logText().find("CheckPromoCode"), std::string::npos) << service_.logText();
+    EXPECT_NE(service_.logText().find("ZORV 23"), std::string::npos);
+    EXPECT_NE(errorText().find("ZORV 23"), std::string::npos);
+
+    // A service that cannot be reached is no typing error: that one boxes.
+    service_.answer("CheckPromoCode.cpl", Response::text(500, "Internal Server Error"));
+    EXPECT_EQ(connection_->CheckPromoCode(customer_.Get(), &description), E_FAIL);
+    EXPECT_EQ(service_.boxes().size(), 1u);
+}
+
 TEST_F(CustomerTest, PromotionDescriptionIsAskedForOncePerNewCode) {
     customer_->put_UserName("anna");
     ASSERT_EQ(customer_->put_PromoCode("  SUMMER "), S_OK);

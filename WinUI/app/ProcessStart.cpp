@@ -13,6 +13,7 @@
 #include "resources/ModuleSearch.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
+#include "settings/LanguageCarryOver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -182,6 +183,7 @@ int ProcessStart::ChooseLanguage(TokenList& tokens) {
 void ProcessStart::OpenSettings() {
     app_.settingsKeyPath = SettingsLocation::KeyPath(app_.oemWord, app_.languageCode);
     auto location = app_.Location();
+    LanguageCarryOver::FromLastUsed(location.KeyFolder());
     location.CreateKeys();
     app_.appSettings.Table().Load(location.KeyFolder());
 }

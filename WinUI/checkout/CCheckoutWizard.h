@@ -57,6 +57,10 @@ public:
     // that it was cancelled: nobody may be told that nothing is charged.
     bool CancelFailed() const { return cancelFailed_; }
     void SetCancelFailed(bool failed) { cancelFailed_ = failed; }
+    // The ready page's way back: the main window shows the pictures that
+    // are too small for their prints.
+    bool ReviewPicturesRequested() const { return reviewPictures_; }
+    void RequestReviewPictures() { reviewPictures_ = true; }
 
     // The pages' title font: the face of string 3000, 12 points, bold.
     QFont TitleFont() const;
@@ -80,6 +84,7 @@ private:
     bool freeOrder_ = false;
     bool clearWorkspace_ = false;
     bool cancelFailed_ = false;
+    bool reviewPictures_ = false;
 };
 
 } // namespace orbisend

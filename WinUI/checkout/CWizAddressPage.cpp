@@ -94,7 +94,8 @@ CWizAddressPage::CWizAddressPage(CCheckoutWizard* wizard)
         edit->setObjectName(QString::fromLatin1(field.name));
         edit->setMaxLength(field.limit);
         form->addRow(label, edit);
-        fields_.push_back({edit, field.get, field.put, field.required});
+        fields_.push_back({edit, field.get, field.put, field.required,
+                           qobject_cast<QLabel*>(form->labelForField(edit)), label});
         connect(edit, &QLineEdit::textChanged, this, &CWizAddressPage::Changed);
         if (edit->objectName() == QLatin1String("zip"))
             zip_ = edit;
@@ -111,6 +112,15 @@ CWizAddressPage::CWizAddressPage(CCheckoutWizard* wizard)
                 label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')));
         }
     }
+    auto* note = new QLabel(Text(ids::kStrAddressRequiredNote), this);
+    note->setObjectName(QStringLiteral("requiredNote"));
+    Body()->addWidget(note);
+    missing_ = new QLabel(this);
+    missing_->setObjectName(QStringLiteral("missing"));
+    missing_->setWordWrap(true);
+    missing_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    Body()->addWidget(missing_);
+    Body()->addStretch();
     connect(gender_, &QComboBox::currentIndexChanged, this, &CWizAddressPage::Changed);
     connect(country_, &QComboBox::currentIndexChanged, this, [this] {
         OnCountryChanged();
@@ -193,6 +203,7 @@ void CWizAddressPage::Initialize() {
     }
     filling_ = false;
     modified_ = countryMoved;
+    ShowRequirements();
     emit completeChanged();
 }
 
@@ -204,22 +215,56 @@ void CWizAddressPage::OnCountryChanged() {
     if (Succeeded(connection_->get_Countries(countries.GetAddressOf())) && countries)
         countries->get_Item(country_->currentData().toInt(), country.GetAddressOf());
     postcodeRequired_ = !Listed(noPostcodeList_, CountryCode(country.Get()));
+    ShowRequirements();
 }
 
 void CWizAddressPage::Changed() {
     if (filling_)
         return;
     modified_ = true;
+    ShowRequirements();
     emit completeChanged();
+}
+
+bool CWizAddressPage::Required(const Field& field) const {
+    return field.required || (field.edit == zip_ && postcodeRequired_);
 }
 
 bool CWizAddressPage::isComplete() const {
     for (const Field& field : fields_) {
-        const bool required = field.required || (field.edit == zip_ && postcodeRequired_);
-        if (required && field.edit->text().trimmed().isEmpty())
+        if (Required(field) && field.edit->text().trimmed().isEmpty())
             return false;
     }
     return email_ && IsAcceptedEmailAddress(email_->text().trimmed().toStdString());
+}
+
+QString CWizAddressPage::MissingText() const {
+    QStringList missing;
+    for (const Field& field : fields_) {
+        if (Required(field) && field.edit->text().trimmed().isEmpty())
+            missing << QString(field.labelText).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+    }
+    if (!missing.isEmpty())
+        return Text(ids::kStrAddressMissing)
+            .replace(QStringLiteral("%1"), missing.join(QStringLiteral(", ")));
+    if (email_ && !IsAcceptedEmailAddress(email_->text().trimmed().toStdString()))
+        return Text(ids::kStrAddressBadEmail);
+    return {};
+}
+
+void CWizAddressPage::ShowRequirements() {
+    for (const Field& field : fields_) {
+        if (!field.label)
+            continue;
+        const bool required = Required(field);
+        field.label->setText(required ? field.labelText + QStringLiteral(" *") : field.labelText);
+        field.edit->setAccessibleDescription(required ? Text(ids::kStrAddressRequiredNote)
+                                                      : QString());
+    }
+    const QString missing = MissingText();
+    missing_->setText(missing);
+    missing_->setAccessibleName(missing);
+    missing_->setVisible(!missing.isEmpty());
 }
 
 bool CWizAddressPage::validatePage() {
@@ -257,6 +302,8 @@ bool CWizAddressPage::Send() {
         modified_ = false;
         return true;
     }
+    // Consent to news by e-mail is given on the payment page, never presumed.
+    customer->put_NoEmail(VARIANT_TRUE);
     HRESULT hr = Call([customer] { return customer->Create(); });
     if (Failed(hr)) {
         ShowError(hr, ids::kStrCustomerNotCreated);

@@ -25,6 +25,8 @@ public:
 
     QComboBox* Countries() const { return country_; }
     bool CountryFixed() const { return fixedCountry_; }
+    // Why Next is not available yet; empty once it is.
+    QString MissingText() const;
 
 protected:
     void Initialize() override;
@@ -35,11 +37,16 @@ private:
         HRESULT (lumetra::net::ILumetraCustomer::*get)(std::string*);
         HRESULT (lumetra::net::ILumetraCustomer::*put)(const std::string&);
         bool required;
+        QLabel* label = nullptr;
+        QString labelText; // as the resource module gives it, without the mark
     };
 
     QLineEdit* AddEdit(const char* name, int labelId, int limit);
     void OnCountryChanged();
     void Changed();
+    bool Required(const Field& field) const;
+    // Marks the required fields and says what keeps Next disabled.
+    void ShowRequirements();
     bool Send();
     void WarnAccountNotKept(const std::string& userName);
 
@@ -50,6 +57,7 @@ private:
     QLineEdit* zip_ = nullptr;
     QLineEdit* email_ = nullptr;
     std::vector<Field> fields_;
+    QLabel* missing_ = nullptr;
     QString noPostcodeList_;
     bool postcodeRequired_ = true;
     bool fixedCountry_ = false;

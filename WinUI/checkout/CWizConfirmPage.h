@@ -1,9 +1,17 @@
-// The last page before the upload: Next places the order and starts the
-// upload; Cancel cancels the order that the payment (or summary) page
-// started on the service.
+// The last page before the upload: it sums the order up (address, delivery,
+// payment, total), lists the pictures too small for their prints with a way
+// back to them, and its button places the order, saying so when it costs
+// money. Cancel cancels the order that the payment (or summary) page started
+// on the service.
 #pragma once
 
 #include "checkout/CWizPage.h"
+
+class QFormLayout;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QWidget;
 
 namespace orbisend {
 
@@ -12,7 +20,30 @@ class CWizConfirmPage : public CWizPage {
 public:
     explicit CWizConfirmPage(CCheckoutWizard* wizard);
     int nextId() const override { return CCheckoutWizard::kUploadPage; }
+    void Activate() override;
     bool CanCancel() override;
+
+    // What the summary shows, for tests and screen readers alike.
+    QString AddressText() const;
+    QString DeliveryText() const;
+    QString PaymentText() const;
+    QString TotalText() const;
+    // The names of the pictures listed as too small for their prints.
+    QStringList LowResolutionNames() const;
+    QPushButton* ReviewButton() const { return review_; }
+
+private:
+    void ShowSummary();
+    void ShowLowResolution();
+
+    QLabel* text_;
+    QLabel* address_;
+    QLabel* delivery_;
+    QLabel* payment_;
+    QLabel* total_;
+    QWidget* lowBox_;
+    QListWidget* lowList_;
+    QPushButton* review_;
 };
 
 } // namespace orbisend

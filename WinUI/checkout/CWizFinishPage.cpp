@@ -1,6 +1,7 @@
 #include "checkout/CWizFinishPage.h"
 
 #include "checkout/CheckoutStrings.h"
+#include "money/FormatMoney.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,8 +14,8 @@ namespace orbisend {
 CWizFinishPage::CWizFinishPage(CCheckoutWizard* wizard)
     : CWizPage(wizard, ids::kStrFinishTitle), heading_(new QLabel(this)),
       numberText_(new QLabel(Text(ids::kStrFinishNumberText), this)), number_(new QLabel(this)),
-      keepNumber_(new QLabel(Text(ids::kStrFinishKeepNumber), this)), icon_(new QLabel(this)),
-      clear_(new QCheckBox(Text(ids::kStrFinishClear), this)) {
+      keepNumber_(new QLabel(Text(ids::kStrFinishKeepNumber), this)), outcome_(new QLabel(this)),
+      icon_(new QLabel(this)), clear_(new QCheckBox(Text(ids::kStrFinishClear), this)) {
     heading_->setObjectName(QStringLiteral("heading"));
     heading_->setWordWrap(true);
     number_->setObjectName(QStringLiteral("orderNumber"));
@@ -24,6 +25,9 @@ CWizFinishPage::CWizFinishPage(CCheckoutWizard* wizard)
     big.setPointSize(14);
     number_->setFont(big);
     keepNumber_->setWordWrap(true);
+    outcome_->setObjectName(QStringLiteral("outcome"));
+    outcome_->setWordWrap(true);
+    outcome_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     clear_->setObjectName(QStringLiteral("clearWorkspace"));
     icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     icon_->hide();
@@ -34,6 +38,8 @@ CWizFinishPage::CWizFinishPage(CCheckoutWizard* wizard)
     Body()->addWidget(numberText_);
     Body()->addWidget(number_);
     Body()->addWidget(keepNumber_);
+    Body()->addSpacing(8);
+    Body()->addWidget(outcome_);
     Body()->addStretch();
     Body()->addWidget(clear_);
     connect(clear_, &QCheckBox::clicked, this, [this](bool on) {
@@ -52,6 +58,7 @@ void CWizFinishPage::Initialize() {
         numberText_->hide();
         number_->hide();
         keepNumber_->hide();
+        outcome_->hide();
     } else {
         heading_->setText(Text(ids::kStrFinishConfirmed));
         std::string id;
@@ -61,10 +68,30 @@ void CWizFinishPage::Initialize() {
         // A screen reader reads a label's name alone: the number goes there.
         number_->setAccessibleName(
             QStringLiteral("%1: %2").arg(Text(ids::kStrOrderNumber), number_->text()));
+        ShowOutcome();
     }
     clear_->setChecked(confirmed && Wizard()->Settings().finishAutoClear != 0);
     clear_->setEnabled(confirmed);
     icon_->setVisible(!confirmed);
+}
+
+void CWizFinishPage::ShowOutcome() {
+    lumetra::net::ILumetraOrder* order = Order();
+    if (!order)
+        return;
+    std::string currency, delivery;
+    lumetra::Money total{};
+    order->get_Currency(&currency);
+    order->get_TotalPrice(&total);
+    order->get_DeliveryMethodName(&delivery);
+    QString text =
+        Text(ids::kStrFinishTotal).replace(QStringLiteral("%1"), FormatMoney(total, currency));
+    if (!delivery.empty())
+        text += QLatin1Char('\n') +
+                Text(ids::kStrFinishNext)
+                    .replace(QStringLiteral("%1"), QString::fromStdString(delivery));
+    outcome_->setText(text);
+    outcome_->setAccessibleName(text);
 }
 
 bool CWizFinishPage::validatePage() {

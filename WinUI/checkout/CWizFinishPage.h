@@ -20,10 +20,14 @@ protected:
     void Initialize() override;
 
 private:
+    void ShowOutcome();
+
     QLabel* heading_;
     QLabel* numberText_;
     QLabel* number_;
     QLabel* keepNumber_;
+    // The total and what happens next, for a placed order.
+    QLabel* outcome_;
     QLabel* icon_;
     QCheckBox* clear_;
 };

@@ -3,9 +3,11 @@
 #include "checkout/CLumetraHyperLink.h"
 #include "checkout/CheckoutStrings.h"
 #include "checkout/HelpAddress.h"
+#include "money/FormatMoney.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <lumetra/net/LumetraOrder.h>
@@ -23,7 +25,8 @@ constexpr int kPromoLimit = 50;
 
 CWizShippingPage::CWizShippingPage(CCheckoutWizard* wizard)
     : CWizPage(wizard, ids::kStrShippingTitle), methods_(new QComboBox(this)),
-      promo_(new QLineEdit(this)), help_(new CLumetraHyperLink(this)) {
+      promo_(new QLineEdit(this)), promoMessage_(new QLabel(this)),
+      help_(new CLumetraHyperLink(this)) {
     methods_->setObjectName(QStringLiteral("deliveryMethod"));
     methods_->setAccessibleName(LabelName(ids::kStrShippingMethod));
     promo_->setObjectName(QStringLiteral("promoCode"));
@@ -33,11 +36,19 @@ CWizShippingPage::CWizShippingPage(CCheckoutWizard* wizard)
     auto* form = new QFormLayout;
     form->addRow(Text(ids::kStrShippingMethod), methods_);
     form->addRow(Text(ids::kStrShippingPromo), promo_);
+    promoMessage_->setObjectName(QStringLiteral("promoMessage"));
+    promoMessage_->setWordWrap(true);
+    promoMessage_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    promoMessage_->hide();
+    form->addRow(QString(), promoMessage_);
     Body()->addLayout(form);
     Body()->addStretch();
     Body()->addWidget(help_);
     connect(methods_, &QComboBox::currentIndexChanged, this, &CWizShippingPage::OnMethodChosen);
-    connect(promo_, &QLineEdit::textEdited, this, [this] { modified_ = true; });
+    connect(promo_, &QLineEdit::textEdited, this, [this] {
+        modified_ = true;
+        promoMessage_->hide();
+    });
 }
 
 void CWizShippingPage::Initialize() {
@@ -52,6 +63,9 @@ void CWizShippingPage::Initialize() {
     ComPtr<ILumetraDeliveryMethod> chosen;
     if (Succeeded(order->get_DeliveryMethod(chosen.GetAddressOf())) && chosen)
         chosen->get_ID(&current);
+    // The order knows its currency once priced; the session knows it now.
+    std::string currency;
+    connection->get_Currency(&currency);
     ComPtr<ILumetraDeliveryMethodsCollection> methods;
     LONG count = 0;
     if (Succeeded(connection->get_DeliveryMethods(methods.GetAddressOf())) && methods)
@@ -67,7 +81,13 @@ void CWizShippingPage::Initialize() {
         method->get_Name(&name);
         method->get_ID(&id);
         method->get_IsDefault(&isDefault);
-        methods_->addItem(QString::fromStdString(name), static_cast<int>(id));
+        Money price{};
+        QString shown = QString::fromStdString(name);
+        if (Succeeded(method->get_Price(&price)))
+            shown = Text(ids::kStrDeliveryWithPrice)
+                        .replace(QStringLiteral("%1"), shown)
+                        .replace(QStringLiteral("%2"), FormatMoney(price, currency));
+        methods_->addItem(shown, static_cast<int>(id));
         const int index = methods_->count() - 1;
         if (first < 0)
             first = index;
@@ -91,6 +111,10 @@ void CWizShippingPage::Initialize() {
     if (Succeeded(order->get_Customer(customer.GetAddressOf())) && customer)
         customer->get_PromoCode(&code);
     promo_->setText(QString::fromStdString(code));
+}
+
+QString CWizShippingPage::PromoMessage() const {
+    return promoMessage_->isHidden() ? QString() : promoMessage_->text();
 }
 
 void CWizShippingPage::OnMethodChosen() {
@@ -127,11 +151,17 @@ bool CWizShippingPage::validatePage() {
             return c->CheckPromoCode(who, &description);
         });
         if (Failed(hr)) {
-            ShowError(hr, ids::kStrPromoRefused, true);
+            // One plain sentence beside the field; the service's own words
+            // went to the diagnostic log.
+            promoMessage_->setText(Text(ids::kStrPromoRefused));
+            promoMessage_->setAccessibleName(promoMessage_->text());
+            promoMessage_->show();
+            promo_->setAccessibleDescription(promoMessage_->text());
             promo_->selectAll();
             promo_->setFocus();
             return false;
         }
+        promo_->setAccessibleDescription(QString());
     }
     const HRESULT hr = Call([order] { return order->Calculate(); });
     if (Failed(hr)) {

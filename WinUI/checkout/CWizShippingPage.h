@@ -5,6 +5,7 @@
 #include "checkout/CWizPage.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace orbisend {
@@ -17,6 +18,8 @@ public:
     explicit CWizShippingPage(CCheckoutWizard* wizard);
     int nextId() const override { return CCheckoutWizard::kSummaryPage; }
     bool validatePage() override;
+    // The refusal shown beside the promotion code; empty when none is.
+    QString PromoMessage() const;
 
 protected:
     void Initialize() override;
@@ -26,6 +29,8 @@ private:
 
     QComboBox* methods_;
     QLineEdit* promo_;
+    // Why the service refused the code, under the field.
+    QLabel* promoMessage_;
     CLumetraHyperLink* help_;
     // The first Next always prices the order.
     bool modified_ = true;

@@ -82,5 +82,22 @@ inline constexpr int kStrButtonFinish = 3144;
 inline constexpr int kStrUploadProgress = 3145;
 inline constexpr int kStrSummaryList = 3146;
 inline constexpr int kStrOrderNumber = 3147;
+inline constexpr int kStrDeliveryWithPrice = 3180;
+inline constexpr int kStrButtonPlaceOrder = 3181;
+inline constexpr int kStrButtonSendFreeOrder = 3182;
+inline constexpr int kStrConfirmAddress = 3183;
+inline constexpr int kStrConfirmDelivery = 3184;
+inline constexpr int kStrConfirmPayment = 3185;
+inline constexpr int kStrConfirmTotal = 3186;
+inline constexpr int kStrConfirmNoPayment = 3187;
+inline constexpr int kStrConfirmLowResolution = 3188;
+inline constexpr int kStrConfirmReviewPictures = 3189;
+inline constexpr int kStrConfirmReviewTip = 3190;
+inline constexpr int kStrFinishTotal = 3191;
+inline constexpr int kStrFinishNext = 3192;
+inline constexpr int kStrAddressRequiredNote = 3193;
+inline constexpr int kStrAddressMissing = 3194;
+inline constexpr int kStrAddressBadEmail = 3195;
+inline constexpr int kStrConfirmSummary = 3196;
 
 } // namespace orbisend::ids

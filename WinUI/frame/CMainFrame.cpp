@@ -15,11 +15,14 @@
 #include "money/FormatMoney.h"
 #include "panes/CFileExplorerForm.h"
 #include "panes/CWorkPaneForm.h"
+#include "panes/UserFolders.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
 #include "settings/ConfirmationReset.h"
 #include "settings/ConfirmationStore.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
 #include "settings/UpdateSettings.h"
 #include "settings/WindowPlacement.h"
 #include "update/Download.h"
@@ -32,6 +35,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -58,6 +63,18 @@ constexpr int kPaneMargin = 6;
 constexpr int kToolbarIconSize = 24;
 constexpr const char* kFaqPath = "/faq.php";
 constexpr const char* kFaqFragment = "orbisendwebsite";
+constexpr std::size_t kLastFolderUnits = 4096;
+
+// The accepted picture types as chooser patterns, in both cases: not every
+// chooser matches without regard to case.
+QString PhotoPatterns() {
+    QStringList patterns;
+    for (const char* extension : {"jpg", "jpeg", "png", "bmp", "tif", "tiff"}) {
+        const QString lower = QStringLiteral("*.") + QLatin1String(extension);
+        patterns << lower << lower.toUpper();
+    }
+    return patterns.join(QLatin1Char(' '));
+}
 
 // The tool bar's pictures, in the order of bitmap 144.
 constexpr int kToolbarImages[] = {cmd::kCheckout,  cmd::kSelectService, cmd::kRemoveSelected,
@@ -136,6 +153,8 @@ QAction* CMainFrame::Command(int id) const {
 }
 
 void CMainFrame::BuildCommands() {
+    AddCommand(cmd::kAddPhotos, QKeySequence::Open);
+    AddCommand(cmd::kAddFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     AddCommand(cmd::kCheckout, QKeySequence(Qt::CTRL | Qt::Key_P));
     AddCommand(cmd::kSelectService);
     AddCommand(cmd::kOrderHistory, QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -149,6 +168,9 @@ void CMainFrame::BuildCommands() {
     AddCommand(cmd::kDuplicate, QKeySequence(Qt::CTRL | Qt::Key_D));
     AddCommand(cmd::kRemoveSelected, QKeySequence::Delete);
     AddCommand(cmd::kRemoveAll, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
+    AddCommand(cmd::kZoomIn, QKeySequence::ZoomIn)
+        ->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    AddCommand(cmd::kZoomOut, QKeySequence::ZoomOut);
     AddCommand(cmd::kThumbnailMode)->setCheckable(true);
     AddCommand(cmd::kDetailsMode)->setCheckable(true);
     AddCommand(cmd::kTrimMargins)->setCheckable(true);
@@ -164,6 +186,9 @@ void CMainFrame::BuildCommands() {
 
 void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu(module_.Text(ids::kStrMenuFile));
+    file->addAction(Command(cmd::kAddPhotos));
+    file->addAction(Command(cmd::kAddFolder));
+    file->addSeparator();
     file->addAction(Command(cmd::kCheckout));
     file->addAction(Command(cmd::kSelectService));
     file->addAction(Command(cmd::kOrderHistory));
@@ -193,6 +218,9 @@ void CMainFrame::BuildMenus() {
     QMenu* view = menuBar()->addMenu(module_.Text(ids::kStrMenuView));
     view->addActions(viewDropDown_->actions());
     view->addSeparator();
+    view->addAction(Command(cmd::kZoomIn));
+    view->addAction(Command(cmd::kZoomOut));
+    view->addSeparator();
     for (int id : {cmd::kToolBar, cmd::kStatusBar, cmd::kFolderTab, cmd::kWebPageTab})
         view->addAction(Command(id));
 
@@ -219,6 +247,8 @@ void CMainFrame::BuildToolBar() {
         if (side > 0 && static_cast<int>(i + 1) * side <= strip.width())
             Command(kToolbarImages[i])->setIcon(QIcon(strip.copy(int(i) * side, 0, side, side)));
     }
+    Command(cmd::kAddPhotos)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    toolBar_->addAction(Command(cmd::kAddPhotos));
     for (int id : {cmd::kCheckout, cmd::kSelectService})
         toolBar_->addAction(Command(id));
     toolBar_->addSeparator();
@@ -236,7 +266,7 @@ void CMainFrame::BuildToolBar() {
     // Their icons say enough and their tool tips name them; without the
     // texts the whole bar, the animation included, fits the smallest window
     // in every shipped language.
-    for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll, cmd::kHelpFaq}) {
+    for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll, cmd::kHelpFaq, cmd::kSelectService}) {
         if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Command(id))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
@@ -264,6 +294,7 @@ void CMainFrame::BuildCentre() {
         new CWinUIView(module_, location_, &settings_, appSettings_ ? appSettings_ : &kNoDefaults,
                        workingFolder_, removable_.get(), this);
     view_->SetLoader(loader_.get());
+    view_->SetEmptyStateAction(Command(cmd::kAddPhotos));
     workArea_ = view_;
     if (!items_)
         items_ = &view_->Workspace();
@@ -435,6 +466,10 @@ void CMainFrame::UpdateCommandStates() {
     // after a failed start it is the way to try again.
     enable(cmd::kSelectService, !hasItems || !session_.connection);
     enable(cmd::kTrimMargins, thumbnails && hasItems);
+    // The wheel and the slider change the zoom too: at a limit the
+    // commands do nothing rather than wait for a refresh of their states.
+    enable(cmd::kZoomIn, thumbnails);
+    enable(cmd::kZoomOut, thumbnails);
     enable(cmd::kCropOutZone, thumbnails && hasItems);
     enable(cmd::kCheckout, hasItems && session_.order);
     enable(cmd::kPaste, CanPaste());
@@ -470,6 +505,10 @@ void CMainFrame::Execute(int id) {
     case cmd::kDetailsMode:
         settings_.mainViewMode = 0;
         view_->ApplyMode();
+        break;
+    case cmd::kZoomIn:
+    case cmd::kZoomOut:
+        view_->ZoomBy(id == cmd::kZoomIn ? 1 : -1);
         break;
     case cmd::kTrimMargins:
         settings_.displayTrimMargins = settings_.displayTrimMargins ? 0 : 1;
@@ -508,6 +547,10 @@ void CMainFrame::Execute(int id) {
         break;
     case cmd::kSelectService:
         OnSelectService();
+        break;
+    case cmd::kAddPhotos:
+    case cmd::kAddFolder:
+        OnAddPhotos(id == cmd::kAddFolder);
         break;
     case cmd::kCheckout:
         OnCheckout();
@@ -611,6 +654,45 @@ void CMainFrame::OnSelectService() {
         return;
     LoadFrameSettings();
     emit SessionRestartRequested();
+}
+
+void CMainFrame::OnAddPhotos(bool folder) {
+    std::string lastFolder;
+    SettingsTable remembered;
+    remembered.Text(names::kAddPhotosLastFolder, &lastFolder, kLastFolderUnits);
+    remembered.Load(location_.KeyFolder());
+    QString start = QString::fromStdString(lastFolder);
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = UserFolders::Start();
+
+    // Qt picks the desktop's own chooser (through the portal where there is
+    // one) and falls back to its own.
+    QFileDialog dialog(
+        this, module_.Text(folder ? ids::kStrAddFolderCaption : ids::kStrAddPhotosCaption));
+    dialog.setObjectName(QStringLiteral("AddPhotosDialog"));
+    dialog.setDirectory(start);
+    if (folder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(
+            module_.Text(ids::kStrPhotoFilter).replace(QStringLiteral("%1"), PhotoPatterns()));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<std::string> paths;
+    for (const QString& file : dialog.selectedFiles())
+        paths.push_back(QDir::cleanPath(file).toStdString());
+    if (paths.empty())
+        return;
+
+    lastFolder = folder ? paths.front() : dialog.directory().absolutePath().toStdString();
+    remembered.Save(location_.KeyFolder());
+    // The same way in as a drop or a paste: the same questions, working
+    // copies of removable media, the adding off the GUI thread.
+    items_->AddPaths(paths);
+    ScheduleRecalculation();
 }
 
 void CMainFrame::OnPreferences() {

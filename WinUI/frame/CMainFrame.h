@@ -163,6 +163,8 @@ private:
     void OrderAgain(const OrderRecord& order);
     lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
     void OnPreferences();
+    // The desktop's file chooser: photos (several at once) or one folder.
+    void OnAddPhotos(bool folder);
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& globalPosition);

@@ -14,6 +14,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/PasswordProtector.h"
+#include "view/CWinUIView.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -99,6 +100,8 @@ void CMainFrame::OnCheckout() {
         renewSession_ = true;
     if (wizard.ClearWorkspaceRequested())
         ClearOrderedItems(items, leftOut);
+    if (wizard.ReviewPicturesRequested())
+        view_->SelectLowResolution();
     UpdateCommandStates();
 }
 

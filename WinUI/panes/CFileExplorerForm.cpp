@@ -96,9 +96,9 @@ CFileExplorerForm::~CFileExplorerForm() {
     delete treeModel_;
 }
 
-QAction* CFileExplorerForm::AddCommand(int id, QIcon icon) {
+QAction* CFileExplorerForm::AddCommand(int id, int textId, QIcon icon) {
     // Text, a line break and the tool tip; a text that is missing shows "?".
-    QString text = module_.Text(id);
+    QString text = module_.Text(textId);
     if (text.isEmpty())
         text = QStringLiteral("?");
     const qsizetype newline = text.indexOf(QLatin1Char('\n'));
@@ -120,23 +120,27 @@ void CFileExplorerForm::BuildToolBar() {
     bar->setAccessibleName(module_.Text(ids::kStrFoldersTab));
     bar->setIconSize(QSize(kIconSize, kIconSize));
     bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->addAction(AddCommand(kBack, s->standardIcon(QStyle::SP_ArrowBack)));
-    bar->addAction(AddCommand(kUp, s->standardIcon(QStyle::SP_FileDialogToParent)));
+    bar->addAction(AddCommand(kBack, ids::kStrFolderBack, s->standardIcon(QStyle::SP_ArrowBack)));
+    bar->addAction(
+        AddCommand(kUp, ids::kStrFolderUp, s->standardIcon(QStyle::SP_FileDialogToParent)));
     bar->addSeparator();
-    QAction* tree = AddCommand(kToggleTree, s->standardIcon(QStyle::SP_FileDialogListView));
+    QAction* tree = AddCommand(kToggleTree, ids::kStrFolderTree,
+                               s->standardIcon(QStyle::SP_FileDialogListView));
     tree->setCheckable(true);
     bar->addAction(tree);
     bar->addSeparator();
     places_ = new QMenu(this);
     places_->setObjectName(QStringLiteral("PlacesMenu"));
-    QAction* placesAction = AddCommand(kPlaces, s->standardIcon(QStyle::SP_DirHomeIcon));
+    QAction* placesAction =
+        AddCommand(kPlaces, ids::kStrFolderPlaces, s->standardIcon(QStyle::SP_DirHomeIcon));
     placesAction->setMenu(places_);
     bar->addAction(placesAction);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(placesAction)))
         button->setPopupMode(QToolButton::InstantPopup);
     connect(places_, &QMenu::aboutToShow, this, &CFileExplorerForm::ShowPlaces);
     bar->addSeparator();
-    QAction* add = AddCommand(kAdd, s->standardIcon(QStyle::SP_DialogApplyButton));
+    QAction* add =
+        AddCommand(kAdd, ids::kStrFolderAdd, s->standardIcon(QStyle::SP_DialogApplyButton));
     bar->addAction(add);
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(add)))
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -146,7 +150,8 @@ void CFileExplorerForm::BuildToolBar() {
     addressBar->setAccessibleName(module_.Text(ids::kStrFolderAddress));
     addressBar->setIconSize(QSize(kIconSize, kIconSize));
     addressBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    addressBar->addAction(AddCommand(kGo, s->standardIcon(QStyle::SP_ArrowForward)));
+    addressBar->addAction(
+        AddCommand(kGo, ids::kStrFolderGo, s->standardIcon(QStyle::SP_ArrowForward)));
 
     connect(Command(kBack), &QAction::triggered, this, &CFileExplorerForm::OnBack);
     connect(Command(kUp), &QAction::triggered, this, &CFileExplorerForm::OnUp);

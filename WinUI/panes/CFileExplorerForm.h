@@ -79,7 +79,7 @@ private:
     void BuildToolBar();
     void BuildAddress();
     void BuildViews();
-    QAction* AddCommand(int id, QIcon icon);
+    QAction* AddCommand(int id, int textId, QIcon icon);
     // Shows `folder`; appends the folder left to the history when `record`.
     // False when it is no folder that can be shown.
     bool GoTo(const QString& folder, bool record);

@@ -47,8 +47,15 @@ inline constexpr int kStrWorkArea = 176;
 inline constexpr int kStrWebPane = 177;
 inline constexpr int kStrFolderPane = 178;
 inline constexpr int kStrEmptyWorkArea = 140;
+// The file chooser of the commands that add photos or a folder.
+inline constexpr int kStrPhotoFilter = 143;
+inline constexpr int kStrAddPhotosCaption = 144;
+inline constexpr int kStrAddFolderCaption = 145;
 // Details-mode column headers, one after the other from name to quantity.
 inline constexpr int kStrColumnName = 300;
+// An item with too few pixels for its print: the mark's text and its explanation.
+inline constexpr int kStrLowResolution = 146;
+inline constexpr int kStrLowResolutionHint = 147;
 inline constexpr int kStrItemCount = 450;
 inline constexpr int kStrPriceEstimate = 451;
 inline constexpr int kStrCalculatingPrice = 452;

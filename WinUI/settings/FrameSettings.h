@@ -23,7 +23,8 @@ struct FrameSettings {
     ProtectedPassword userPassword{};
     std::string userName;
     std::int32_t mainViewMode = 1;
-    std::int32_t mainViewZoomFactor = 0;
+    // A few columns across the work area, whatever the screen.
+    std::int32_t mainViewZoomFactor = 10;
     double mainViewCanevasAspectRatio = 4.0 / 3.0;
     std::int32_t displayQuantity = 1;
     std::int32_t displayProductName = 1;

@@ -36,6 +36,8 @@ public:
     // S_OK and the value, or S_FALSE when there is no value of that name.
     HRESULT QueryValue(std::string_view name, SettingsValue* value) const;
     std::size_t ValueCount() const { return values_.size(); }
+    // The values as they stand, changes not yet flushed included.
+    const SettingsValues& Values() const { return values_; }
 
     HRESULT SetValue(std::string_view name, SettingsValue value);
     HRESULT DeleteValue(std::string_view name);

@@ -37,6 +37,8 @@ inline constexpr const char* kCheckoutUploadBeep = "Checkout.Upload.Beep";
 inline constexpr const char* kCheckoutFinishAutoClear = "Checkout.Finish.AutoClear";
 
 inline constexpr const char* kAppWindow = "App.Window";
+// The folder the file chooser of the add commands showed last.
+inline constexpr const char* kAddPhotosLastFolder = "AddPhotos.LastFolder";
 
 // The service the program talks to, when it is not the built-in one.
 inline constexpr const char* kServiceRootServer = "Service.RootServer";

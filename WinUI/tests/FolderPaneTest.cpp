@@ -176,6 +176,42 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    void toolBarButtonsShowTheirTextsAndTips_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("back") << CFileExplorerForm::kBack << "Back"
+                              << "Go back to the previous folder";
+        QTest::newRow("up") << CFileExplorerForm::kUp << "Up"
+                            << "Go to the folder above";
+        QTest::newRow("tree") << CFileExplorerForm::kToggleTree << "Folders"
+                              << "Show or hide the folder tree";
+        QTest::newRow("places") << CFileExplorerForm::kPlaces << "Places"
+                                << "Go to a special folder";
+        QTest::newRow("add") << CFileExplorerForm::kAdd << "Add to order"
+                             << "Add the selected pictures to the order";
+        QTest::newRow("go") << CFileExplorerForm::kGo << "Go"
+                            << "Go to the address typed";
+    }
+
+    void toolBarButtonsShowTheirTextsAndTips() {
+        QFETCH(int, command);
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        QAction* action = pane_->Command(command);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->toolTip(), tip);
+        bool shown = false;
+        for (QToolBar* bar : pane_->findChildren<QToolBar*>()) {
+            if (QWidget* button = bar->widgetForAction(action)) {
+                QCOMPARE(button->accessibleName(), text);
+                shown = true;
+            }
+        }
+        QVERIFY(shown);
+    }
+
     void folderShowsSubFoldersAndAcceptedPicturesOnly_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("shown");

@@ -8,6 +8,7 @@
 #include "app/MainWindowRunner.h"
 #include "app/ProcessStart.h"
 #include "app/SessionStart.h"
+#include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
@@ -18,6 +19,8 @@
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
 #include "settings/PasswordProtector.h"
+#include "settings/SettingsNames.h"
+#include "settings/SettingsTable.h"
 #include "view/CWinUIView.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
@@ -26,11 +29,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -347,6 +352,130 @@ private slots:
         QCOMPARE(boxes_.size(), 1);
         QVERIFY2(boxes_.front().text.contains(QString::fromStdString(gone)),
                  qPrintable(boxes_.front().text));
+    }
+
+    // Photos reach the order through the desktop's file chooser: from the
+    // empty work area's button, Ctrl+O and the File menu's folder command;
+    // the chooser comes back to the folder used last.
+    void addPhotosCommandsUseTheFileChooser() {
+        App().appSettings.defaultProductID = 101;
+        LoginAsFirstStart();
+        CMainFrame* frame = runner_->Window();
+        const auto shoot = folders_->Root() / "shoot";
+        QVERIFY(!test::WritePicture(shoot / "beach.jpg", 160, 120).empty());
+        QVERIFY(!test::WritePicture(shoot / "dunes.PNG", 120, 160).empty());
+        QVERIFY(!test::WritePicture(shoot / "more" / "pier.jpg", 160, 120).empty());
+        const QString shootFolder = QString::fromStdString(shoot.string());
+
+        // The empty work area offers the command as a button.
+        QPushButton* button = frame->View()->EmptyStateButton();
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), frame->Command(cmd::kAddPhotos)->text());
+
+        QString shownIn;
+        // Types `names` and Return once the chooser takes them.
+        auto choose = [&](const QString& names) {
+            return [&, names](QWidget* modal) {
+                auto* chooser = qobject_cast<QFileDialog*>(modal);
+                QVERIFY(chooser);
+                shownIn = chooser->directory().absolutePath();
+                auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                auto* buttons = chooser->findChild<QDialogButtonBox*>();
+                QVERIFY(name && buttons && buttons->button(QDialogButtonBox::Open));
+                // Without the name completer, whose popup would take the keys.
+                name->setCompleter(nullptr);
+                name->setFocus();
+                // As pasted: typed, the dialog's own handling of the first
+                // quotation mark would eat it.
+                name->insert(names);
+                QTRY_VERIFY(buttons->button(QDialogButtonBox::Open)->isEnabled());
+                QTest::keyClick(name, Qt::Key_Return);
+            };
+        };
+        // The folder used last time, as a previous run left it.
+        std::string last = shoot.string();
+        SettingsTable remembered;
+        remembered.Text(names::kAddPhotosLastFolder, &last, 4096);
+        QCOMPARE(remembered.Save(App().Location().KeyFolder()), lumetra::S_OK);
+
+        onModal_ = choose(QStringLiteral("\"beach.jpg\" \"dunes.PNG\""));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(2));
+        QCOMPARE(shownIn, shootFolder);
+        QTRY_VERIFY(!button->isVisible());
+        CItemListModel* model = frame->View()->Workspace().Model();
+        QCOMPARE(model->At(0)->file.displayName, std::string("beach.jpg"));
+        QCOMPARE(model->At(1)->file.displayName, std::string("dunes.PNG"));
+        QVERIFY(model->At(0)->product);
+
+        // The usual zoom keys, the slider following.
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        const int zoom = frame->Settings().mainViewZoomFactor;
+        QTest::keyClick(frame, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(frame->Settings().mainViewZoomFactor, zoom + 10);
+        QTRY_COMPARE(frame->BottomTabBar()->ZoomSlider()->value(), (zoom + 10) / 10);
+        QTest::keyClick(frame, Qt::Key_Minus, Qt::ControlModifier);
+        QCOMPARE(frame->Settings().mainViewZoomFactor, zoom);
+
+        // Ctrl+Shift+O takes a folder, as a dropped one would go in, with
+        // the drop's question.
+        bool asked = false;
+        auto chooseFolder = choose(QStringLiteral("more"));
+        onModal_ = [&](QWidget* modal) {
+            if (qobject_cast<QFileDialog*>(modal))
+                return chooseFolder(modal);
+            asked = true;
+            auto* yes = modal->findChild<QPushButton*>(QStringLiteral("6"));
+            QVERIFY(yes);
+            QTest::mouseClick(yes, Qt::LeftButton);
+        };
+        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(3));
+        QVERIFY(asked);
+        QCOMPARE(model->At(2)->file.displayName, std::string("pier.jpg"));
+
+        // Ctrl+O opens where the last photos came from; Escape adds nothing.
+        onModal_ = [&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(chooser);
+            shownIn = chooser->directory().absolutePath();
+            QTest::keyClick(chooser, Qt::Key_Escape);
+        };
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+        QTRY_COMPARE(shownIn, shootFolder + QStringLiteral("/more"));
+        QCOMPARE(frame->Items().Count(), std::size_t(3));
+        QVERIFY(boxes_.isEmpty());
+        frame->View()->Workspace().RemoveAllWithoutQuestion();
+    }
+
+    // The service chosen at the first start in English still holds when
+    // the program starts in German: no service dialog, the same service.
+    void languageChangeKeepsTheServiceChoice() {
+        LoginAsFirstStart();
+        runner_->Window()->CloseWithoutQuestion();
+        QCoreApplication::processEvents();
+        runner_.reset();
+        QVERIFY(SessionStart::WaitForWorkers(15000));
+        App().Reset();
+        Prepare(lab_->rootUrl(), "DEU");
+        QCOMPARE(App().languageCode, std::string("DEU"));
+        bool dialogShown = false;
+        onModal_ = [&](QWidget* modal) {
+            dialogShown = true;
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        };
+        QVERIFY(StartWindow(true));
+        QVERIFY(!dialogShown);
+        auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(2));
+        QCOMPARE(Param(logins[1], "seid"), std::string("1"));
+        QCOMPARE(Param(logins[1], "langid"), std::string("ENU"));
+        QCOMPARE(runner_->Window()->Settings().userServiceID, 1);
     }
 
     void failedStartsShowTheBoxAndKeepTheWindow_data() {

@@ -6,6 +6,7 @@
 #include "settings/ConfirmationReset.h"
 #include "settings/ConfirmationStore.h"
 #include "settings/FrameSettings.h"
+#include "settings/LanguageCarryOver.h"
 #include "settings/SettingsKey.h"
 #include "settings/SettingsLocation.h"
 #include "settings/SettingsNames.h"
@@ -178,6 +179,48 @@ private slots:
         QCOMPARE(Describe(loaded), Describe(frame));
         QCOMPARE(loaded.userPassword, frame.userPassword);
         QCOMPARE(loaded.mainViewCanevasAspectRatio, 16.0 / 9.0);
+    }
+
+    // A change of the interface language keeps the service, the login, the
+    // preferences and the remembered answers: the newest language's key
+    // is carried over to the one starting, in either direction.
+    void anotherLanguageStartsFromTheOneUsedLast() {
+        const auto deu = SettingsLocation::ForKeyPath(SettingsLocation::KeyPath("", "DEU"));
+        QVERIFY(!LanguageCarryOver::FromLastUsed(deu.KeyFolder())); // nothing used yet
+
+        FrameSettings english;
+        english.userServiceID = 7;
+        english.userLanguageCode = "ENU";
+        english.userName = "anna";
+        english.userPassword[0] = 0x5A;
+        QCOMPARE(english.Table().Save(key_), lumetra::S_OK);
+        AppSettings app;
+        app.defaultProductID = 101;
+        QCOMPARE(app.Table().Save(key_), lumetra::S_OK);
+        QVERIFY(lumetra::Succeeded(
+            ConfirmationStore(key_ / names::kConfirmationDialogs).Remember(2077, 2078, 1)));
+
+        QVERIFY(LanguageCarryOver::FromLastUsed(deu.KeyFolder()));
+        FrameSettings german;
+        german.Table().Load(deu.KeyFolder());
+        QCOMPARE(Describe(german), Describe(english));
+        QCOMPARE(german.userPassword, english.userPassword);
+        AppSettings germanApp;
+        germanApp.Table().Load(deu.KeyFolder());
+        QCOMPARE(germanApp.defaultProductID, 101);
+        QCOMPARE(ConfirmationStore(deu.ConfirmationFolder()).Recall(2077, 2078), 1);
+        // Once carried, a start in the same language takes nothing again.
+        QVERIFY(!LanguageCarryOver::FromLastUsed(deu.KeyFolder()));
+
+        // A new login in German reaches English at its next start.
+        QTest::qWait(20);
+        german.userName = "bernd";
+        QCOMPARE(german.Table().Save(deu.KeyFolder(), &german.userName), lumetra::S_OK);
+        QVERIFY(LanguageCarryOver::FromLastUsed(key_));
+        FrameSettings back;
+        back.Table().Load(key_);
+        QCOMPARE(back.userName, std::string("bernd"));
+        QCOMPARE(back.userServiceID, 7);
     }
 
     void saveOneBindingAndRemove() {

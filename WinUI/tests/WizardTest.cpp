@@ -9,7 +9,10 @@
 #include "app/SessionSteps.h"
 #include "checkout/CCheckoutWizard.h"
 #include "checkout/CLumetraHyperLink.h"
+#include "checkout/CWizAddressPage.h"
+#include "checkout/CWizConfirmPage.h"
 #include "checkout/CWizPaymentPage.h"
+#include "checkout/CWizShippingPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
 #include "dialogs/CQuestionDialogBase.h"
@@ -18,6 +21,7 @@
 #include "history/OrderHistory.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
+#include "money/FormatMoney.h"
 #include "panes/CTriStateBox.h"
 #include "panes/CWorkPaneForm.h"
 #include "resources/ResourceIds.h"
@@ -46,6 +50,7 @@
 #include <functional>
 #include <lumetra/Module.h>
 #include <lumetra/Platform.h>
+#include <lumetra/Report.h>
 #include <lumetra/lab/DemoLab.h>
 
 using namespace orbisend;
@@ -107,7 +112,8 @@ void Type(QWidget* page, const char* name, const QString& text) {
 void Choose(QWidget* page, const char* name, const QString& text) {
     auto* box = page->findChild<QComboBox*>(QLatin1String(name));
     QVERIFY2(box, name);
-    const int wanted = box->findText(text);
+    // Entries may carry more after the name (a delivery's price).
+    const int wanted = box->findText(text, Qt::MatchStartsWith);
     QVERIFY2(wanted >= 0, qPrintable(text));
     box->setFocus();
     while (box->currentIndex() < wanted)
@@ -304,15 +310,24 @@ class WizardTest : public QObject {
         QVERIFY2(!country->isEnabled(), "the Swiss service takes Swiss customers only");
     }
 
-    // From the welcome page to the price summary.
-    void ToSummary(CCheckoutWizard* wizard, const QString& delivery, const QString& promo) {
+    void ToAddress(CCheckoutWizard* wizard) {
         WaitForPage(wizard, CCheckoutWizard::kIntroPage);
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kAddressPage);
+    }
+
+    // From the welcome page to the delivery page.
+    void ToShipping(CCheckoutWizard* wizard) {
+        ToAddress(wizard);
         QVERIFY(!wizard->button(QWizard::NextButton)->isEnabled());
         FillAddress(wizard);
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+    }
+
+    // From the welcome page to the price summary.
+    void ToSummary(CCheckoutWizard* wizard, const QString& delivery, const QString& promo) {
+        ToShipping(wizard);
         QWidget* page = wizard->currentPage();
         Choose(page, "deliveryMethod", delivery);
         Type(page, "promoCode", promo);
@@ -519,10 +534,36 @@ private slots:
     void cardOrderArrivesAsEntered() {
         Checkout([this](CCheckoutWizard* wizard) {
             ToPayment(wizard);
+            // Consent to news by e-mail is asked for, not presumed.
+            auto* consent =
+                wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("emailConsent"));
+            QVERIFY(consent && !consent->isChecked());
             PayByCard(wizard, QStringLiteral("4111 1111 1111 1111"));
             WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            // The page sums the order up, and its button says it costs money.
+            auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
+            QVERIFY(ready);
+            QVERIFY2(ready->AddressText().contains(QStringLiteral("Seestrasse 12")) &&
+                         ready->AddressText().contains(QStringLiteral("8001 Zürich")),
+                     qPrintable(ready->AddressText()));
+            QVERIFY2(ready->DeliveryText().startsWith(QStringLiteral("Priority mail")) &&
+                         ready->DeliveryText().contains(FormatMoney(Money{690 * 100}, "CHF")),
+                     qPrintable(ready->DeliveryText()));
+            QCOMPARE(ready->PaymentText(), QStringLiteral("Credit card"));
+            Money total{};
+            wizard->Context().order->get_TotalPrice(&total);
+            QCOMPARE(ready->TotalText(), FormatMoney(total, "CHF"));
+            QCOMPARE(wizard->button(QWizard::CommitButton)->text(),
+                     App().Module().Text(ids::kStrButtonPlaceOrder));
+            QVERIFY(ready->LowResolutionNames().isEmpty());
             Click(wizard, QWizard::CommitButton);
             WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            // The result names the total and what comes next.
+            auto* outcome = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("outcome"));
+            QVERIFY(outcome && outcome->isVisible());
+            QVERIFY2(outcome->text().contains(FormatMoney(total, "CHF")) &&
+                         outcome->text().contains(QStringLiteral("Priority mail")),
+                     qPrintable(outcome->text()));
             auto* clear =
                 wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("clearWorkspace"));
             QVERIFY(clear && clear->isChecked() && clear->isEnabled());
@@ -569,6 +610,7 @@ private slots:
         QCOMPARE(customer->zip, std::string("8001"));
         QCOMPARE(customer->email, std::string("anna@example.ch"));
         QCOMPARE(customer->countryCode, std::string("CH"));
+        QVERIFY(customer->noEmail);
         // The new account is kept for the next session.
         QCOMPARE(frame_->Settings().userName, order->customerUserName);
 
@@ -794,6 +836,136 @@ private slots:
         QCOMPARE(order->total, std::int64_t(0));
         QCOMPARE(order->state, std::string("cancelled"));
         QVERIFY(frame_->SessionRenewalPending());
+    }
+
+    // The address page marks what it needs and says what keeps Next off.
+    void addressPageSaysWhatIsMissing() {
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToAddress(wizard);
+            auto* page = qobject_cast<CWizAddressPage*>(wizard->currentPage());
+            QVERIFY(page);
+            auto* first = page->findChild<QLineEdit*>(QStringLiteral("firstName"));
+            QVERIFY(first);
+            bool marked = false;
+            for (QLabel* l : page->findChildren<QLabel*>())
+                if (l->buddy() == first)
+                    marked = l->text().endsWith(QStringLiteral(" *"));
+            QVERIFY(marked);
+            auto* missing = page->findChild<QLabel*>(QStringLiteral("missing"));
+            QVERIFY(missing && missing->isVisible());
+            // Named as their labels are, in the program's language.
+            auto plain = [this](int id) {
+                return App().Module().Text(id).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+            };
+            const int firstName = ids::kStrAddressGender + 1, city = ids::kStrAddressGender + 5;
+            QVERIFY2(missing->text().contains(plain(firstName)) &&
+                         missing->text().contains(plain(city)),
+                     qPrintable(missing->text()));
+            QVERIFY(!wizard->button(QWizard::NextButton)->isEnabled());
+            FillAddress(wizard);
+            QVERIFY(missing->isHidden());
+            Type(page, "email", QStringLiteral("anna-at-example"));
+            QVERIFY(missing->isVisible());
+            QCOMPARE(missing->text(), App().Module().Text(ids::kStrAddressBadEmail));
+            QVERIFY(!wizard->button(QWizard::NextButton)->isEnabled());
+            Type(page, "email", QStringLiteral("anna@example.ch"));
+            QVERIFY(missing->isHidden());
+            QVERIFY(wizard->button(QWizard::NextButton)->isEnabled());
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(!QTest::currentTestFailed());
+    }
+
+    // A wrong code gets one plain sentence beside the field, no box; the
+    // service's words go to the diagnostic log. The right one then counts.
+    void wrongPromotionCodeIsExplainedBesideTheField() {
+        QStringList runtimeBoxes;
+        lumetra::SetErrorBoxHandler([&runtimeBoxes](const std::string& text) {
+            runtimeBoxes << QString::fromStdString(text);
+        });
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToShipping(wizard);
+            auto* page = qobject_cast<CWizShippingPage*>(wizard->currentPage());
+            QVERIFY(page);
+            // The delivery choices show their prices.
+            auto* methods = page->findChild<QComboBox*>(QStringLiteral("deliveryMethod"));
+            QVERIFY(methods);
+            QVERIFY2(methods->itemText(1).contains(FormatMoney(Money{690 * 100}, "CHF")),
+                     qPrintable(methods->itemText(1)));
+            Type(page, "promoCode", QStringLiteral("NOSUCHCODE"));
+            Click(wizard, QWizard::NextButton);
+            QTRY_VERIFY(wizard->isEnabled());
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kShippingPage));
+            QCOMPARE(page->PromoMessage(), App().Module().Text(ids::kStrPromoRefused));
+            QVERIFY(page->findChild<QLineEdit*>(QStringLiteral("promoCode"))->hasFocus());
+            Type(page, "promoCode", QStringLiteral("WELCOME10"));
+            QVERIFY(page->PromoMessage().isEmpty());
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kPaymentPage);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        });
+        lumetra::SetErrorBoxHandler({});
+        QVERIFY2(runtimeBoxes.isEmpty(), qPrintable(runtimeBoxes.join('\n')));
+        QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
+        QFile log(QString::fromStdString(lumetra::LogFilePath()));
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+        const QString logged = QString::fromUtf8(log.readAll());
+        QVERIFY2(logged.contains(QStringLiteral("CheckPromoCode")), qPrintable(logged));
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("confirmed"));
+        QCOMPARE(order->promoCode, std::string("WELCOME10"));
+    }
+
+    // A 360 x 240 picture on 10 x 15 is marked in the work area and listed
+    // on the ready page, whose way back cancels the order and selects it.
+    void lowResolutionPictureIsShownBeforeTheOrder() {
+        const std::string tiny = (folders_->Root() / "tiny.jpg").string();
+        WritePhoto(tiny, 360, 240);
+        frame_->Items().AddPaths({tiny});
+        CWorkspace& workspace = Workspace();
+        QCOMPARE(workspace.Count(), std::size_t(4));
+        ItemInfo* item = workspace.Model()->At(3);
+        workspace.SetProduct(item, 101);
+        workspace.ItemEdited(item);
+        CItemListModel* model = workspace.Model();
+        const QModelIndex cell = model->index(3, 0);
+        QVERIFY(cell.data(CItemListModel::LowResolutionRole).toBool());
+        QVERIFY(!model->index(0, 0).data(CItemListModel::LowResolutionRole).toBool());
+        QVERIFY2(cell.data(Qt::AccessibleDescriptionRole)
+                     .toString()
+                     .startsWith(App().Module().Text(ids::kStrLowResolution)),
+                 qPrintable(cell.data(Qt::AccessibleDescriptionRole).toString()));
+        const QString column =
+            model->index(3, int(ItemColumn::Quality)).data(Qt::DisplayRole).toString();
+        QVERIFY2(column.startsWith(App().Module().Text(ids::kStrLowResolution)),
+                 qPrintable(column));
+        QCOMPARE(model->headerData(int(ItemColumn::Quality), Qt::Horizontal).toString(),
+                 App().Module().Text(ids::kStrColumnName + int(ItemColumn::Quality)));
+
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
+            QVERIFY(ready);
+            QCOMPARE(ready->LowResolutionNames(), QStringList{QStringLiteral("tiny.jpg")});
+            QVERIFY(ready->ReviewButton()->isVisible());
+            QTest::mouseClick(ready->ReviewButton(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(lab_->requests("Upload").empty());
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(order->state, std::string("cancelled"));
+        QCOMPARE(workspace.Count(), std::size_t(4));
+        QCOMPARE(workspace.SelectedCount(), std::size_t(1));
+        QVERIFY(workspace.Selection()->isRowSelected(3, QModelIndex()));
     }
 
     void droppedUploadConnectionsStillConfirm() {

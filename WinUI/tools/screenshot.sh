@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Takes screenshots of the program under a virtual X server against the demo
-# lab: the splash, the service selection and the main window in English and
-# German, the box for a bad language code, and every page of the checkout
-# wizard in both languages (taken by the wizard test, which drives the pages
-# against a lab of its own).
+# lab: the splash, the service selection, the empty and the full main window
+# in English and German, the box for a bad language code, and every page of
+# the checkout wizard in both languages (taken by the wizard test, which
+# drives the pages against a lab of its own).
 #
 #   WinUI/tools/screenshot.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -77,6 +77,12 @@ for lang in ENU DEU; do
     cp "$photos"/*.jpg "$HOME/Pictures/"
     LANG=C.UTF-8 run "$out/${lang,,}" -L "$lang" -uid demo -pw demo "$photos"/*.jpg
 done
+# The empty work area a new user meets first, with its button to add photos.
+for lang in ENU DEU; do
+    fresh_home
+    LANG=C.UTF-8 run "$scratch/empty-$lang" -L "$lang" -uid demo -pw demo
+    mv "$scratch/empty-$lang-main.png" "$out/${lang,,}-empty.png"
+done
 fresh_home
 status=0
 run "$out/bad-language" -L XX || status=$?
@@ -90,7 +96,8 @@ if [ -x "$wizard_test" ]; then
         fresh_home
         ORBISEND_WIZARD_SHOTS="$out" ORBISEND_WIZARD_LANGUAGE="$lang" xvfb-run --auto-servernum \
             --server-args="-screen 0 1280x800x24" "$wizard_test" \
-            cardOrderArrivesAsEntered abortDuringSlowUploadEndsWithinASecond >/dev/null
+            lowResolutionPictureIsShownBeforeTheOrder cardOrderArrivesAsEntered \
+            abortDuringSlowUploadEndsWithinASecond >/dev/null
     done
     for file in "$out"/checkout-*.png; do
         base="$(basename "$file")"

@@ -38,6 +38,9 @@ void CDetailsListView::setModel(QAbstractItemModel* model) {
     const double scale = std::max(1.0, fontMetrics().averageCharWidth() / kDefaultCharWidth);
     for (int column = 0; column < ColumnLayout::kColumnCount; ++column)
         header()->resizeSection(column, static_cast<int>(kDefaultWidths[column] * scale));
+    for (int column = ColumnLayout::kColumnCount; column < header()->count(); ++column)
+        header()->resizeSection(column, static_cast<int>(kExtraColumnWidth * scale));
+    PlaceExtraColumns();
 }
 
 void CDetailsListView::SortBy(int column) {
@@ -63,10 +66,17 @@ void CDetailsListView::ShowSortMark() {
 
 ColumnLayout CDetailsListView::CurrentLayout() const {
     ColumnLayout layout;
-    for (int i = 0; i < ColumnLayout::kColumnCount; ++i) {
+    for (int i = 0; i < ColumnLayout::kColumnCount; ++i)
         layout.widths[i] =
             static_cast<std::uint16_t>(std::clamp(header()->sectionSize(i), 0, 0xFFFF));
-        layout.order[i] = header()->logicalIndex(i);
+    // The stored order names the nine stored columns only, in their visual
+    // order, wherever later columns were moved.
+    int next = 0;
+    for (int visual = 0; visual < header()->count() && next < ColumnLayout::kColumnCount;
+         ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (logical < ColumnLayout::kColumnCount)
+            layout.order[next++] = logical;
     }
     return layout;
 }
@@ -82,7 +92,16 @@ bool CDetailsListView::ApplyLayout(const ColumnLayout& layout) {
         header()->moveSection(header()->visualIndex(layout.order[visual]), visual);
     for (int i = 0; i < ColumnLayout::kColumnCount; ++i)
         header()->resizeSection(i, layout.widths[i]);
+    PlaceExtraColumns();
     return true;
+}
+
+void CDetailsListView::PlaceExtraColumns() {
+    // The columns after the stored nine are not in the stored layout; they
+    // show right after the name, where they are seen without scrolling.
+    for (int column = ColumnLayout::kColumnCount; column < header()->count(); ++column)
+        header()->moveSection(header()->visualIndex(column),
+                              1 + column - ColumnLayout::kColumnCount);
 }
 
 void CDetailsListView::LoadLayout(const std::filesystem::path& keyFolder) {

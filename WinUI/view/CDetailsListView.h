@@ -18,6 +18,7 @@ public:
                                                                        135, 150, 170, 60};
     // Average character width of the font the default widths were made for.
     static constexpr double kDefaultCharWidth = 5.0;
+    static constexpr int kExtraColumnWidth = 150;
 
     explicit CDetailsListView(QWidget* parent = nullptr);
 
@@ -35,6 +36,7 @@ public:
     void SaveLayout(const std::filesystem::path& keyFolder) const;
 
 private:
+    void PlaceExtraColumns();
     void ShowSortMark();
 
     int sortColumn_ = -1;

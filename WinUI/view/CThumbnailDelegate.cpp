@@ -2,8 +2,11 @@
 
 #include "view/CThumbnailCells.h"
 #include "workspace/CItemListModel.h"
+#include "workspace/LowResolution.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <algorithm>
 
 namespace orbisend {
 
@@ -19,6 +22,14 @@ void CThumbnailDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const bool selected = option.state & QStyle::State_Selected;
     const QRect cell = cells_->CellRect(option.rect);
     cells_->Paint(painter, cell, item, selected, option.palette);
+    if (IsLowResolution(*item) && !item->paperRect.isEmpty()) {
+        // A warning sign in the paper's corner: the print will look blurred.
+        const QRect paper = item->paperRect.translated(cell.topLeft());
+        const int side = std::clamp(std::min(paper.width(), paper.height()) / 3, 16, 32);
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->standardIcon(QStyle::SP_MessageBoxWarning)
+            .paint(painter, QRect(paper.topLeft() + QPoint(3, 3), QSize(side, side)));
+    }
 
     // The file name under the cell, highlighted with the selection.
     const QFontMetrics& metrics = option.fontMetrics;

@@ -12,16 +12,20 @@
 #include "view/CThumbnailListView.h"
 #include "workspace/CThumbnailLoader.h"
 #include "workspace/ItemGeometry.h"
+#include "workspace/LowResolution.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace orbisend {
@@ -80,6 +84,10 @@ CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
     });
     CItemListModel* model = workspace_.Model();
     connect(model, &QAbstractItemModel::rowsInserted, this, itemsChanged);
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int) {
+                firstAdded_ = firstAdded_ < 0 ? first : std::min(firstAdded_, first);
+            });
     connect(model, &QAbstractItemModel::rowsRemoved, this, itemsChanged);
     connect(model, &QAbstractItemModel::modelReset, this, itemsChanged);
     connect(model, &QAbstractItemModel::dataChanged, this, itemsChanged);
@@ -151,6 +159,35 @@ void CWinUIView::SetLoader(CThumbnailLoader* loader) {
     workspace_.SetLoader(loader, this);
 }
 
+void CWinUIView::SetEmptyStateAction(QAction* action) {
+    delete emptyButton_;
+    emptyButton_ = new QPushButton(action->icon(), action->text(), thumbnails_->viewport());
+    emptyButton_->setObjectName(QStringLiteral("EmptyStateButton"));
+    emptyButton_->setAccessibleName(action->text());
+    emptyButton_->setToolTip(action->toolTip());
+    emptyButton_->setDefault(true);
+    QFont font = emptyButton_->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    emptyButton_->setFont(font);
+    connect(emptyButton_, &QPushButton::clicked, action, &QAction::trigger);
+    CItemListModel* model = workspace_.Model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, &CWinUIView::PlaceEmptyStateButton);
+    connect(model, &QAbstractItemModel::modelReset, this, &CWinUIView::PlaceEmptyStateButton);
+    PlaceEmptyStateButton();
+}
+
+void CWinUIView::PlaceEmptyStateButton() {
+    if (!emptyButton_)
+        return;
+    const bool empty = workspace_.Model()->rowCount() == 0;
+    emptyButton_->setVisible(empty);
+    if (!empty)
+        return;
+    emptyButton_->setGeometry(
+        EmptyWorkArea::ActionRect(thumbnails_->viewport()->rect(), emptyButton_->sizeHint()));
+}
+
 void CWinUIView::SetConnection(lumetra::net::ILumetraConnection* connection) {
     workspace_.SetConnection(connection);
 }
@@ -209,6 +246,16 @@ void CWinUIView::RecentreCrops() {
 void CWinUIView::SetZoom(int zoom) {
     settings_->mainViewZoomFactor = ClampZoom(zoom);
     Relayout();
+}
+
+void CWinUIView::ZoomBy(int steps) {
+    const int before = ClampZoom(settings_->mainViewZoomFactor);
+    const int after = ClampZoom(std::clamp(before + steps * 10, 0, 100));
+    if (after == before)
+        return;
+    previousZoom_ = -1;
+    SetZoom(after);
+    ReportZoom();
 }
 
 bool CWinUIView::Relayout() {
@@ -318,9 +365,23 @@ bool CWinUIView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Drop:
         Dropped(static_cast<QDropEvent*>(event));
         return true;
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (watched != thumbnails_->viewport() || !(wheel->modifiers() & Qt::ControlModifier))
+            break;
+        // Ctrl and the wheel zoom, one step a notch, as in image viewers.
+        wheelAngle_ += wheel->angleDelta().y();
+        const int steps = wheelAngle_ / QWheelEvent::DefaultDeltasPerStep;
+        wheelAngle_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+        if (steps != 0)
+            ZoomBy(steps);
+        return true;
+    }
     case QEvent::Resize:
-        if (watched == thumbnails_->viewport())
+        if (watched == thumbnails_->viewport()) {
             ViewportResized();
+            PlaceEmptyStateButton();
+        }
         break;
     default:
         break;
@@ -331,9 +392,29 @@ bool CWinUIView::eventFilter(QObject* watched, QEvent* event) {
 void CWinUIView::OnItemsAdded(int lastRow) {
     QAbstractItemView* view = CurrentView();
     view->setFocus(Qt::OtherFocusReason);
-    const QModelIndex last = workspace_.Model()->index(lastRow, 0);
-    if (last.isValid())
-        view->scrollTo(last);
+    // The first of the pictures just added shows whole; into an empty
+    // area that is the top of the list.
+    const int first = firstAdded_ >= 0 ? std::min(firstAdded_, lastRow) : lastRow;
+    firstAdded_ = -1;
+    if (first == 0) {
+        view->scrollToTop();
+        return;
+    }
+    const QModelIndex shown = workspace_.Model()->index(first, 0);
+    if (shown.isValid())
+        view->scrollTo(shown, QAbstractItemView::EnsureVisible);
+}
+
+void CWinUIView::SelectLowResolution() {
+    std::vector<ItemInfo*> low;
+    CItemListModel* model = workspace_.Model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (IsLowResolution(*model->At(row)))
+            low.push_back(model->At(row));
+    workspace_.DeselectAll();
+    workspace_.SelectItems(low);
+    if (!low.empty())
+        CurrentView()->scrollTo(model->index(model->IndexOf(low.front()), 0));
 }
 
 void CWinUIView::OnPictureDoubleClicked(const QModelIndex& index) {

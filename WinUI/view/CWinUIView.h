@@ -16,6 +16,8 @@
 #include <filesystem>
 
 class QAbstractItemView;
+class QAction;
+class QPushButton;
 class QDropEvent;
 class QMimeData;
 class QStackedLayout;
@@ -50,6 +52,9 @@ public:
     // The loader may be null: items then show their placeholders.
     void SetLoader(CThumbnailLoader* loader);
     void SetConnection(lumetra::net::ILumetraConnection* connection);
+    // The command the empty work area offers as a button.
+    void SetEmptyStateAction(QAction* action);
+    QPushButton* EmptyStateButton() const { return emptyButton_; }
     // Where zoom changes made here are reported (the bottom tab bar).
     void SetZoomReceiver(QObject* receiver) { zoomReceiver_ = receiver; }
 
@@ -58,6 +63,8 @@ public:
     void ApplyMode();
     bool InThumbnailMode() const;
     void SetZoom(int zoom);
+    // One step of 10 up (positive) or down per step, reported to the tab bar.
+    void ZoomBy(int steps);
     // After the display values of the frame group changed: the aspect is
     // kept within 0.5..4, the cells laid out again and repainted.
     void ApplyDisplaySettings();
@@ -69,6 +76,9 @@ public:
     // Adds as a drop without modifier keys, in the background; false when
     // nothing is added.
     bool Paste(const QMimeData* data);
+
+    // Selects the items too small for their prints, alone, and shows the first.
+    void SelectLowResolution();
 
     // Lays the cells out now; false when nothing changed or there is no room.
     bool Relayout();
@@ -97,6 +107,7 @@ private:
     void OnThumbnailReleased(ItemInfo* item);
     void OnImageReadFailed(ItemInfo* item);
     void RecentreCrops();
+    void PlaceEmptyStateButton();
 
     SettingsLocation location_;
     FrameSettings* settings_;
@@ -108,11 +119,16 @@ private:
     CThumbnailListView* thumbnails_ = nullptr;
     CDetailsListView* details_ = nullptr;
     QObject* zoomReceiver_ = nullptr;
+    QPushButton* emptyButton_ = nullptr;
     QTimer relayoutTimer_;
     // Adds of thousands of files change the model at every item: the frame
     // hears of it once per turn of the event loop.
     QTimer itemsChanged_;
     QTimer selectionChanged_;
+    // The first row added since the last notice of added items.
+    int firstAdded_ = -1;
+    // Part notches of a high-resolution wheel, until they make a step.
+    int wheelAngle_ = 0;
     int layoutZoom_ = -1;
     int previousZoom_ = -1;
     bool detailsShown_ = false;

@@ -98,4 +98,12 @@ void EmptyWorkArea::Paint(QPainter* painter, const QRect& area, const QPalette& 
     painter->restore();
 }
 
+QRect EmptyWorkArea::ActionRect(const QRect& area, QSize size) {
+    const int hintHeight = QFontMetrics(QGuiApplication::font()).height() * 2;
+    const int hintTop = area.bottom() - kMargin - hintHeight;
+    // Just above the hint, below the invitation centred over it.
+    const int middle = hintTop - kMargin * 3 / 2;
+    return QRect(QPoint(area.center().x() - size.width() / 2, middle - size.height() / 2), size);
+}
+
 } // namespace orbisend

@@ -10,6 +10,7 @@
 class QPainter;
 class QPalette;
 class QRect;
+class QSize;
 
 namespace orbisend {
 
@@ -27,6 +28,8 @@ public:
     static QFont FittingFont(QFont font, const QRect& area, const QString& text);
 
     void Paint(QPainter* painter, const QRect& area, const QPalette& palette) const;
+    // Where a button of `size` goes: centred, just above the hint.
+    static QRect ActionRect(const QRect& area, QSize size);
 
     const QString& Invitation() const { return invitation_; }
 

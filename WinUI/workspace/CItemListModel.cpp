@@ -1,5 +1,6 @@
 #include "CItemListModel.h"
 
+#include "LowResolution.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 
@@ -46,13 +47,25 @@ QVariant CItemListModel::data(const QModelIndex& index, int role) const {
     ItemInfo* item = index.isValid() ? At(index.row()) : nullptr;
     if (!item)
         return {};
+    const bool low = IsLowResolution(*item);
+    const bool qualityColumn = static_cast<ItemColumn>(index.column()) == ItemColumn::Quality;
     switch (role) {
     case Qt::DisplayRole:
+        if (qualityColumn && low && module_)
+            return module_->Text(ids::kStrLowResolution) + QStringLiteral(" (") +
+                   Text(*item, ItemColumn::Quality) + QLatin1Char(')');
         return Text(*item, static_cast<ItemColumn>(index.column()));
+    case Qt::AccessibleDescriptionRole:
+        return low && module_ ? module_->Text(ids::kStrLowResolutionHint) : QVariant();
+    case LowResolutionRole:
+        return low;
     case Qt::TextAlignmentRole:
         if (static_cast<ItemColumn>(index.column()) == ItemColumn::Quantity)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    case Qt::ToolTipRole:
+        return qualityColumn && low && module_ ? module_->Text(ids::kStrLowResolutionHint)
+                                               : QVariant();
     case ItemRole:
         return QVariant::fromValue(item);
     case IsOriginalRole:
@@ -95,6 +108,10 @@ QString CItemListModel::Text(const ItemInfo& item, ItemColumn column) {
         return QString::fromStdString(item.productName);
     case ItemColumn::Quantity:
         return QString::number(item.quantity);
+    case ItemColumn::Quality:
+        return item.product && item.geometry.optimalDpi > 0
+                   ? QStringLiteral("%1 %").arg(item.quality)
+                   : QString();
     }
     return {};
 }
@@ -121,6 +138,14 @@ bool CItemListModel::Less(const ItemInfo& a, const ItemInfo& b, ItemColumn colum
         return CompareText(a.productName, b.productName, Qt::CaseInsensitive) < 0;
     case ItemColumn::Quantity:
         return a.quantity < b.quantity;
+    case ItemColumn::Quality: {
+        // Items whose quality is not known yet come first.
+        const bool knownA = a.product && a.geometry.optimalDpi > 0;
+        const bool knownB = b.product && b.geometry.optimalDpi > 0;
+        if (knownA != knownB)
+            return !knownA;
+        return a.quality < b.quality;
+    }
     }
     return false;
 }

@@ -1,4 +1,4 @@
-// The order's items in list order, as a table of the nine detail columns.
+// The order's items in list order, as a table of the detail columns.
 // The model owns the records; the work area, the product pane and the
 // checkout reach them through it. Selection lives in a QItemSelectionModel
 // over this model (see CWorkspace).
@@ -25,8 +25,9 @@ enum class ItemColumn {
     ProductGroup,
     Product,
     Quantity,
+    Quality, // after the nine whose layout is stored
 };
-inline constexpr int kItemColumnCount = 9;
+inline constexpr int kItemColumnCount = 10;
 
 class CItemListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -34,9 +35,10 @@ public:
     enum Role {
         ItemRole = Qt::UserRole + 1, // ItemInfo*
         IsOriginalRole,              // bool: the view draws the overlay for the user's own file
+        LowResolutionRole,           // bool: too few pixels for the print
     };
 
-    // Header texts come from `module` (strings 300-308); without one the
+    // Header texts come from `module` (strings 300-309); without one the
     // header shows none.
     explicit CItemListModel(const ResourceModule* module = nullptr, QObject* parent = nullptr);
     ~CItemListModel() override;

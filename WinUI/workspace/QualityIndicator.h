@@ -12,6 +12,10 @@ namespace orbisend {
 
 class QualityIndicator {
 public:
+    // Below this the print looks blurred: the quality bar shows red and the
+    // item is marked as of low resolution.
+    static constexpr std::int32_t kLowLimit = 25;
+
     // Uses the geometry's image, canvas, print size, white-borders mode and
     // optimal resolution. The result is written only on success.
     static GeometryStatus Compute(const PrintGeometry& geometry, std::int32_t* quality);

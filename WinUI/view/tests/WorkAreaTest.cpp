@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 #include <fstream>
 #include <functional>
@@ -320,6 +321,9 @@ private slots:
         header = view_->DetailsView()->header();
         QCOMPARE(header->sectionSize(int(ItemColumn::Name)), 240);
         QCOMPARE(header->logicalIndex(0), int(ItemColumn::Quantity));
+        // The quality column is not one of the stored nine: it shows second.
+        QCOMPARE(header->visualIndex(int(ItemColumn::Quality)), 1);
+        QCOMPARE(header->logicalIndex(2), int(ItemColumn::Name));
     }
 
     void dropOfFilesAndAFolderAsksAboutTheFolder() {
@@ -495,6 +499,47 @@ private slots:
                            Item(0)->paperRect.translated(Cell(0).topLeft()).center());
         QCOMPARE(settings_.mainViewZoomFactor, 30);
         QTRY_COMPARE(tabBar.zooms, QList<int>({100, 30}));
+    }
+
+    // Ctrl and the wheel zoom a step a notch, reported to the tab bar;
+    // the wheel alone scrolls. Pictures added to an empty area show from
+    // the top, whatever the list's length.
+    void ctrlWheelZoomsAndAddedPicturesShowFromTheTop() {
+        ZoomReports tabBar;
+        view_->SetZoomReceiver(&tabBar);
+        view_->SetZoom(20);
+        std::vector<std::string> paths;
+        for (int i = 0; i < 30; ++i)
+            paths.push_back(Picture("many-" + std::to_string(i) + ".jpg", 400, 300));
+        QCOMPARE(Add(paths), 30);
+        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+        Shot();
+        QScrollBar* bar = view_->ThumbnailView()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(Cell(0).top() >= 0);
+
+        auto wheel = [this](int angle, Qt::KeyboardModifiers modifiers) {
+            const QPointF at = Viewport()->rect().center();
+            QWheelEvent event(at, Viewport()->mapToGlobal(at), QPoint(), QPoint(0, angle),
+                              Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(Viewport(), &event);
+        };
+        wheel(120, Qt::ControlModifier);
+        QCOMPARE(settings_.mainViewZoomFactor, 30);
+        wheel(-240, Qt::ControlModifier);
+        QCOMPARE(settings_.mainViewZoomFactor, 10);
+        // A touch pad's small steps add up to one notch.
+        wheel(60, Qt::ControlModifier);
+        QCOMPARE(settings_.mainViewZoomFactor, 10);
+        wheel(60, Qt::ControlModifier);
+        QCOMPARE(settings_.mainViewZoomFactor, 20);
+        QTRY_COMPARE(tabBar.zooms, QList<int>({30, 10, 20}));
+        wheel(-120, Qt::NoModifier);
+        QCOMPARE(settings_.mainViewZoomFactor, 20);
+        for (int i = 0; i < 12; ++i)
+            view_->ZoomBy(1);
+        QCOMPARE(settings_.mainViewZoomFactor, 100);
     }
 
     void clicksSelectWholeItems() {

@@ -1,0 +1,15 @@
+// Whether an item's image has too few pixels for its print: known only once
+// the item has a product whose geometry could be computed.
+#pragma once
+
+#include "ItemInfo.h"
+#include "QualityIndicator.h"
+
+namespace orbisend {
+
+inline bool IsLowResolution(const ItemInfo& item) {
+    return item.product && item.geometry.optimalDpi > 0 &&
+           item.quality < QualityIndicator::kLowLimit;
+}
+
+} // namespace orbisend
