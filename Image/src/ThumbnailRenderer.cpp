@@ -1,5 +1,6 @@
 #include "ThumbnailRenderer.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace lumetra::image {
@@ -25,6 +26,17 @@ RenderStatus ScaledUpright(const PictureInfo& info, const PictureOpener& open, c
         if (!AbortCheckpoint(picture.get(), abort, &checked))
             return ClassifyVipsFailure();
         picture = std::move(checked);
+    }
+    // Decoders without shrink-on-load (HEIF, JPEG XL, PNG, TIFF) hand out the
+    // whole picture: box-shrink it first, as the resize would, so that the
+    // colour conversion works on thumbnail-sized pixels. Alpha is left to
+    // the composition, which must see it unaveraged.
+    if (const int factor = std::min(picture->Xsize / width, picture->Ysize / height) / 2;
+        factor >= 2 && !vips_image_hasalpha(picture.get())) {
+        VipsImage* t = nullptr;
+        if (vips_shrink(picture.get(), &t, factor, factor, nullptr))
+            return ClassifyVipsFailure();
+        picture.reset(t);
     }
     VipsImagePtr rgb;
     VipsImagePtr scaled;
