@@ -12,6 +12,7 @@
 #include "resources/ModuleSearch.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
+#include "workspace/SharedThumbnails.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -169,6 +170,7 @@ void ProcessStart::OpenSettings() {
     auto location = app_.Location();
     location.CreateKeys();
     app_.appSettings.Table().Load(location.KeyFolder());
+    SharedThumbnails::SetWriting(app_.appSettings.thumbnailsWriteShared != 0);
 }
 
 void ProcessStart::LoadStartValues(TokenList& tokens) {

@@ -26,6 +26,7 @@
 #include "view/CWinUIView.h"
 #include "workspace/CThumbnailLoader.h"
 #include "workspace/RemovableMedia.h"
+#include "workspace/SharedThumbnails.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -602,7 +603,10 @@ void CMainFrame::OnPreferences() {
     AppSettings& app = appSettings_ ? *appSettings_ : scratch;
     CPreferencesDialog dialog(module_, location_.KeyFolder(), app, settings_,
                               PreferenceChoices::FromConnection(session_.connection.Get()), this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.DisplayChanged())
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SharedThumbnails::SetWriting(app.thumbnailsWriteShared != 0);
+    if (!dialog.DisplayChanged())
         return;
     // The check marks of the trim margins and the cropped area follow here;
     // the work area follows the signal.
