@@ -30,7 +30,7 @@
 // from them, against the same 1/8 decode floor measured in the same run
 // (goal at most 0.1x).
 //
-// HEIC: 40 phone photos of 4032 x 3024 (HEVC, eight distinct and hard
+// HEIC: 40 phone photos of 4032 x 3024 (HEVC, two distinct and hard
 // links), loaded at 160 x 160 with an empty cache, against libvips' own
 // heifload decoding the same files into memory on two threads.
 #include "CThumbnailLoader.h"
@@ -66,6 +66,7 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kDistinct = 8;
+constexpr int kHeicDistinct = 2;
 constexpr int kVisible = 40;
 constexpr int kScreens = 5;
 constexpr QSize kThumbnailBox(160, 160);
@@ -84,11 +85,12 @@ std::string FilePath(const fs::path& folder, int index, const char* extension = 
 }
 
 // Phone photos: HEVC-coded HEIC files of 4032 x 3024 made from camera-like
-// JPEGs, eight distinct and hard links for the rest.
+// JPEGs, two distinct (x265 takes minutes for each) and hard links for the
+// rest.
 void PrepareHeicFolder(const fs::path& folder, int count) {
     const fs::path heic = folder / "heic";
     fs::create_directories(heic);
-    for (int i = 0; i < kDistinct; ++i) {
+    for (int i = 0; i < kHeicDistinct; ++i) {
         const std::string path = FilePath(heic, i, "heic");
         if (fs::exists(path))
             continue;
@@ -109,7 +111,7 @@ void PrepareHeicFolder(const fs::path& folder, int count) {
     for (int i = kDistinct; i < count; ++i) {
         const std::string path = FilePath(heic, i, "heic");
         if (!fs::exists(path))
-            fs::create_hard_link(FilePath(heic, i % kDistinct, "heic"), path);
+            fs::create_hard_link(FilePath(heic, i % kHeicDistinct, "heic"), path);
     }
 }
 

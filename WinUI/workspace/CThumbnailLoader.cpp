@@ -30,6 +30,7 @@ constexpr std::chrono::milliseconds kFailurePause{100};
 // The queue's mutex is held only for a few list operations.
 constexpr std::chrono::milliseconds kClearWait{10000};
 constexpr int kLoaderThreads = 2;
+constexpr int kLargestWrittenEntry = 256; // the "large" size of the shared cache
 constexpr int kPlaceholderShare = 80; // percent of the way from button face to background
 // What a button looks like when no GUI application gives a palette.
 constexpr QRgb kDefaultButtonFace = qRgb(0xF0, 0xF0, 0xF0);
@@ -167,8 +168,11 @@ HRESULT CThumbnailLoader::MakeThumbnail(ILumetraImage* image, const ThumbnailReq
         *realHeight = at.height();
         return lumetra::S_OK;
     }
+    // Entries up to the large size cost no more to draw than the box: a
+    // camera JPEG decodes at 1/8 either way. Larger ones would decode more,
+    // so large boxes are only read from the cache.
     const SharedThumbnails::Flavour* flavour = SharedThumbnails::FlavourFor(longSide);
-    if (!flavour || !SharedThumbnails::Writing())
+    if (!flavour || flavour->side > kLargestWrittenEntry || !SharedThumbnails::Writing())
         return DrawWithImage(image, request.box, request, abortFlag, out, realWidth, realHeight);
 
     // Entries are never larger than the picture itself.

@@ -8,8 +8,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -220,11 +221,11 @@ bool SharedThumbnails::Store(const std::string& path, const Flavour& flavour,
     if (!CreatePrivateFolders(std::filesystem::path(QFileInfo(target).path().toStdString())))
         return false;
 
-    // QSaveFile writes beside the target and renames over it, so a reader
-    // never sees half an entry.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // Written beside the target (QTemporaryFile makes it with mode 0600) and
+    // renamed over it, so that a reader never sees half an entry. No sync to
+    // disk: an entry lost in a crash is only a thumbnail to make again.
+    QTemporaryFile file(QFileInfo(target).path() + QStringLiteral("/.orbisend-XXXXXX.png"));
+    if (!file.open())
         return false;
     // The keys go on the image: QImageWriter::setText would split them at
     // their first colon.
@@ -234,11 +235,13 @@ bool SharedThumbnails::Store(const std::string& path, const Flavour& flavour,
     entry.setText(QStringLiteral("Thumb::Size"), QString::number(stamp.size));
     entry.setText(QStringLiteral("Software"), QStringLiteral("Orbisend"));
     QImageWriter writer(&file, "png");
-    if (!writer.write(entry)) {
-        file.cancelWriting();
+    if (!writer.write(entry) || !file.flush())
         return false;
-    }
-    return file.commit();
+    file.close();
+    // rename(2) replaces an entry already there in one step; the temporary
+    // file object then has nothing left to remove.
+    return ::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target).constData()) == 0;
 }
 
 void SharedThumbnails::SetWriting(bool enabled) {
