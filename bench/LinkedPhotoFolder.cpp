@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <filesystem>
 
 namespace orbisend::bench {
@@ -58,6 +59,11 @@ std::vector<std::string> MakeLinkedPhotoFolder(const LinkedPhotoFolder& wanted) 
         names.push_back(name.string());
     }
     return names;
+}
+
+void UseEmptyThumbnailCache() {
+    static QTemporaryDir cache; // removed with everything in it at exit
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
 }
 
 } // namespace orbisend::bench

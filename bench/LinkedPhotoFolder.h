@@ -22,4 +22,9 @@ struct LinkedPhotoFolder {
 // Makes what is missing and returns every name, in order.
 std::vector<std::string> MakeLinkedPhotoFolder(const LinkedPhotoFolder& wanted);
 
+// Points the desktop's shared thumbnail cache ($XDG_CACHE_HOME) at an empty
+// folder of the run, so that every run starts cold and the user's cache is
+// never written. Call before anything makes a thumbnail.
+void UseEmptyThumbnailCache();
+
 } // namespace orbisend::bench

@@ -147,6 +147,7 @@ BENCHMARK(BM_BrowseCameraFolder)->Iterations(1)->UseManualTime()->Unit(benchmark
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseEmptyThumbnailCache();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -22,9 +22,21 @@
 // Budget: five screens of 40 items asked for in turn from a loader held to
 // the 10 MiB minimum budget, with the trimmer's own period; the resident
 // bytes at their peak and after the trimmer's next pass.
+//
+// The desktop's shared thumbnail cache lives in DIR/cache for the run
+// ($XDG_CACHE_HOME). The visible case above runs with an empty cache and
+// leaves its entries there, as the program does. Warm: every one of the
+// 1,000 files has a shared thumbnail; the same 40 visible items are shown
+// from them, against the same 1/8 decode floor measured in the same run
+// (goal at most 0.1x).
+//
+// HEIC: 40 phone photos of 4032 x 3024 (HEVC, two distinct and hard
+// links), loaded at 160 x 160 with an empty cache, against libvips' own
+// heifload decoding the same files into memory on two threads.
 #include "CThumbnailLoader.h"
 #include "CameraLikeJpeg.h"
 #include "ItemInfo.h"
+#include "SharedThumbnails.h"
 #include "VipsImageHandle.h"
 #include "common/RegisteredMessages.h"
 
@@ -54,6 +66,7 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kDistinct = 8;
+constexpr int kHeicDistinct = 2;
 constexpr int kVisible = 40;
 constexpr int kScreens = 5;
 constexpr QSize kThumbnailBox(160, 160);
@@ -65,10 +78,41 @@ constexpr int kShrink = 8;
     std::exit(2);
 }
 
-std::string FilePath(const fs::path& folder, int index) {
+std::string FilePath(const fs::path& folder, int index, const char* extension = "jpg") {
     char name[32];
-    std::snprintf(name, sizeof name, "photo-%04d.jpg", index);
+    std::snprintf(name, sizeof name, "photo-%04d.%s", index, extension);
     return (folder / name).string();
+}
+
+// Phone photos: HEVC-coded HEIC files of 4032 x 3024 made from camera-like
+// JPEGs, two distinct (x265 takes minutes for each) and hard links for the
+// rest.
+void PrepareHeicFolder(const fs::path& folder, int count) {
+    const fs::path heic = folder / "heic";
+    fs::create_directories(heic);
+    for (int i = 0; i < kHeicDistinct; ++i) {
+        const std::string path = FilePath(heic, i, "heic");
+        if (fs::exists(path))
+            continue;
+        std::printf("writing %s (4032 x 3024)...\n", path.c_str());
+        std::fflush(stdout);
+        const std::string jpeg = FilePath(heic, i, "jpg");
+        lumetra::bench::WriteCameraLikeJpeg(jpeg, 4032, 3024, false);
+        VipsImage* raw = vips_image_new_from_file(jpeg.c_str(), nullptr);
+        if (!raw)
+            Fail(std::string("load: ") + vips_error_buffer());
+        lumetra::image::VipsImagePtr picture(raw);
+        const std::string partial = path + ".part.heic";
+        if (vips_heifsave(picture.get(), partial.c_str(), "Q", 80, nullptr))
+            Fail(std::string("heifsave: ") + vips_error_buffer());
+        fs::rename(partial, path);
+        fs::remove(jpeg);
+    }
+    for (int i = kDistinct; i < count; ++i) {
+        const std::string path = FilePath(heic, i, "heic");
+        if (!fs::exists(path))
+            fs::create_hard_link(FilePath(heic, i % kHeicDistinct, "heic"), path);
+    }
 }
 
 void PrepareFolder(const fs::path& folder) {
@@ -116,9 +160,12 @@ public:
 std::unique_ptr<ItemInfo> MakeItem(Owner* owner, const std::string& path) {
     auto item = std::make_unique<ItemInfo>();
     item->owner = owner;
+    lumetra::RECT rect{};
     if (lumetra::CreateInstance(lumetra::image::kImageProgId, &item->image) != lumetra::S_OK ||
-        item->image->put_PathName(path) != lumetra::S_OK)
+        item->image->put_PathName(path) != lumetra::S_OK ||
+        item->image->get_Rect(&rect) != lumetra::S_OK)
         Fail("cannot open " + path);
+    item->imageRect = {rect.left, rect.top, rect.right, rect.bottom};
     return item;
 }
 
@@ -154,7 +201,20 @@ Timing Measure(const std::function<void()>& work) {
     return {Milliseconds(Clock::now() - start), ProcessorMilliseconds() - processor};
 }
 
-Timing FloorRun(const std::vector<std::string>& paths) {
+// Opens one file for decoding; non-zero on failure, as libvips answers.
+using Decoder = int (*)(const char* path, VipsImage** out);
+
+int DecodeJpegAtOneEighth(const char* path, VipsImage** out) {
+    return vips_jpegload(path, out, "shrink", kShrink, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+}
+
+// libvips' own HEIF decoder: the whole picture.
+int DecodeHeif(const char* path, VipsImage** out) {
+    return vips_heifload(path, out, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+}
+
+// The files decoded into memory on kDecodeThreads threads.
+Timing FloorRun(const std::vector<std::string>& paths, Decoder decode = DecodeJpegAtOneEighth) {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::thread> threads;
@@ -164,8 +224,7 @@ Timing FloorRun(const std::vector<std::string>& paths) {
         threads.emplace_back([&] {
             for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
                 VipsImage* raw = nullptr;
-                if (vips_jpegload(paths[i].c_str(), &raw, "shrink", kShrink, "access",
-                                  VIPS_ACCESS_SEQUENTIAL, nullptr)) {
+                if (decode(paths[i].c_str(), &raw)) {
                     failed = true;
                     return;
                 }
@@ -184,7 +243,43 @@ Timing FloorRun(const std::vector<std::string>& paths) {
     return timing;
 }
 
-Timing LoaderRun(const std::vector<std::string>& paths, std::uint64_t* residentBytes) {
+void EmptySharedCache() {
+    std::error_code ignored;
+    fs::remove_all(SharedThumbnails::Root().toStdString(), ignored);
+}
+
+// Shared thumbnails for every file, as a file manager would have left them:
+// each distinct picture drawn once, stored under every file's own name.
+void FillSharedCache(const fs::path& folder) {
+    const SharedThumbnails::Flavour* flavour =
+        SharedThumbnails::FlavourFor(std::max(kThumbnailBox.width(), kThumbnailBox.height()));
+    std::vector<QImage> drawn;
+    for (int i = 0; i < kDistinct; ++i) {
+        lumetra::ComPtr<lumetra::image::ILumetraImage> image;
+        lumetra::image::HBITMAP raw = nullptr;
+        lumetra::LONG width = 0, height = 0;
+        if (lumetra::CreateInstance(lumetra::image::kImageProgId, &image) != lumetra::S_OK ||
+            image->put_PathName(FilePath(folder, i)) != lumetra::S_OK ||
+            image->GetThumbnailImage(flavour->side, flavour->side, 0xFFFFFF, 1, &raw, &width,
+                                     &height) != lumetra::S_OK)
+            Fail("cannot draw " + FilePath(folder, i));
+        auto bitmap = lumetra::ComPtr<lumetra::image::ILumetraBitmap>::Adopt(raw);
+        lumetra::LONG stride = 0;
+        const std::uint8_t* bits = nullptr;
+        bitmap->get_Stride(&stride);
+        bitmap->get_Bits(&bits);
+        const QImage box(bits, flavour->side, flavour->side, stride, QImage::Format_RGB888);
+        drawn.push_back(box.copy((flavour->side - width) / 2, (flavour->side - height) / 2, width,
+                                 height));
+    }
+    for (int i = 0; i < kFiles; ++i) {
+        if (!SharedThumbnails::Store(FilePath(folder, i), *flavour, drawn[i % kDistinct]))
+            Fail("cannot store a shared thumbnail");
+    }
+}
+
+Timing LoaderRun(const std::vector<std::string>& paths, std::uint64_t* residentBytes,
+                 std::uint64_t* sharedHits = nullptr) {
     Owner owner;
     std::vector<std::unique_ptr<ItemInfo>> items;
     for (const std::string& path : paths)
@@ -197,6 +292,8 @@ Timing LoaderRun(const std::vector<std::string>& paths, std::uint64_t* residentB
         WaitFor([&] { return owner.ready == static_cast<int>(items.size()); });
     });
     *residentBytes = loader.ResidentBytes();
+    if (sharedHits)
+        *sharedHits = loader.Loads().shared;
     loader.Stop();
     return timing;
 }
@@ -270,6 +367,8 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The run's own shared thumbnail cache, never the user's.
+    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((folder / "cache").string()));
     QGuiApplication app(argc, argv);
     if (VIPS_INIT(argv[0]))
         Fail("libvips would not start");
@@ -293,10 +392,12 @@ int main(int argc, char** argv) {
         visible.push_back(FilePath(folder, i));
     std::uint64_t resident = 0;
     FloorRun(visible);
+    EmptySharedCache();
     LoaderRun(visible, &resident);
     std::vector<Timing> floors, loads;
     for (int run = 0; run < runs; ++run) {
         floors.push_back(FloorRun(visible));
+        EmptySharedCache();
         loads.push_back(LoaderRun(visible, &resident));
     }
     const Timing floor = Median(floors);
@@ -311,6 +412,53 @@ int main(int argc, char** argv) {
     std::printf("  thumbnail memory %.2f MiB of a default budget of %.0f MiB\n",
                 resident / 1048576.0, CThumbnailLoader::DefaultBudget() / 1048576.0);
 
+    // Warm: the desktop has a thumbnail of every file.
+    EmptySharedCache();
+    const Timing filling = Measure([&] { FillSharedCache(folder); });
+    std::printf("shared thumbnails written for %d files: %.0f ms\n", kFiles, filling.wall);
+    std::uint64_t hits = 0;
+    LoaderRun(visible, &resident, &hits);
+    std::vector<Timing> warmFloors, warmLoads;
+    for (int run = 0; run < runs; ++run) {
+        warmFloors.push_back(FloorRun(visible));
+        warmLoads.push_back(LoaderRun(visible, &resident, &hits));
+    }
+    const Timing warmFloor = Median(warmFloors);
+    const Timing warm = Median(warmLoads);
+    std::printf("visible %d of %d from the shared thumbnail cache (%llu of %d served from it, "
+                "median of %d runs):\n",
+                kVisible, kFiles, static_cast<unsigned long long>(hits), kVisible, runs);
+    std::printf("  wall:      loader %.1f ms; floor (1/%d decode) %.0f ms; ratio %.3f "
+                "(goal 0.10)\n",
+                warm.wall, kShrink, warmFloor.wall, warm.wall / warmFloor.wall);
+    std::printf("  processor: loader %.1f ms; floor %.0f ms; ratio %.3f\n", warm.processor,
+                warmFloor.processor, warm.processor / warmFloor.processor);
+
+    // HEIC phone photos, cold, against libvips' own decoder.
+    PrepareHeicFolder(folder, kVisible);
+    std::vector<std::string> phones;
+    for (int i = 0; i < kVisible; ++i)
+        phones.push_back(FilePath(folder / "heic", i, "heic"));
+    SharedThumbnails::SetWriting(false);
+    EmptySharedCache();
+    FloorRun(phones, DecodeHeif);
+    LoaderRun(phones, &resident);
+    std::vector<Timing> heifFloors, heifLoads;
+    for (int run = 0; run < runs; ++run) {
+        heifFloors.push_back(FloorRun(phones, DecodeHeif));
+        heifLoads.push_back(LoaderRun(phones, &resident));
+    }
+    SharedThumbnails::SetWriting(true);
+    const Timing heifFloor = Median(heifFloors);
+    const Timing heif = Median(heifLoads);
+    std::printf("visible %d HEIC photos of 4032x3024 at %dx%d (median of %d runs):\n", kVisible,
+                kThumbnailBox.width(), kThumbnailBox.height(), runs);
+    std::printf("  wall:      loader %.0f ms; heifload (%d threads) %.0f ms; ratio %.2f\n",
+                heif.wall, kDecodeThreads, heifFloor.wall, heif.wall / heifFloor.wall);
+    std::printf("  processor: loader %.0f ms; heifload %.0f ms; ratio %.2f\n", heif.processor,
+                heifFloor.processor, heif.processor / heifFloor.processor);
+
+    EmptySharedCache();
     BudgetPass(folder);
 
     rusage usage{};

@@ -186,6 +186,7 @@ BENCHMARK(BM_ScrollFiveThousandItems)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    bench::UseEmptyThumbnailCache();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     std::printf("command: %s", argv[0]);

@@ -151,6 +151,15 @@ protected:
                 "--zip",        "3000"};
     }
 
+    // "order --yes", the customer, then the photo words.
+    std::vector<std::string> orderArguments(const std::vector<std::string>& photos) const {
+        std::vector<std::string> args = {"order", "--yes"};
+        for (auto& f : customerFlags())
+            args.push_back(f);
+        args.insert(args.end(), photos.begin(), photos.end());
+        return args;
+    }
+
     // No order of the lab may be left open.
     void expectNothingHalfDone() {
         for (const lab::StoredOrder& order : lab_->store().orders())
@@ -288,6 +297,97 @@ TEST_F(OrderEndToEndTest, AThreePhotoOrderPaidByCardArrivesPrintReady) {
     // The print files were temporary.
     for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_FALSE(entry.path().filename().string().starts_with("lumetra-")) << entry.path();
+}
+
+// The formats phones write today go through the same road as JPEG; the lab
+// receives a baseline sRGB JPEG, upright, with the camera's tags.
+TEST_F(OrderEndToEndTest, PhonePhotosAreQuotedAndOrderedAsBaselineJpegs) {
+    struct PhoneFile {
+        const char* name;
+        const char* saver; // libvips saver options after the file name
+    } files[] = {{"IMG_0001.heic", "[Q=85]"},
+                 {"IMG_0002.avif", "[Q=85,compression=av1,effort=0]"},
+                 {"IMG_0003.webp", "[Q=85]"},
+                 {"IMG_0004", "[Q=85,compression=hevc]"}}; // a HEIC without its ending
+    std::vector<std::string> paths;
+    for (const PhoneFile& file : files) {
+        std::string jpeg = photo("source.jpg", 1200, 900);
+        fs::path path = folder_ / "photos" / file.name;
+        VipsImage* in = vips_image_new_from_file(jpeg.c_str(), nullptr);
+        ASSERT_NE(in, nullptr);
+        const std::string target =
+            (std::string(file.name).find('.') == std::string::npos ? path.string() + ".heic"
+                                                                    : path.string()) +
+            file.saver;
+        ASSERT_EQ(vips_image_write_to_file(in, target.c_str(), nullptr), 0) << vips_error_buffer();
+        g_object_unref(in);
+        if (!fs::exists(path))
+            fs::rename(path.string() + ".heic", path);
+        paths.push_back(path.string());
+    }
+
+    ProgramResult quote = lumetra({"quote", paths[0] + "?product=101"});
+    ASSERT_EQ(quote.exitCode, 0) << quote.out << quote.err;
+
+    std::vector<std::string> words;
+    for (const std::string& path : paths)
+        words.push_back(path + "?product=101");
+    ProgramResult run = lumetra(orderArguments(words));
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_search(run.out, m, std::regex("Order (\\S+) confirmed: 4 images uploaded")))
+        << run.out;
+    std::optional<lab::StoredOrder> order = lab_->store().order(m[1].str());
+    ASSERT_TRUE(order);
+    ASSERT_EQ(order->items.size(), 4u);
+    std::optional<std::pair<int, int>> firstSize;
+    for (const lab::StoredItem& item : order->items) {
+        ASSERT_TRUE(item.upload);
+        std::ifstream in(item.upload->path, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_GT(bytes.size(), 4u);
+        EXPECT_EQ(bytes[0], 0xFF);
+        EXPECT_EQ(bytes[1], 0xD8);
+        // Baseline: a SOF0 frame header and no progressive one.
+        bool sof0 = false, other = false;
+        for (std::size_t i = 2; i + 1 < bytes.size() && !(bytes[i] == 0xFF && bytes[i + 1] == 0xDA);
+             ++i) {
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+                sof0 = true;
+            if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC1 || bytes[i + 1] == 0xC2))
+                other = true;
+        }
+        EXPECT_TRUE(sof0 && !other);
+        VipsImage* printed = vips_image_new_from_file(item.upload->path.c_str(), nullptr);
+        ASSERT_NE(printed, nullptr);
+        EXPECT_EQ(vips_image_get_bands(printed), 3);
+        EXPECT_EQ(vips_image_get_format(printed), VIPS_FORMAT_UCHAR);
+        EXPECT_EQ(vips_image_guess_interpretation(printed), VIPS_INTERPRETATION_sRGB);
+        // The same product and the same upright size give the same print file.
+        std::pair<int, int> size{vips_image_get_width(printed), vips_image_get_height(printed)};
+        if (!firstSize)
+            firstSize = size;
+        EXPECT_EQ(size, *firstSize);
+        g_object_unref(printed);
+        auto tags = Exiv2::ImageFactory::open(item.upload->path);
+        tags->readMetadata();
+        EXPECT_EQ(tags->exifData()["Exif.Image.Model"].toString(), "LX-100");
+    }
+
+    // A phone photo cut short stops the run before an order exists, as a
+    // cut JPEG does.
+    fs::path cut = folder_ / "photos" / "cut.heic";
+    fs::copy_file(paths[0], cut);
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    const std::size_t ordersBefore = lab_->store().orders().size();
+    ProgramResult refused = lumetra(orderArguments({cut.string()}));
+    EXPECT_NE(refused.exitCode, 0);
+    const std::string last = LastLine(refused.err);
+    EXPECT_TRUE(last.find("cut.heic: cannot be decoded") != std::string::npos ||
+                last.find("cut.heic: not an image we can read") != std::string::npos)
+        << refused.err;
+    EXPECT_EQ(lab_->store().orders().size(), ordersBefore);
 }
 
 TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {

@@ -23,3 +23,17 @@ vips copy "$tmp/rgb.v" "$out/tiled.tif[tile,tile-width=16,tile-height=16,compres
 vips copy "$tmp/rgb.v" "$out/jpeg.tif[compression=jpeg]"
 vips magicksave "$tmp/rgb.v" "$out/rgb.bmp" --format bmp
 vips magicksave "$tmp/grey.v" "$out/grey.bmp" --format bmp
+# The formats of phones and newer cameras, whole and damaged: cut short, and
+# with their coded data scrambled behind an intact header.
+vips copy "$tmp/rgb.v" "$out/photo.heic[Q=50]"
+vips copy "$tmp/rgb.v" "$out/photo.avif[Q=50,compression=av1,effort=0]"
+vips copy "$tmp/rgb.v" "$out/photo.webp[Q=50]"
+vips copy "$tmp/rgba.v" "$out/alpha.webp[Q=50]"
+vips copy "$tmp/rgb.v" "$out/photo.jxl[Q=50]"
+for f in photo.heic photo.avif photo.webp photo.jxl; do
+  size=$(stat -c %s "$out/$f")
+  head -c $((size / 2)) "$out/$f" > "$out/cut-$f"
+  cp "$out/$f" "$out/scrambled-$f"
+  printf '\xde\xad\xbe\xef\xde\xad\xbe\xef' |
+    dd of="$out/scrambled-$f" bs=1 seek=$((size * 2 / 3)) conv=notrunc status=none
+done

@@ -32,6 +32,11 @@ bool StartLibraries() {
     vips_cache_set_max(0);
     vips_cache_set_max_files(0);
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+#ifdef EXV_ENABLE_BMFF
+    // HEIF and AVIF keep their EXIF block in ISO media boxes, which exiv2
+    // reads only when asked to.
+    Exiv2::enableBMFF(true);
+#endif
     // XMP parsing initialises global state; do it once, before any thread
     // reads metadata.
     Exiv2::XmpParser::initialize();

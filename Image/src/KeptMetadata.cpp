@@ -1,7 +1,9 @@
 #include "KeptMetadata.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
+#include <fstream>
 #include <new>
 
 namespace lumetra::image {
@@ -39,16 +41,85 @@ MetadataItem ItemOf(const Exiv2::Exifdatum& datum, bool inExifIfd) {
     return item;
 }
 
+// An EXIF block larger than this is no camera's.
+constexpr std::uint64_t kMaxExifBlockBytes = std::uint64_t{16} << 20;
+
+std::uint64_t BigEndian(const unsigned char* b, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | b[i];
+    return value;
+}
+
+// The TIFF-structured EXIF block of a JPEG XL file, which exiv2 does not
+// read: the payload of the container's "Exif" box after its 4-byte offset
+// to the TIFF header. Empty for a bare code stream or a damaged box list.
+std::vector<unsigned char> JxlExifBlock(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[16];
+    if (!in.read(reinterpret_cast<char*>(head), 12) ||
+        std::memcmp(head, "\0\0\0\x0CJXL \r\n\x87\n", 12) != 0)
+        return {};
+    for (int boxes = 0; boxes < 64; ++boxes) {
+        if (!in.read(reinterpret_cast<char*>(head), 8))
+            return {};
+        std::uint64_t size = BigEndian(head, 4);
+        std::uint64_t headerSize = 8;
+        if (size == 1) {
+            if (!in.read(reinterpret_cast<char*>(head + 8), 8))
+                return {};
+            size = BigEndian(head + 8, 8);
+            headerSize = 16;
+        }
+        if (size != 0 && size < headerSize)
+            return {};
+        if (std::memcmp(head + 4, "Exif", 4) == 0) {
+            if (size == 0 || size - headerSize < 4 || size - headerSize > kMaxExifBlockBytes)
+                return {};
+            std::vector<unsigned char> payload(size - headerSize);
+            if (!in.read(reinterpret_cast<char*>(payload.data()),
+                         static_cast<std::streamsize>(payload.size())))
+                return {};
+            const std::uint64_t offset = BigEndian(payload.data(), 4);
+            if (offset > payload.size() - 4)
+                return {};
+            return std::vector<unsigned char>(payload.begin() + 4 + static_cast<long>(offset),
+                                              payload.end());
+        }
+        if (size == 0) // the last box runs to the end of the file
+            return {};
+        in.seekg(static_cast<std::streamoff>(size - headerSize), std::ios::cur);
+    }
+    return {};
+}
+
+// The EXIF values of a picture file: what exiv2 reads from it, or for
+// JPEG XL the block of its Exif box.
+Exiv2::ExifData ReadExif(const std::string& path) {
+    try {
+        auto image = Exiv2::ImageFactory::open(path, false);
+        if (image.get()) {
+            image->readMetadata();
+            return image->exifData();
+        }
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const Exiv2::AnyError&) {
+        // Not a file type exiv2 knows; JPEG XL is tried below.
+    }
+    Exiv2::ExifData exif;
+    std::vector<unsigned char> block = JxlExifBlock(path);
+    if (!block.empty())
+        Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+    return exif;
+}
+
 } // namespace
 
 KeptMetadata ReadKeptMetadata(const std::string& path) {
     KeptMetadata items;
     try {
-        auto image = Exiv2::ImageFactory::open(path, false);
-        if (!image.get())
-            return items;
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
+        const Exiv2::ExifData exif = ReadExif(path);
         for (std::uint16_t tag : kKeptTags) {
             if (const auto* datum = FindDatum(exif, tag, kMainGroup)) {
                 items.push_back(ItemOf(*datum, false));

@@ -5,6 +5,7 @@
 #include "JpegFrame.h"
 #include "PixelOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -47,19 +48,6 @@ bool ReadFully(int fd, void* buffer, std::size_t size) {
     return true;
 }
 
-std::optional<PictureFormat> FormatOf(const unsigned char* b, std::size_t n) {
-    if (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
-        return PictureFormat::Jpeg;
-    if (n >= 8 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0)
-        return PictureFormat::Png;
-    if (n >= 4 && (std::memcmp(b, "II*\0", 4) == 0 || std::memcmp(b, "MM\0*", 4) == 0 ||
-                   std::memcmp(b, "II+\0", 4) == 0 || std::memcmp(b, "MM\0+", 4) == 0))
-        return PictureFormat::Tiff;
-    if (n >= 26 && b[0] == 'B' && b[1] == 'M')
-        return PictureFormat::Bmp;
-    return std::nullopt;
-}
-
 // Opens without blocking (a FIFO must not hang the caller), accepts regular
 // files only, and recognises the format from the first bytes.
 OpenedFile Recognise(const std::string& path, std::vector<unsigned char>* header) {
@@ -74,10 +62,11 @@ OpenedFile Recognise(const std::string& path, std::vector<unsigned char>* header
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return result;
     result.size = st.st_size;
-    header->resize(static_cast<std::size_t>(std::min<off_t>(st.st_size, 64)));
+    header->resize(static_cast<std::size_t>(
+        std::min<off_t>(st.st_size, static_cast<off_t>(kPictureSniffBytes))));
     if (!ReadFully(fd.get(), header->data(), header->size()))
         return result;
-    result.format = FormatOf(header->data(), header->size());
+    result.format = SniffPictureKind(header->data(), header->size());
     if (result.format)
         result.status = OpenStatus::Ok;
     return result;
@@ -181,8 +170,9 @@ bool HasFlag(VipsImage* image, const char* name) {
            vips_image_get_int(image, name, &value) == 0 && value != 0;
 }
 
-// Progressive JPEGs keep every DCT coefficient (at any shrink) and
-// interlaced PNGs every pixel until the last pass is read.
+// Progressive JPEGs keep every DCT coefficient (at any shrink), interlaced
+// PNGs every pixel until the last pass is read, and the HEIF, WebP and JPEG
+// XL decoders the whole picture.
 std::int64_t BufferedBytes(const std::string& path, VipsImage* image, PictureFormat format) {
     const std::int64_t pixels = std::int64_t{image->Xsize} * image->Ysize;
     if (format == PictureFormat::Jpeg && HasFlag(image, "jpeg-multiscan")) {
@@ -191,9 +181,24 @@ std::int64_t BufferedBytes(const std::string& path, VipsImage* image, PictureFor
             return CoefficientBytes(frame);
         return pixels * image->Bands * 2; // every component at full size
     }
+    const auto pel = static_cast<std::int64_t>(VIPS_IMAGE_SIZEOF_PEL(image));
     if (format == PictureFormat::Png && HasFlag(image, "interlaced"))
-        return pixels * static_cast<std::int64_t>(VIPS_IMAGE_SIZEOF_PEL(image));
+        return pixels * pel;
+    // These decoders hand out nothing before the whole picture is decoded;
+    // libheif holds its own planes beside the interleaved picture.
+    if (format == PictureFormat::Heif || format == PictureFormat::Avif)
+        return pixels * pel * 3 / 2;
+    if (format == PictureFormat::WebP || format == PictureFormat::Jxl)
+        return pixels * pel;
     return 0;
+}
+
+// HEIF's own transform boxes and JPEG XL's orientation field are applied by
+// their decoders; an EXIF orientation these files also carry must not turn
+// the picture a second time.
+bool DecoderTurnsUpright(PictureFormat format) {
+    return format == PictureFormat::Heif || format == PictureFormat::Avif ||
+           format == PictureFormat::Jxl;
 }
 
 } // namespace
@@ -219,6 +224,14 @@ const char* MimeTypeName(PictureFormat format) {
         return "image/tiff";
     case PictureFormat::Bmp:
         return "image/bmp";
+    case PictureFormat::Heif:
+        return "image/heif";
+    case PictureFormat::Avif:
+        return "image/avif";
+    case PictureFormat::WebP:
+        return "image/webp";
+    case PictureFormat::Jxl:
+        return "image/jxl";
     }
     return "";
 }
@@ -242,6 +255,21 @@ OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink
         break;
     case PictureFormat::Bmp:
         return OpenBmp(path, out);
+    case PictureFormat::Heif:
+    case PictureFormat::Avif:
+        // libheif turns the picture upright itself (the file's irot and imir
+        // boxes) and libvips then drops the EXIF orientation.
+        failed = vips_heifload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                               kFailOn, nullptr);
+        break;
+    case PictureFormat::WebP:
+        failed = vips_webpload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "scale",
+                               1.0 / std::max(shrink, 1), "fail_on", kFailOn, nullptr);
+        break;
+    case PictureFormat::Jxl:
+        failed = vips_jxlload(path.c_str(), &loaded, "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                              kFailOn, nullptr);
+        break;
     }
     if (failed) {
         return FailedOpen();
@@ -275,7 +303,9 @@ OpenStatus ProbePicture(const std::string& path, PictureInfo* info) {
         vips_error_clear();
         return OpenStatus::NotAnImage;
     }
-    const int orientation = NormalOrientation(vips_image_get_orientation(image.get()));
+    const int orientation = DecoderTurnsUpright(*file.format)
+                                ? 1
+                                : NormalOrientation(vips_image_get_orientation(image.get()));
     const bool swap = SwapsAxes(orientation);
     info->format = *file.format;
     info->width = swap ? image->Ysize : image->Xsize;
@@ -288,7 +318,7 @@ OpenStatus ProbePicture(const std::string& path, PictureInfo* info) {
 
 int ShrinkOnLoad(PictureFormat format, double sourceWidth, double sourceHeight, double targetWidth,
                  double targetHeight) {
-    if (format != PictureFormat::Jpeg)
+    if (format != PictureFormat::Jpeg && format != PictureFormat::WebP)
         return 1;
     for (int shrink : {8, 4, 2}) {
         if (sourceWidth / shrink >= targetWidth && sourceHeight / shrink >= targetHeight)

@@ -1,17 +1,18 @@
 // Recognising and opening the picture files the object reads: JPEG, PNG,
-// TIFF and BMP. A file is recognised by its first bytes, never by its name,
-// and only these four decoders are ever reached.
+// TIFF, BMP, HEIF and AVIF, WebP and JPEG XL. A file is recognised by its
+// first bytes, never by its name, and only these decoders are ever reached.
 #pragma once
 
 #include "Orientation.h"
 #include "VipsImageHandle.h"
+#include "lumetra/image/PictureKinds.h"
 
 #include <cstdint>
 #include <string>
 
 namespace lumetra::image {
 
-enum class PictureFormat { Jpeg, Png, Tiff, Bmp };
+using PictureFormat = PictureKind;
 
 // The largest picture accepted, in pixels. Beyond it a crafted header could
 // make the decoders ask for gigabytes; real photographs stay well below.
@@ -57,13 +58,15 @@ const char* MimeTypeName(PictureFormat format);
 OpenStatus ProbePicture(const std::string& path, PictureInfo* info);
 
 // Opens a picture's stored pixels for one top-to-bottom pass. JPEG pictures
-// are decoded at 1/shrink of their size (shrink 1, 2, 4 or 8); other formats
-// ignore it. Truncated or damaged data makes the pass fail, never fills the
+// are decoded at 1/shrink of their size (shrink 1, 2, 4 or 8), WebP pictures
+// at about that; other formats ignore it. HEIF and JPEG XL pictures come
+// upright already (their decoders apply the file's own turn), so their
+// orientation is always 1. Truncated or damaged data makes the pass fail, never fills the
 // rest with grey.
 OpenStatus OpenPicture(const std::string& path, PictureFormat format, int shrink,
                        VipsImagePtr* out);
 
-// The largest JPEG shrink whose decoded picture still holds at least
+// The largest shrink (JPEG, WebP) whose decoded picture still holds at least
 // targetWidth x targetHeight pixels of a sourceWidth x sourceHeight area;
 // 1 for other formats.
 int ShrinkOnLoad(PictureFormat format, double sourceWidth, double sourceHeight, double targetWidth,

@@ -26,6 +26,32 @@ bool KeepsColourProfile(VipsInterpretation interpretation, int bands) {
            bands >= 3;
 }
 
+bool HasColourProfile(VipsImage* image) {
+    return vips_image_get_typeof(image, VIPS_META_ICC_NAME) != 0;
+}
+
+// RGB and grey pictures with a colour profile of their own (Display P3 from
+// phones, Adobe RGB from cameras) are turned into sRGB through it, so that
+// what is shown and printed means the colours the picture means. CMYK goes
+// its own way through vips_colourspace. A profile that cannot be used is
+// ignored rather than making the picture unreadable.
+bool FromProfileToSrgb(VipsImagePtr* image) {
+    const VipsInterpretation interpretation = vips_image_guess_interpretation(image->get());
+    const bool rgbOrGrey = interpretation == VIPS_INTERPRETATION_sRGB ||
+                           interpretation == VIPS_INTERPRETATION_RGB16 ||
+                           interpretation == VIPS_INTERPRETATION_B_W ||
+                           interpretation == VIPS_INTERPRETATION_GREY16;
+    if (!rgbOrGrey || !HasColourProfile(image->get()))
+        return false;
+    VipsImage* t = nullptr;
+    if (vips_icc_transform(image->get(), &t, "srgb", "embedded", TRUE, "depth", 8, nullptr)) {
+        vips_error_clear();
+        return false;
+    }
+    image->reset(t);
+    return true;
+}
+
 struct EvalContext {
     const AbortCheck* abort = nullptr;
     std::atomic<bool> aborted{false};
@@ -60,9 +86,14 @@ Rgb RgbFromColorRef(COLORREF color) {
 
 bool ToRgb8(VipsImage* in, Rgb background, VipsImagePtr* out) {
     VipsInterpretation interpretation = vips_image_guess_interpretation(in);
-    const bool keepProfile = KeepsColourProfile(interpretation, in->Bands);
+    bool keepProfile = KeepsColourProfile(interpretation, in->Bands);
     VipsImagePtr image = ShareImage(in);
     VipsImage* t = nullptr;
+
+    if (FromProfileToSrgb(&image)) {
+        interpretation = VIPS_INTERPRETATION_sRGB;
+        keepProfile = true; // now libvips' sRGB profile
+    }
 
     if (interpretation != VIPS_INTERPRETATION_sRGB) {
         if (!Take(vips_colourspace(image.get(), &t, VIPS_INTERPRETATION_sRGB, nullptr), t, &image))

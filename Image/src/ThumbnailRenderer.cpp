@@ -1,5 +1,6 @@
 #include "ThumbnailRenderer.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace lumetra::image {
@@ -22,6 +23,17 @@ RenderStatus ScaledUpright(const PictureInfo& info, const PictureOpener& open, c
         return RenderStatusOf(opened);
     if (!GuardWithAbort(&picture, abort))
         return ClassifyVipsFailure();
+    // Decoders without shrink-on-load (HEIF, JPEG XL, PNG, TIFF) hand out the
+    // whole picture: box-shrink it first, as the resize would, so that the
+    // colour conversion works on thumbnail-sized pixels. Alpha is left to
+    // the composition, which must see it unaveraged.
+    if (const int factor = std::min(picture->Xsize / width, picture->Ysize / height) / 2;
+        factor >= 2 && !vips_image_hasalpha(picture.get())) {
+        VipsImage* t = nullptr;
+        if (vips_shrink(picture.get(), &t, factor, factor, nullptr))
+            return ClassifyVipsFailure();
+        picture.reset(t);
+    }
     VipsImagePtr rgb;
     VipsImagePtr scaled;
     const auto quality = request.highQuality ? Interpolation::HighQuality : Interpolation::Fast;

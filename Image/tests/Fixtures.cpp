@@ -9,6 +9,8 @@
 
 namespace fixtures {
 
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
 namespace {
 
 struct Unref {
@@ -38,6 +40,42 @@ ImagePtr Block(int width, int height, Colour c) {
     return ImagePtr(out);
 }
 
+void AppendBox(std::vector<std::uint8_t>* out, const char* type,
+               const std::vector<std::uint8_t>& payload) {
+    const std::uint32_t size = std::uint32_t(payload.size() + 8);
+    for (int shift : {24, 16, 8, 0})
+        out->push_back(std::uint8_t(size >> shift));
+    out->insert(out->end(), type, type + 4);
+    out->insert(out->end(), payload.begin(), payload.end());
+}
+
+// libvips writes a bare code stream; a camera's file is a box container
+// that carries the EXIF block beside the code stream.
+void SaveJxl(VipsImage* image, const std::string& path) {
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    Check(vips_jxlsave_buffer(image, &buffer, &length, "Q", 90, nullptr), "jxlsave");
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    std::vector<std::uint8_t> stream(bytes, bytes + length);
+    g_free(buffer);
+
+    std::vector<std::uint8_t> file = {0, 0, 0, 0x0C, 'J', 'X', 'L', ' ', '\r', '\n', 0x87, '\n'};
+    AppendBox(&file, "ftyp", {'j', 'x', 'l', ' ', 0, 0, 0, 0, 'j', 'x', 'l', ' '});
+    const void* exif = nullptr;
+    std::size_t exifLength = 0;
+    if (vips_image_get_typeof(image, VIPS_META_EXIF_NAME) &&
+        vips_image_get_blob(image, VIPS_META_EXIF_NAME, &exif, &exifLength) == 0) {
+        // libvips' block starts "Exif\0\0"; the box says how far the TIFF
+        // header lies from the start of its data.
+        const auto* e = static_cast<const std::uint8_t*>(exif);
+        std::vector<std::uint8_t> payload = {0, 0, 0, 6};
+        payload.insert(payload.end(), e, e + exifLength);
+        AppendBox(&file, "Exif", payload);
+    }
+    AppendBox(&file, "jxlc", stream);
+    WriteBytes(path, file);
+}
+
 void Save(VipsImage* image, const std::string& path, Kind kind, double dpi) {
     VipsImage* out = nullptr;
     double res = dpi > 0 ? dpi / 25.4 : 1.0;
@@ -59,6 +97,22 @@ void Save(VipsImage* image, const std::string& path, Kind kind, double dpi) {
         break;
     case Kind::Bmp:
         Check(vips_magicksave(tagged.get(), path.c_str(), "format", "bmp", nullptr), "magicksave");
+        break;
+    case Kind::Heic:
+        Check(vips_heifsave(tagged.get(), path.c_str(), "Q", 90, "compression",
+                            VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr),
+              "heifsave");
+        break;
+    case Kind::Avif:
+        Check(vips_heifsave(tagged.get(), path.c_str(), "Q", 90, "compression",
+                            VIPS_FOREIGN_HEIF_COMPRESSION_AV1, "effort", 0, nullptr),
+              "heifsave");
+        break;
+    case Kind::WebP:
+        Check(vips_webpsave(tagged.get(), path.c_str(), "Q", 90, nullptr), "webpsave");
+        break;
+    case Kind::Jxl:
+        SaveJxl(tagged.get(), path);
         break;
     }
 }
@@ -181,6 +235,45 @@ std::vector<std::pair<std::string, std::string>> ReadExif(const std::string& pat
     for (const auto& datum : image->exifData())
         values.emplace_back(datum.key(), datum.toString());
     return values;
+}
+
+void ConvertPicture(const std::string& from, const std::string& to, Kind kind) {
+    VipsImage* loaded = vips_image_new_from_file(from.c_str(), nullptr);
+    Check(loaded == nullptr, "load");
+    ImagePtr picture(loaded);
+    VipsImage* out = nullptr;
+    // A private copy: the source's resolution is kept as it is.
+    Check(vips_copy(picture.get(), &out, nullptr), "copy");
+    ImagePtr copy(out);
+    double dpi = copy->Xres > 1.0001 ? copy->Xres * 25.4 : 0;
+    Save(copy.get(), to, kind, dpi);
+}
+
+void WriteDisplayP3Red(const std::string& path, Kind kind, int width, int height) {
+    ImagePtr red = Block(width, height, Colour{255, 0, 0});
+    VipsImage* out = nullptr;
+    Check(vips_icc_transform(red.get(), &out, "p3", "input_profile", "srgb", "embedded", FALSE,
+                             nullptr),
+          "icc_transform");
+    ImagePtr p3(out);
+    // A stated resolution keeps the savers from stripping the profile.
+    Save(p3.get(), path, kind, 72);
+}
+
+void WriteDeepPicture(const std::string& path, Kind kind, int width, int height, Colour colour) {
+    ImagePtr block = Block(width, height, colour);
+    VipsImage* out = nullptr;
+    Check(vips_colourspace(block.get(), &out, VIPS_INTERPRETATION_RGB16, nullptr), "colourspace");
+    ImagePtr deep(out);
+    if (kind == Kind::Heic || kind == Kind::Avif) {
+        const auto compression = kind == Kind::Heic ? VIPS_FOREIGN_HEIF_COMPRESSION_HEVC
+                                                    : VIPS_FOREIGN_HEIF_COMPRESSION_AV1;
+        Check(vips_heifsave(deep.get(), path.c_str(), "bitdepth", 10, "compression", compression,
+                            "effort", 0, nullptr),
+              "heifsave");
+        return;
+    }
+    Save(deep.get(), path, kind, 0);
 }
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -23,7 +23,8 @@ private:
     std::filesystem::path path_;
 };
 
-enum class Kind { Jpeg, Png, Tiff, Bmp };
+// Phone formats: HEIC (HEVC), AVIF (AV1), WebP and JPEG XL.
+enum class Kind { Jpeg, Png, Tiff, Bmp, Heic, Avif, WebP, Jxl };
 
 struct Colour {
     int red = 0;
@@ -67,6 +68,20 @@ void SetExif(const std::string& path, const std::vector<std::pair<std::string, s
 
 // The EXIF values of a file, by key; missing keys are absent.
 std::vector<std::pair<std::string, std::string>> ReadExif(const std::string& path);
+
+// Writes the picture of `from` (any kind libvips reads) as `kind`, keeping
+// its EXIF block and colour profile where the format holds them. JPEG XL is
+// written in its box container with an "Exif" box, which libvips' own saver
+// leaves out.
+void ConvertPicture(const std::string& from, const std::string& to, Kind kind);
+
+// A width x height picture tagged with the Display P3 profile whose pixels
+// mean sRGB's pure red (in P3 numbers about 234, 51, 34).
+void WriteDisplayP3Red(const std::string& path, Kind kind, int width, int height);
+
+// A width x height picture of one colour with 16 bits a channel (PNG, TIFF,
+// HEIC/AVIF at 10 or 12 bits).
+void WriteDeepPicture(const std::string& path, Kind kind, int width, int height, Colour colour);
 
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);

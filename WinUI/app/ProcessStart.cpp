@@ -14,6 +14,7 @@
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "settings/LanguageCarryOver.h"
+#include "workspace/SharedThumbnails.h"
 
 #include <QApplication>
 #include <QFile>
@@ -186,6 +187,7 @@ void ProcessStart::OpenSettings() {
     LanguageCarryOver::FromLastUsed(location.KeyFolder());
     location.CreateKeys();
     app_.appSettings.Table().Load(location.KeyFolder());
+    SharedThumbnails::SetWriting(app_.appSettings.thumbnailsWriteShared != 0);
 }
 
 void ProcessStart::LoadStartValues(TokenList& tokens) {

@@ -38,12 +38,14 @@ CPrefGeneralPage::CPrefGeneralPage(const ResourceModule& module,
     variableWidth_ = AddCheckBox(form, module_.Text(ids::kStrPrefVariableWidth), 1083);
     AddLabelled(form, module_.Text(ids::kStrPrefProduct), product_, 1097);
     autoNavigation_ = AddCheckBox(form, module_.Text(ids::kStrPrefAutoNavigation), 1081);
+    shareThumbnails_ = AddCheckBox(form, module_.Text(ids::kStrPrefShareThumbnails), 1122);
 
     connect(quantity_->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
             &CPrefGeneralPage::QuantityEdited);
     connect(quantity_, &QSpinBox::valueChanged, this, &CPrefGeneralPage::Changed);
     connect(product_, &QComboBox::currentIndexChanged, this, &CPrefGeneralPage::Changed);
-    for (QCheckBox* box : {colorCorrection_, whiteBorders_, variableWidth_, autoNavigation_})
+    for (QCheckBox* box :
+         {colorCorrection_, whiteBorders_, variableWidth_, autoNavigation_, shareThumbnails_})
         connect(box, &QCheckBox::toggled, this, &CPrefGeneralPage::Changed);
 }
 
@@ -53,6 +55,7 @@ void CPrefGeneralPage::Load(const AppSettings& values) {
     whiteBorders_->setChecked(values.defaultWhiteBorders != 0);
     variableWidth_->setChecked(values.defaultUseVariableWidth != 0);
     autoNavigation_->setChecked(values.pnpAutoNavigation != 0);
+    shareThumbnails_->setChecked(values.thumbnailsWriteShared != 0);
     product_->setCurrentIndex(PreferenceChoices::ProductIndex(products_, values.defaultProductID));
 }
 
@@ -63,6 +66,7 @@ void CPrefGeneralPage::Store(AppSettings& values) const {
     values.defaultWhiteBorders = whiteBorders_->isChecked() ? 1 : 0;
     values.defaultUseVariableWidth = variableWidth_->isChecked() ? 1 : 0;
     values.pnpAutoNavigation = autoNavigation_->isChecked() ? 1 : 0;
+    values.thumbnailsWriteShared = shareThumbnails_->isChecked() ? 1 : 0;
     values.defaultQuantity = quantity_->value();
 }
 

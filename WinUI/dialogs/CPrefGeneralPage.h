@@ -42,6 +42,7 @@ private:
     QCheckBox* whiteBorders_ = nullptr;
     QCheckBox* variableWidth_ = nullptr;
     QCheckBox* autoNavigation_ = nullptr;
+    QCheckBox* shareThumbnails_ = nullptr;
     QComboBox* product_ = nullptr;
 };
 

@@ -29,6 +29,7 @@
 #include "view/CWinUIView.h"
 #include "workspace/CThumbnailLoader.h"
 #include "workspace/RemovableMedia.h"
+#include "workspace/SharedThumbnails.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -702,6 +703,7 @@ void CMainFrame::OnPreferences() {
                               PreferenceChoices::FromConnection(session_.connection.Get()), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    SharedThumbnails::SetWriting(app.thumbnailsWriteShared != 0);
     if (dialog.DisplayChanged()) {
         // The cells draw from their own copy of the display values; turning
         // the crop bars off also centres every crop again.

@@ -2,12 +2,17 @@
 
 #include "panes/FolderThumbnailCache.h"
 
+#include "lumetra/image/PictureKinds.h"
+
 namespace orbisend {
 
 const QStringList& FolderViewModel::ImagePatterns() {
-    static const QStringList patterns = {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                         QStringLiteral("*.bmp"), QStringLiteral("*.png"),
-                                         QStringLiteral("*.tif"), QStringLiteral("*.tiff")};
+    static const QStringList patterns = [] {
+        QStringList list;
+        for (std::string_view extension : lumetra::image::kPictureExtensions)
+            list << QStringLiteral("*.") + QString::fromLatin1(extension.data(), extension.size());
+        return list;
+    }();
     return patterns;
 }
 

@@ -179,6 +179,7 @@ inline constexpr int kStrPrefPaymentMethod = 5130;
 inline constexpr int kStrPrefSkipIntro = 5131;
 inline constexpr int kStrPrefUploadBeep = 5132;
 inline constexpr int kStrPrefAutoClear = 5133;
+inline constexpr int kStrPrefShareThumbnails = 5134;
 inline constexpr int kStrAboutVersion = 5140;
 inline constexpr int kStrAboutLink = 5141;
 inline constexpr int kStrAboutCopyright = 5142;

@@ -12,7 +12,8 @@ SettingsTable AppSettings::Table() {
         .Number(names::kDefaultUseVariableWidth, &defaultUseVariableWidth)
         .Number(names::kDefaultProductID, &defaultProductID)
         .Number(names::kDefaultPaymentMethodID, &defaultPaymentMethodID)
-        .Number(names::kPnPAutoNavigation, &pnpAutoNavigation);
+        .Number(names::kPnPAutoNavigation, &pnpAutoNavigation)
+        .Number(names::kThumbnailsWriteShared, &thumbnailsWriteShared);
     return table;
 }
 

@@ -16,6 +16,8 @@ struct AppSettings {
     std::int32_t defaultProductID = 0;
     std::int32_t defaultPaymentMethodID = 0;
     std::int32_t pnpAutoNavigation = 1;
+    // Thumbnails made here are left in the desktop's shared thumbnail cache.
+    std::int32_t thumbnailsWriteShared = 1;
 
     SettingsTable Table();
 };

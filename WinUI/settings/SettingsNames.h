@@ -10,6 +10,7 @@ inline constexpr const char* kDefaultUseVariableWidth = "Default.UseVariableWidt
 inline constexpr const char* kDefaultProductID = "Default.ProductID";
 inline constexpr const char* kDefaultPaymentMethodID = "Default.PaymentMethodID";
 inline constexpr const char* kPnPAutoNavigation = "PnP.AutoNavigation";
+inline constexpr const char* kThumbnailsWriteShared = "Thumbnails.WriteShared";
 
 inline constexpr const char* kUserServiceID = "User.ServiceID";
 inline constexpr const char* kUserLanguageCode = "User.LanguageCode";

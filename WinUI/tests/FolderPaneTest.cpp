@@ -16,11 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QListView>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QTreeView>
@@ -430,6 +432,26 @@ private slots:
         cut.resize(cut.size() / 2);
         cut.close();
         DecodeFolderThumbnail(cut.fileName(), 96);
+    }
+
+    // Phone photos, which Qt has no reader for here, are drawn by the image
+    // object; what is drawn is left in the desktop's thumbnail cache.
+    void phonePhotosGetThumbnailsSharedWithTheDesktop() {
+        const QString jpeg = root_ + "/phone.jpg";
+        const QString heic = root_ + "/IMG_0100.HEIC";
+        SaveJpeg(jpeg, {300, 200});
+        if (QProcess::execute("vips", {"copy", jpeg, heic + "[Q=80]"}) != 0)
+            QSKIP("the vips program cannot write HEIC here");
+        // 300 x 200 drawn at the cache's 128 x 85, then fitted into 96.
+        const QImage thumbnail = DecodeFolderThumbnail(heic, 96);
+        QCOMPARE(thumbnail.width(), 96);
+        QVERIFY(qAbs(thumbnail.height() - 64) <= 1);
+        const QDir normal(qEnvironmentVariable("XDG_CACHE_HOME") + "/thumbnails/normal");
+        const QByteArray uri = "file://" + QFileInfo(heic).absoluteFilePath().toUtf8();
+        const QString entry =
+            QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex() + ".png";
+        QVERIFY(normal.exists(entry));
+        QCOMPARE(QImage(normal.filePath(entry)).size(), QSize(128, 85));
     }
 
     void thumbnailsArriveForTheFolderShown() {

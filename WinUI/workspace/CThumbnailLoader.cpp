@@ -4,8 +4,11 @@
 #include "common/BackgroundPriority.h"
 #include "common/RegisteredMessages.h"
 
+#include "SharedThumbnails.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <limits>
 #include <system_error>
@@ -27,6 +30,7 @@ constexpr std::chrono::milliseconds kFailurePause{100};
 // The queue's mutex is held only for a few list operations.
 constexpr std::chrono::milliseconds kClearWait{10000};
 constexpr int kLoaderThreads = 2;
+constexpr int kLargestWrittenEntry = 256; // the "large" size of the shared cache
 constexpr int kPlaceholderShare = 80; // percent of the way from button face to background
 // What a button looks like when no GUI application gives a palette.
 constexpr QRgb kDefaultButtonFace = qRgb(0xF0, 0xF0, 0xF0);
@@ -100,7 +104,94 @@ std::uint32_t BytesOf(const QImage& image) {
                : static_cast<std::uint32_t>(bytes);
 }
 
+// Where the picture lies in a thumbnail box, as the image object places it:
+// scaled to touch two opposite sides, centred on the other axis.
+QRect PlacementIn(QSize box, QSize picture) {
+    const std::int64_t W = picture.width(), H = picture.height();
+    const std::int64_t W0 = box.width(), H0 = box.height();
+    auto mulDiv = [](std::int64_t a, std::int64_t b, std::int64_t c) {
+        return static_cast<int>((a * b * 2 + c) / (c * 2));
+    };
+    if (H * W0 < H0 * W) {
+        const int h = mulDiv(H, W0, W);
+        return QRect(0, static_cast<int>((H0 - h) / 2), static_cast<int>(W0), h);
+    }
+    const int w = mulDiv(W, H0, H);
+    return QRect(static_cast<int>((W0 - w) / 2), 0, w, static_cast<int>(H0));
+}
+
+// The thumbnail box: the upright picture drawn into its place on the
+// background, as the image object would have drawn it.
+QImage ComposeBox(const QImage& picture, const ThumbnailRequest& request, QRect at) {
+    QImage box(request.box, QImage::Format_RGB888);
+    box.fill(QColor(static_cast<int>(request.background & 0xFF),
+                    static_cast<int>((request.background >> 8) & 0xFF),
+                    static_cast<int>((request.background >> 16) & 0xFF)));
+    QPainter painter(&box);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, request.highQuality);
+    painter.drawImage(at, picture);
+    return box;
+}
+
+HRESULT DrawWithImage(ILumetraImage* image, QSize box, const ThumbnailRequest& request,
+                      LONG* abortFlag, QImage* out, LONG* realWidth, LONG* realHeight) {
+    HBITMAP raw = nullptr;
+    const HRESULT result = image->GetThumbnailImageEx(
+        static_cast<lumetra::ULONG>(box.width()), static_cast<lumetra::ULONG>(box.height()),
+        request.background, request.highQuality ? 1 : 0, &raw, realWidth, realHeight, abortFlag);
+    auto bitmap = ComPtr<ILumetraBitmap>::Adopt(raw);
+    if (result == lumetra::S_OK && bitmap)
+        *out = WrapBitmap(std::move(bitmap));
+    return result;
+}
+
 } // namespace
+
+// A photo the desktop has a thumbnail of is shown from it without a decode.
+// Otherwise the image object draws it at the size of a cache entry, which is
+// stored for the desktop and scaled down to the box.
+HRESULT CThumbnailLoader::MakeThumbnail(ILumetraImage* image, const ThumbnailRequest& request,
+                                        LONG* abortFlag, QImage* out, LONG* realWidth,
+                                        LONG* realHeight) {
+    const QRect at = request.picture.isEmpty() ? QRect() : PlacementIn(request.box, request.picture);
+    std::string path;
+    if (!request.shared || at.isEmpty() || lumetra::Failed(image->get_PathName(&path)))
+        return DrawWithImage(image, request.box, request, abortFlag, out, realWidth, realHeight);
+
+    const int longSide = std::max(at.width(), at.height());
+    const QImage cached =
+        SharedThumbnails::Find(path, longSide, request.picture.width(), request.picture.height());
+    if (!cached.isNull()) {
+        sharedHits_.fetch_add(1, std::memory_order_relaxed);
+        *out = ComposeBox(cached, request, at);
+        *realWidth = at.width();
+        *realHeight = at.height();
+        return lumetra::S_OK;
+    }
+    // Entries up to the large size cost no more to draw than the box: a
+    // camera JPEG decodes at 1/8 either way. Larger ones would decode more,
+    // so large boxes are only read from the cache.
+    const SharedThumbnails::Flavour* flavour = SharedThumbnails::FlavourFor(longSide);
+    if (!flavour || flavour->side > kLargestWrittenEntry || !SharedThumbnails::Writing())
+        return DrawWithImage(image, request.box, request, abortFlag, out, realWidth, realHeight);
+
+    // Entries are never larger than the picture itself.
+    const int side =
+        std::min(flavour->side, std::max(request.picture.width(), request.picture.height()));
+    QImage drawn;
+    LONG drawnWidth = 0, drawnHeight = 0;
+    const HRESULT result = DrawWithImage(image, QSize(side, side), request, abortFlag, &drawn,
+                                         &drawnWidth, &drawnHeight);
+    if (result != lumetra::S_OK || drawn.isNull())
+        return result;
+    const QRect inDrawn = PlacementIn(QSize(side, side), request.picture);
+    const QImage entry = drawn.copy(inDrawn);
+    SharedThumbnails::Store(path, *flavour, entry);
+    *out = ComposeBox(entry, request, at);
+    *realWidth = at.width();
+    *realHeight = at.height();
+    return lumetra::S_OK;
+}
 
 CThumbnailLoader::CThumbnailLoader() = default;
 
@@ -235,6 +326,8 @@ void CThumbnailLoader::Load(ItemInfo* item) {
     QSize size;
     COLORREF background = 0;
     bool highQuality = false;
+    QSize picture;
+    bool shared = false;
     {
         std::lock_guard itemLock(item->lock);
         image = item->image;
@@ -244,18 +337,21 @@ void CThumbnailLoader::Load(ItemInfo* item) {
         if (!image || size.isEmpty())
             return;
         item->abortFlag = &flag;
+        picture = QSize(item->imageRect.right - item->imageRect.left,
+                        item->imageRect.bottom - item->imageRect.top);
+        // A working copy is this session's own file: the desktop's cache has
+        // no business with it.
+        shared = item->isOriginal;
     }
+    ThumbnailRequest request{size, background, highQuality, picture, shared};
     started_.fetch_add(1, std::memory_order_relaxed);
 
-    HBITMAP raw = nullptr;
     LONG realWidth = 0, realHeight = 0;
-    const HRESULT result = image->GetThumbnailImageEx(
-        static_cast<lumetra::ULONG>(size.width()), static_cast<lumetra::ULONG>(size.height()),
-        background, highQuality ? 1 : 0, &raw, &realWidth, &realHeight, AsLong(&flag));
-    auto bitmap = ComPtr<ILumetraBitmap>::Adopt(raw);
     // Declared before the locks, so that whatever leaves the item goes after
     // they are given back.
-    QImage loaded = result == lumetra::S_OK && bitmap ? WrapBitmap(std::move(bitmap)) : QImage();
+    QImage loaded;
+    const HRESULT result = MakeThumbnail(image.Get(), request, AsLong(&flag), &loaded, &realWidth,
+                                         &realHeight);
     QImage replaced;
 
     std::unique_lock itemLock(item->lock);
@@ -341,7 +437,7 @@ std::size_t CThumbnailLoader::ResidentCount() const {
 }
 
 CThumbnailLoader::LoadCounts CThumbnailLoader::Loads() const {
-    return {started_.load(), loaded_.load(), aborted_.load(), failed_.load()};
+    return {started_.load(), loaded_.load(), aborted_.load(), failed_.load(), sharedHits_.load()};
 }
 
 std::int64_t CThumbnailLoader::LiveBitmaps() {

@@ -19,6 +19,7 @@
 #include "MTQueue.h"
 #include "MemoryBudget.h"
 
+#include <QImage>
 #include <QSize>
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <list>
 #include <lumetra/Geometry.h>
+#include <lumetra/image/LumetraImage.h>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -34,6 +36,17 @@
 namespace orbisend {
 
 struct ItemInfo;
+
+// What one load asks for: the box, its background and quality, the item's
+// upright picture size, and whether the desktop's shared thumbnail cache may
+// serve and keep it.
+struct ThumbnailRequest {
+    QSize box;
+    lumetra::COLORREF background = 0;
+    bool highQuality = false;
+    QSize picture;
+    bool shared = false;
+};
 
 class CThumbnailLoader {
 public:
@@ -70,6 +83,7 @@ public:
         std::uint64_t loaded = 0;
         std::uint64_t aborted = 0; // ended early, or finished after a cancel
         std::uint64_t failed = 0;
+        std::uint64_t shared = 0; // shown from the desktop's thumbnail cache
     };
     // GUI thread; takes effect at the next Start.
     void SetTrimPeriod(std::chrono::milliseconds period);
@@ -92,6 +106,10 @@ private:
     void LoaderThread();
     void TrimmerThread(std::chrono::milliseconds period);
     void Load(ItemInfo* item);
+    lumetra::HRESULT MakeThumbnail(lumetra::image::ILumetraImage* image,
+                                   const ThumbnailRequest& request, lumetra::LONG* abortFlag,
+                                   QImage* out, lumetra::LONG* realWidth,
+                                   lumetra::LONG* realHeight);
     // Both under `lock_`.
     bool ForgetLocked(const ItemInfo* item);
     void TrimLocked();
@@ -118,6 +136,7 @@ private:
     std::atomic<std::uint64_t> loaded_{0};
     std::atomic<std::uint64_t> aborted_{0};
     std::atomic<std::uint64_t> failed_{0};
+    std::atomic<std::uint64_t> sharedHits_{0};
 };
 
 } // namespace orbisend

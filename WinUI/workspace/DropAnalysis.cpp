@@ -1,20 +1,13 @@
 #include "DropAnalysis.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
+#include "lumetra/image/PictureKinds.h"
+
 #include <filesystem>
-#include <string_view>
 
 namespace orbisend {
 
 bool DropAnalysis::IsAcceptedImageFile(const std::string& path) {
-    static constexpr std::array<std::string_view, 6> kExtensions{".jpg", ".jpeg", ".bmp",
-                                                                 ".png", ".tif",  ".tiff"};
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+    return lumetra::image::IsAcceptedPictureFile(path);
 }
 
 DropAnalysis DropAnalysis::Analyse(const std::vector<std::string>& paths,

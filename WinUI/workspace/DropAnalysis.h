@@ -24,7 +24,8 @@ struct DropAnalysis {
     std::vector<DropEntry> taken; // in the order dropped
     Qt::DropAction effect = Qt::IgnoreAction;
 
-    // Accepted picture files: .jpg .jpeg .bmp .png .tif .tiff, any case.
+    // Accepted picture files: a name of an accepted kind (JPEG, PNG, TIFF,
+    // BMP, HEIF, AVIF, WebP, JPEG XL), or such content whatever the name.
     static bool IsAcceptedImageFile(const std::string& path);
 
     // Paths that do not exist are skipped. Paths whose media differ refuse

@@ -31,6 +31,13 @@ protected:
             std::ofstream(root_ / file) << "x";
         }
         fs::create_directories(root_ / "disk/folder");
+        for (const char* file : {"disk/e.HEIC", "disk/f.avif", "disk/g.webp", "disk/h.jxl"})
+            std::ofstream(root_ / file) << "x";
+        // Named for nothing, known by content: a WebP picture and a video.
+        std::ofstream(root_ / "disk/IMG_0005", std::ios::binary)
+            << std::string("RIFF\x10\0\0\0WEBPVP8 ", 16);
+        std::ofstream(root_ / "disk/clip", std::ios::binary)
+            << std::string("\0\0\0\x14" "ftypqt  \0\0\0\0qt  ", 20);
         removable_.card = root_ / "card";
     }
 
@@ -84,6 +91,14 @@ const DropCase kDropCases[] = {
     {"FolderIgnored", {"disk/folder", "disk/a.jpg"}, true, false, false, Qt::LinkAction, 1, false},
     {"OnlyIgnoredFolderRefused", {"disk/folder"}, true, false, true, Qt::IgnoreAction, 0, false},
     {"NoPictureRefused", {"disk/notes.txt"}, false, false, true, Qt::IgnoreAction, 0, false},
+    {"PhonePicturesByNameOrContent",
+     {"disk/e.HEIC", "disk/f.avif", "disk/g.webp", "disk/h.jxl", "disk/IMG_0005", "disk/clip"},
+     false,
+     false,
+     false,
+     Qt::LinkAction,
+     5,
+     false},
     {"MissingPathSkipped",
      {"disk/gone.jpg", "disk/a.jpg"},
      false,
