@@ -103,8 +103,8 @@ void PrepareHeicFolder(const fs::path& folder, int count) {
         if (!raw)
             Fail(std::string("load: ") + vips_error_buffer());
         lumetra::image::VipsImagePtr picture(raw);
-        // Coded in memory and written whole: a file target of libvips 8.14
-        // may not be finished by the time the call returns.
+        // Coded in memory and written under a temporary name, so that an
+        // interrupted run leaves no half file under the real one.
         void* bytes = nullptr;
         std::size_t length = 0;
         if (vips_heifsave_buffer(picture.get(), &bytes, &length, "Q", 80, nullptr))
