@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <lumetra/Module.h>
 #include <memory>
@@ -102,13 +103,24 @@ void PrepareHeicFolder(const fs::path& folder, int count) {
         if (!raw)
             Fail(std::string("load: ") + vips_error_buffer());
         lumetra::image::VipsImagePtr picture(raw);
-        const std::string partial = path + ".part.heic";
-        if (vips_heifsave(picture.get(), partial.c_str(), "Q", 80, nullptr))
+        // Coded in memory and written under a temporary name, so that an
+        // interrupted run leaves no half file under the real one.
+        void* bytes = nullptr;
+        std::size_t length = 0;
+        if (vips_heifsave_buffer(picture.get(), &bytes, &length, "Q", 80, nullptr))
             Fail(std::string("heifsave: ") + vips_error_buffer());
+        const std::string partial = path + ".part";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(length));
+            if (!out)
+                Fail("cannot write " + partial);
+        }
+        g_free(bytes);
         fs::rename(partial, path);
         fs::remove(jpeg);
     }
-    for (int i = kDistinct; i < count; ++i) {
+    for (int i = kHeicDistinct; i < count; ++i) {
         const std::string path = FilePath(heic, i, "heic");
         if (!fs::exists(path))
             fs::create_hard_link(FilePath(heic, i % kHeicDistinct, "heic"), path);

@@ -412,7 +412,7 @@ void CWinUIView::SelectLowResolution() {
         if (IsLowResolution(*model->At(row)))
             low.push_back(model->At(row));
     workspace_.DeselectAll();
-    workspace_.SelectItems(low);
+    workspace_.SelectItems({low.begin(), low.end()});
     if (!low.empty())
         CurrentView()->scrollTo(model->index(model->IndexOf(low.front()), 0));
 }
