@@ -118,8 +118,10 @@ void CMainFrame::OrderAgain(const OrderRecord& record) {
             continue;
         }
         const int before = workspace.Model()->rowCount();
-        items_->AddPaths({photo.path});
-        if (workspace.Model()->rowCount() != before + 1)
+        // Waits for the photo (read on a worker) so that its product and
+        // quantity can be set at once.
+        if (workspace.Drop({photo.path}, Qt::NoModifier) != 1 ||
+            workspace.Model()->rowCount() != before + 1)
             continue; // refused, or the user said no
         ItemInfo* item = workspace.Model()->At(before);
         // The product first: it brings its own defaults for the options.

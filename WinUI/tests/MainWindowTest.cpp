@@ -640,7 +640,7 @@ private slots:
         CMainFrame* frame = runner_->Window();
         const auto picture = test::WritePicture(folders_->Root() / "early.jpg", 300, 200);
         frame->Items().AddPaths({picture});
-        QCOMPARE(frame->Items().Count(), std::size_t(1));
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(1));
         ItemInfo* item = frame->View()->Workspace().Model()->At(0);
         QVERIFY(!item->product);
         QTRY_VERIFY(frame->ItemPaneText().contains(QLatin1String("1")));

@@ -928,7 +928,7 @@ private slots:
         WritePhoto(tiny, 360, 240);
         frame_->Items().AddPaths({tiny});
         CWorkspace& workspace = Workspace();
-        QCOMPARE(workspace.Count(), std::size_t(4));
+        QTRY_COMPARE(workspace.Count(), std::size_t(4));
         ItemInfo* item = workspace.Model()->At(3);
         workspace.SetProduct(item, 101);
         workspace.ItemEdited(item);
@@ -1034,7 +1034,7 @@ private slots:
         QPainter(&image).fillRect(0, 0, 450, 1200, Qt::black);
         QVERIFY(image.save(QString::fromStdString(path.string()), "JPEG", 95));
         frame_->Items().AddPaths({path.string()});
-        QCOMPARE(Workspace().Count(), std::size_t(1));
+        QTRY_COMPARE(Workspace().Count(), std::size_t(1));
         ItemInfo* item = Workspace().Model()->At(0);
         Workspace().SetProduct(item, 101); // 10 x 15: the sides are cut
         QVERIFY(item->product);

@@ -29,6 +29,20 @@ std::int32_t RescaleAxis(std::int32_t pan, std::int32_t oldLow, std::int32_t old
     return std::clamp(Scale(pan, newSize, oldSize), -newLow, newHigh);
 }
 
+// A bar dragged to its end must put the crop at the picture's edge: the pan
+// counts cell pixels, and scaled up to picture pixels it can fall short of
+// the edge by up to one cell pixel's worth.
+std::int32_t ShiftAxis(std::int32_t pan, std::int32_t low, std::int32_t high, std::int32_t placed,
+                       std::int32_t image) {
+    const std::int32_t shift = std::clamp(Scale(pan, image, placed), low, high);
+    const std::int32_t cellPixel = placed > 0 ? (image + placed - 1) / placed : 0;
+    if (shift > 0 && high - shift < cellPixel)
+        return high;
+    if (shift < 0 && shift - low < cellPixel)
+        return low;
+    return shift;
+}
+
 } // namespace
 
 bool CellGeometry::Place(const IntRect& imageBox, IntSize paperShape, IntSize image,
@@ -70,10 +84,10 @@ PanPoint CellGeometry::ClampPan(PanPoint pan, const IntEdges& limits) {
 
 IntRect CellGeometry::ShiftClip(const IntRect& centredClip, PanPoint pan, IntSize placed,
                                 IntSize image) {
-    std::int32_t dx = Scale(pan.x, image.cx, placed.cx);
-    std::int32_t dy = Scale(pan.y, image.cy, placed.cy);
-    dx = std::clamp(dx, -centredClip.left, image.cx - centredClip.right);
-    dy = std::clamp(dy, -centredClip.top, image.cy - centredClip.bottom);
+    const std::int32_t dx =
+        ShiftAxis(pan.x, -centredClip.left, image.cx - centredClip.right, placed.cx, image.cx);
+    const std::int32_t dy =
+        ShiftAxis(pan.y, -centredClip.top, image.cy - centredClip.bottom, placed.cy, image.cy);
     return {centredClip.left + dx, centredClip.top + dy, centredClip.right + dx,
             centredClip.bottom + dy};
 }

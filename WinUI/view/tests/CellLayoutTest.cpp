@@ -141,6 +141,12 @@ private slots:
                  (IntRect{0, 33, 400, 300}));
         QCOMPARE(CellGeometry::ShiftClip(centred, {0, -50}, {132, 99}, {400, 300}),
                  (IntRect{0, 0, 400, 267}));
+        // A bar at its end reaches the edge, though its cell pixels scale to
+        // a few picture pixels short of it.
+        QCOMPARE(CellGeometry::ShiftClip(centred, {0, 5}, {132, 99}, {400, 300}),
+                 (IntRect{0, 33, 400, 300}));
+        QCOMPARE(CellGeometry::ShiftClip(centred, {0, -5}, {132, 99}, {400, 300}),
+                 (IntRect{0, 0, 400, 267}));
     }
 
     void captionLines_data() {
