@@ -76,6 +76,10 @@ void CLumetraWorkingAnimation::paintEvent(QPaintEvent*) {
     // The frame's corner colour fills the rest, so the square sits in a
     // band of any height without a seam.
     painter.fillRect(rect(), frame.toImage().pixelColor(0, 0));
+    // Every frame, the first included, looks like a spinner caught turning:
+    // shown while idle it would tell the user the program is busy.
+    if (!Playing())
+        return;
     const int side = std::min(width(), height());
     const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -1,6 +1,6 @@
 // The working animation at the right end of the tool bar: plays the frame
-// strip of bitmap 107 while the main frame is busy, shows its first frame
-// otherwise.
+// strip of bitmap 107 while the main frame is busy and shows only its
+// background otherwise.
 //
 // Qt paints on the GUI thread only, so a timer there advances the frames;
 // long work (the service, adding and copying pictures) runs on worker

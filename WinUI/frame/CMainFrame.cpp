@@ -32,6 +32,7 @@
 #include "workspace/SharedThumbnails.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -172,8 +173,11 @@ void CMainFrame::BuildCommands() {
     AddCommand(cmd::kZoomIn, QKeySequence::ZoomIn)
         ->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     AddCommand(cmd::kZoomOut, QKeySequence::ZoomOut);
-    AddCommand(cmd::kThumbnailMode)->setCheckable(true);
-    AddCommand(cmd::kDetailsMode)->setCheckable(true);
+    // Thumbnails and details are one choice: choosing the current one again
+    // keeps it, and a screen reader hears two options, not two switches.
+    auto* modes = new QActionGroup(this);
+    for (int id : {cmd::kThumbnailMode, cmd::kDetailsMode})
+        modes->addAction(AddCommand(id))->setCheckable(true);
     AddCommand(cmd::kTrimMargins)->setCheckable(true);
     AddCommand(cmd::kCropOutZone)->setCheckable(true);
     AddCommand(cmd::kToolBar)->setCheckable(true);

@@ -34,6 +34,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
@@ -627,6 +628,45 @@ private slots:
         }
         auto* animation = frame.findChild<CLumetraWorkingAnimation*>();
         QVERIFY(animation && animation->isVisible());
+    }
+
+    // Thumbnails and details are one choice, whichever of them is chosen.
+    void viewModesAreOneChoice() {
+        App().Reset();
+        Prepare(lab_->rootUrl(), "ENU");
+        CMainFrame frame(App().Module(), App().Location(), &App().appSettings, "ENU");
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QAction* thumbnails = frame.Command(cmd::kThumbnailMode);
+        QAction* details = frame.Command(cmd::kDetailsMode);
+        QVERIFY(thumbnails->actionGroup() && thumbnails->actionGroup() == details->actionGroup());
+        for (QAction* chosen : {details, details, thumbnails, thumbnails}) {
+            chosen->trigger();
+            QVERIFY(chosen->isChecked());
+            QCOMPARE(thumbnails->isChecked(), !details->isChecked());
+            QCOMPARE(frame.View()->InThumbnailMode(), chosen == thumbnails);
+        }
+    }
+
+    // The spinner shows only while the program is busy: an idle window must
+    // not look as if it were working.
+    void workingAnimationShowsOnlyWhileBusy() {
+        CLumetraWorkingAnimation animation(App().Module());
+        animation.resize(CLumetraWorkingAnimation::kWidth, CLumetraWorkingAnimation::kWidth);
+        QVERIFY(animation.FrameCount() > 1);
+        auto colours = [&animation] {
+            const QImage shown = animation.grab().toImage();
+            QSet<QRgb> seen;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    seen.insert(shown.pixel(x, y));
+            return seen.size();
+        };
+        QCOMPARE(colours(), 1);
+        animation.Start();
+        QVERIFY(colours() > 1);
+        animation.Stop();
+        QCOMPARE(colours(), 1);
     }
 
     // After a failed start the service command stays usable with pictures in
