@@ -9,7 +9,7 @@
 //   ADD_BENCH_CARD_SIDE (4256: pictures of 4256 x 3192, about 6 MB) size it;
 //   ADD_BENCH_ROUNDS (1) repeats the copy, cp and add taking turns first.
 #include "CWorkspace.h"
-#include "LabConnection.h"
+#include "LabSession.h"
 #include "LinkedPhotoFolder.h"
 #include "WorkspaceFakes.h"
 #include "settings/AppSettings.h"
@@ -42,25 +42,8 @@ const int kCardFiles = Setting("ADD_BENCH_CARD_FILES", 2000);
 const int kCardSide = Setting("ADD_BENCH_CARD_SIDE", 4256);
 const int kRounds = Setting("ADD_BENCH_ROUNDS", 1);
 
-struct Session {
-    QTemporaryDir dir;
-    std::unique_ptr<lumetra::lab::DemoLab> lab;
-    ComPtr<ILumetraConnection> connection;
-
-    Session() {
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = dir.path().toStdString() + "/lab";
-        lab = std::make_unique<lumetra::lab::DemoLab>(options);
-        connection = orbisend::test::LoggedInConnection(*lab);
-    }
-    ~Session() {
-        if (connection)
-            connection->Logout();
-    }
-};
-
-Session& TheSession() {
-    static Session session;
+LabSession& TheSession() {
+    static LabSession session;
     return session;
 }
 

@@ -2,7 +2,7 @@
 // as working copies from a card: wall time and the process's peak resident
 // memory. Products come from the demo lab on 127.0.0.1, as in a session.
 #include "CWorkspace.h"
-#include "LabConnection.h"
+#include "LabSession.h"
 #include "WorkspaceFakes.h"
 #include "settings/AppSettings.h"
 
@@ -21,18 +21,10 @@ const int kFiles = qEnvironmentVariableIntValue("WORKSPACE_BENCH_FILES") > 0
                        ? qEnvironmentVariableIntValue("WORKSPACE_BENCH_FILES")
                        : 5000;
 
-struct Session {
-    QTemporaryDir dir;
-    std::unique_ptr<lumetra::lab::DemoLab> lab;
-    ComPtr<ILumetraConnection> connection;
+struct Session : LabSession {
     fs::path pictures;
 
     Session() {
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = dir.path().toStdString() + "/lab";
-        lab = std::make_unique<lumetra::lab::DemoLab>(options);
-        connection = orbisend::test::LoggedInConnection(*lab);
-
         // One camera-sized header is all an add reads; small files keep the
         // set-up short.
         pictures = dir.path().toStdString() + "/DCIM";
@@ -42,10 +34,6 @@ struct Session {
             std::snprintf(name, sizeof name, "IMG_%05d.JPG", i);
             fs::copy_file(first, pictures / name);
         }
-    }
-    ~Session() {
-        if (connection)
-            connection->Logout();
     }
 };
 

@@ -4,6 +4,7 @@
 #include "AccessibilityFaults.h"
 #include "LabProgram.h"
 #include "TestFolders.h"
+#include "TestLab.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
 #include "app/ProcessStart.h"
@@ -163,11 +164,7 @@ private slots:
 
     void init() {
         folders_ = std::make_unique<test::TestFolders>();
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = (folders_->Root() / "lab").string();
-        options.fastPasswordHashing = true;
-        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
-        lumetra::SetExtraCaFile(lab_->caFile());
+        lab_ = test::StartTestLab(folders_->Root());
         boxes_.clear();
         onModal_ = nullptr;
         App().Reset();

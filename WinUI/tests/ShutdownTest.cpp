@@ -7,6 +7,7 @@
 #include "LabProgram.h"
 #include "ProgramOutput.h"
 #include "TestFolders.h"
+#include "TestLab.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
 #include "app/ProcessStart.h"
@@ -223,11 +224,7 @@ private slots:
         qputenv("TMPDIR", tmp_.string().c_str());
         qunsetenv("LUMETRA_ROOT");
         qunsetenv("LUMETRA_CA_FILE");
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = (folders_->Root() / "lab").string();
-        options.fastPasswordHashing = true;
-        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
-        lumetra::SetExtraCaFile(lab_->caFile());
+        lab_ = test::StartTestLab(folders_->Root());
         App().Reset();
         StoreChosenService();
     }

@@ -3,6 +3,7 @@
 // download, and the FAQ command.
 #include "LabProgram.h"
 #include "TestFolders.h"
+#include "TestLab.h"
 #include "app/CLumetraAppModule.h"
 #include "app/MainWindowRunner.h"
 #include "app/ProcessStart.h"
@@ -46,12 +47,9 @@ class UpdateTest : public QObject {
     // A lab with `upgrade` and a program pointed at it, the service chosen.
     void StartLab(ClientUpgradeOptions upgrade, const std::string& catalogue = {}) {
         lumetra::lab::DemoLabOptions options;
-        options.dataFolder = (folders_->Root() / "lab").string();
-        options.fastPasswordHashing = true;
         options.catalogueFile = catalogue;
         options.clientUpgrade = std::move(upgrade);
-        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
-        lumetra::SetExtraCaFile(lab_->caFile());
+        lab_ = test::StartTestLab(folders_->Root(), std::move(options));
         test::PrepareProgram(*folders_, lab_->rootUrl());
         auto& app = App();
         FrameSettings frame;

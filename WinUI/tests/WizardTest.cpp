@@ -3,6 +3,7 @@
 // promotion code and paying. What counts is what the lab received.
 #include "AccessibilityFaults.h"
 #include "TestFolders.h"
+#include "TestLab.h"
 #include "app/CLumetraAppModule.h"
 #include "app/ProcessStart.h"
 #include "app/SessionStart.h"
@@ -496,11 +497,7 @@ private slots:
         // The test's own lab, whatever service the environment names.
         qunsetenv("LUMETRA_ROOT");
         qunsetenv("LUMETRA_CA_FILE");
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = (folders_->Root() / "lab").string();
-        options.fastPasswordHashing = true;
-        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
-        lumetra::SetExtraCaFile(lab_->caFile());
+        lab_ = test::StartTestLab(folders_->Root());
         boxes_.clear();
         opened_.clear();
         pageFaults_.clear();
