@@ -4,6 +4,7 @@
 #include "app/ReadyReport.h"
 #include "app/SessionStart.h"
 #include "app/SplashWindow.h"
+#include "app/WorkAreaRecovery.h"
 #include "app/WorkingFolder.h"
 #include "checkout/CCheckoutWizard.h"
 #include "dialogs/CHardUpgradeDialog.h"
@@ -14,6 +15,7 @@
 #include "resources/ResourceIds.h"
 #include "settings/PasswordProtector.h"
 #include "settings/UpdateSettings.h"
+#include "view/CWinUIView.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,7 +50,15 @@ MainWindowRunner::MainWindowRunner(int index, int showCommand, CLumetraAppModule
 MainWindowRunner::~MainWindowRunner() {
     session_.reset();
     delete window_.data();
-    WorkingFolder::RemoveLocked(workingFolder_, &workingFolderLock_);
+    EndWorkingFolder();
+}
+
+void MainWindowRunner::EndWorkingFolder() {
+    if (keepWork_ && !WorkAreaStore::Load(workingFolder_).empty())
+        WorkingFolder::Release(workingFolder_, &workingFolderLock_);
+    else
+        WorkingFolder::RemoveLocked(workingFolder_, &workingFolderLock_);
+    workingFolder_.clear();
 }
 
 void MainWindowRunner::Shutdown() {
@@ -68,6 +78,10 @@ void MainWindowRunner::Shutdown() {
     if (closeRequested_)
         return;
     closeRequested_ = true;
+    // The user did not ask for the items to go: they are there at the next
+    // start, as after a crash.
+    keepWork_ = true;
+    window_->KeepWorkForNextStart();
     window_->CloseWithoutQuestion();
 }
 
@@ -107,14 +121,19 @@ void MainWindowRunner::CloseInnermostDialog() {
 
 bool MainWindowRunner::Start() {
     auto location = app_.Location();
+    RecoveredWork recovered;
     if (index_ == 0) {
-        // The work area keeps its working copies there from the start.
-        // What sessions of ended processes left behind (a crash, a power
-        // cut) goes first.
+        // The work area keeps its working copies and its state there from
+        // the start. A run that ended without closing its window (a crash,
+        // a kill, a logout) left its work area behind: this window takes it
+        // over; what else ended processes left goes.
         const auto base = WorkingFolder::LocalDataFolder();
+        recovered = WorkAreaRecovery::Recover(base, &workingFolderLock_);
         WorkingFolder::RemoveAbandoned(base);
-        workingFolder_ = WorkingFolder::CreateLocked(base, app_.oemWord, app_.languageCode,
-                                                     &workingFolderLock_);
+        workingFolder_ = !recovered.folder.empty()
+                             ? recovered.folder
+                             : WorkingFolder::CreateLocked(base, app_.oemWord, app_.languageCode,
+                                                           &workingFolderLock_);
         if (workingFolder_.empty()) {
             MessageBoxRequest box;
             box.text = app_.Module().Text(ids::kStrNoWorkingFolder);
@@ -130,6 +149,17 @@ bool MainWindowRunner::Start() {
     connect(window_, &CMainFrame::Closed, this, &MainWindowRunner::OnWindowClosed,
             Qt::QueuedConnection);
     connect(window_, &CMainFrame::SessionRestartRequested, this, &MainWindowRunner::StartSession);
+    if (!workingFolder_.empty()) {
+        if (app_.reportReady) {
+            connect(&window_->View()->Workspace(), &CWorkspace::Restored, this,
+                    [](int restored, int missing) {
+                        ReadyReport::Write(QStringLiteral("orbisend: restored items=%1 missing=%2")
+                                               .arg(restored)
+                                               .arg(missing));
+                    });
+        }
+        window_->KeepWork(std::move(recovered.items));
+    }
 
     bool placementApplied = false;
     if (index_ == 0) {
@@ -345,8 +375,7 @@ void MainWindowRunner::OnWindowClosed() {
     session_.reset();
     splash_.reset();
     delete window_.data();
-    WorkingFolder::RemoveLocked(workingFolder_, &workingFolderLock_);
-    workingFolder_.clear();
+    EndWorkingFolder();
     emit Finished(this);
 }
 

@@ -63,6 +63,9 @@ private:
     // Closes the innermost modal window, when it is this window's, as its
     // Cancel would; the checkout without asking.
     void CloseInnermostDialog();
+    // The window has gone: its working folder goes too, unless it was ended
+    // from outside and the work area kept for the next start needs it.
+    void EndWorkingFolder();
 
     int index_;
     int showCommand_;
@@ -77,6 +80,9 @@ private:
     QPointer<CHardUpgradeDialog> upgradeDialog_;
     int mainLoopLevel_;
     bool shuttingDown_ = false;
+    // Ended from outside (a signal, the end of the desktop session): the
+    // work area stays for the next start.
+    bool keepWork_ = false;
     bool closeRequested_ = false;
     // Held while the window lives: a working folder whose lock is free
     // belongs to a process that is gone.

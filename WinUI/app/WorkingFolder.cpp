@@ -147,7 +147,7 @@ std::filesystem::path WorkingFolder::LocalDataFolder() {
     // temporary folder is no place for copies of the user's photos nor for
     // a set-up that is started from there.
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
         found->pw_dir && found->pw_dir[0] == '/')
@@ -203,10 +203,36 @@ void WorkingFolder::RemoveLocked(const std::filesystem::path& folder, UniqueFd* 
     }
 }
 
+void WorkingFolder::Release(const std::filesystem::path& folder, UniqueFd* lock) {
+    if (folder.empty() || !lock || !lock->Valid())
+        return;
+    ::unlink(LockFileOf(folder).c_str());
+    lock->Reset();
+}
+
+UniqueFd WorkingFolder::LockIfAbandoned(const std::filesystem::path& folder) {
+    return TryLock(folder);
+}
+
 int WorkingFolder::RemoveAbandoned(const std::filesystem::path& base) {
-    if (base.empty())
-        return 0;
     int removed = 0;
+    for (const auto& folder : All(base)) {
+        UniqueFd held = TryLock(folder);
+        if (!held.Valid())
+            continue;
+        std::error_code exists;
+        if (std::filesystem::exists(folder, exists))
+            ++removed;
+        // Still held while the name goes: see TryLock.
+        RemoveLocked(folder, &held);
+    }
+    return removed;
+}
+
+std::vector<std::filesystem::path> WorkingFolder::All(const std::filesystem::path& base) {
+    std::vector<std::filesystem::path> all;
+    if (base.empty())
+        return all;
     std::error_code error;
     const auto root = base / "Lumetra/Client/1.0";
     for (const auto& oem : std::filesystem::directory_iterator(root, error)) {
@@ -229,19 +255,10 @@ int WorkingFolder::RemoveAbandoned(const std::filesystem::path& base) {
             }
             std::sort(candidates.begin(), candidates.end());
             candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-            for (const auto& folder : candidates) {
-                UniqueFd held = TryLock(folder);
-                if (!held.Valid())
-                    continue;
-                std::error_code exists;
-                if (std::filesystem::exists(folder, exists))
-                    ++removed;
-                // Still held while the name goes: see TryLock.
-                RemoveLocked(folder, &held);
-            }
+            all.insert(all.end(), candidates.begin(), candidates.end());
         }
     }
-    return removed;
+    return all;
 }
 
 bool WorkingFolder::Remove(const std::filesystem::path& folder) {

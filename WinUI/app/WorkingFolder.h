@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbisend {
 
@@ -36,6 +37,16 @@ public:
 
     // Removes the folder, then its lock file, then lets the lock go.
     static void RemoveLocked(const std::filesystem::path& folder, UniqueFd* lock);
+    // Lets the folder's lock go and keeps the folder, for the next start to
+    // take over.
+    static void Release(const std::filesystem::path& folder, UniqueFd* lock);
+
+    // Every working folder under `base`, of every OEM word and language,
+    // whether its process runs or not.
+    static std::vector<std::filesystem::path> All(const std::filesystem::path& base);
+    // The folder's lock when its process is gone (nobody holds it); invalid
+    // while that process runs.
+    static UniqueFd LockIfAbandoned(const std::filesystem::path& folder);
 
     // Deletes the working folders under `base` (of every OEM word and
     // language) whose process is gone: those whose lock nobody holds.

@@ -348,7 +348,11 @@ void CMainFrame::BuildStatusBar() {
     itemPane_->setText(Format(ids::kStrItemCount, QString::number(items_->Count())));
     itemPane_->setAccessibleName(itemPane_->text());
     estimatePane_->setAccessibleName(estimatePane_->text());
-    statusBar()->addWidget(new QWidget(this), 1);
+    restoreNote_ = new QLabel(this);
+    restoreNote_->setObjectName(QStringLiteral("RestoreNote"));
+    restoreNote_->setTextFormat(Qt::PlainText);
+    restoreNote_->hide();
+    statusBar()->addWidget(restoreNote_, 1);
     statusBar()->addPermanentWidget(itemPane_);
     statusBar()->addPermanentWidget(estimatePane_);
 }
@@ -751,6 +755,38 @@ bool CMainFrame::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void CMainFrame::KeepWork(std::vector<SavedItem> saved) {
+    if (!view_)
+        return;
+    CWorkspace& workspace = view_->Workspace();
+    connect(&workspace, &CWorkspace::Restored, this, [this](int restored, int missing) {
+        if (restored == 0 && missing == 0)
+            return;
+        QString note = Format(ids::kStrWorkRestored, QString::number(restored));
+        if (missing > 0)
+            note += QLatin1Char(' ') + Format(ids::kStrWorkMissing, QString::number(missing));
+        restoreNote_->setText(note);
+        restoreNote_->setAccessibleName(note);
+        restoreNote_->show();
+    });
+    auto hideWhenEmpty = [this] {
+        if (view_->Workspace().Count() == 0)
+            restoreNote_->hide();
+    };
+    connect(workspace.Model(), &QAbstractItemModel::rowsRemoved, restoreNote_, hideWhenEmpty);
+    connect(workspace.Model(), &QAbstractItemModel::modelReset, restoreNote_, hideWhenEmpty);
+    workspace.KeepState(std::move(saved));
+}
+
+void CMainFrame::KeepWorkForNextStart() {
+    if (view_)
+        view_->Workspace().KeepForNextStart();
+}
+
+QString CMainFrame::RestoreNoteText() const {
+    return restoreNote_->isHidden() ? QString() : restoreNote_->text();
 }
 
 void CMainFrame::CloseWithoutQuestion() {

@@ -13,6 +13,7 @@
 #include "settings/FrameSettings.h"
 #include "settings/SettingsLocation.h"
 #include "workspace/IWorkspaceItems.h"
+#include "workspace/WorkAreaStore.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -84,6 +85,15 @@ public:
     IWorkspaceItems& Items() { return *items_; }
     // Closes at once: the items go without the question.
     void CloseWithoutQuestion();
+
+    // Keeps the work area in the working folder for the next start, after
+    // taking back what an ended run left there (`saved`); the status bar
+    // says so when something came back.
+    void KeepWork(std::vector<SavedItem> saved);
+    // The program ends without the user closing the window: the work area
+    // stays kept as it is now, whatever the close removes.
+    void KeepWorkForNextStart();
+    QString RestoreNoteText() const;
 
     // Seconds the checkout's upload waits before trying a failed image again.
     void SetUploadRetryPause(int seconds) { uploadRetryPause_ = seconds; }
@@ -197,6 +207,8 @@ private:
     CLumetraWorkingAnimation* animation_ = nullptr;
     QLabel* itemPane_ = nullptr;
     QLabel* estimatePane_ = nullptr;
+    // What came back from the last session, until the work area is emptied.
+    QLabel* restoreNote_ = nullptr;
 
     bool recalculationEnabled_ = true;
     QTimer recalculationTimer_;

@@ -292,8 +292,10 @@ void CWorkPaneForm::ApplyOption(const CTriStateBox* box, bool ItemInfo::*option,
         if (matters && !(item->geometry.*matters))
             continue;
         item->*option = ticked;
-        if (matters)
+        if (matters) {
             item->pan = item->panShift = QPoint();
+            item->savedClip.reset();
+        }
         workspace_->ItemEdited(item);
     }
     emit PriceRecalculationNeeded();

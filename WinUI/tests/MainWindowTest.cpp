@@ -9,6 +9,8 @@
 #include "app/MainWindowRunner.h"
 #include "app/ProcessStart.h"
 #include "app/SessionStart.h"
+#include "app/WorkAreaRecovery.h"
+#include "app/WorkingFolder.h"
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
 #include "dialogs/CSelectServiceDlg.h"
@@ -312,6 +314,28 @@ private slots:
         QCOMPARE(frame->Items().Count(), std::size_t(2));
         QVERIFY(frame->Connection());
         QVERIFY(std::filesystem::is_directory(folder));
+    }
+
+    // The work area is written as it changes, for a crash; Exit with OK
+    // removed the items, and nothing is left for the next start.
+    void exitWithItemsAndOkLeavesNothingToRestore() {
+        LoginAsFirstStart();
+        CMainFrame* frame = runner_->Window();
+        QVERIFY(AddItem(101, 2));
+        QVERIFY(AddItem(102, 1));
+        const auto folder = runner_->WorkingFolderPath();
+        QTRY_COMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+        onModal_ = [&](QWidget* modal) {
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("1"));
+            QVERIFY(ok);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        };
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        frame->Command(cmd::kExit)->trigger();
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!std::filesystem::exists(folder));
+        UniqueFd lock;
+        QVERIFY(WorkAreaRecovery::Recover(WorkingFolder::LocalDataFolder(), &lock).folder.empty());
     }
 
     void filesOnTheCommandLineAppearAfterTheSessionStarts() {

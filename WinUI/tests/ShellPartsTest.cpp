@@ -4,6 +4,7 @@
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/PathHandover.h"
+#include "app/WorkAreaRecovery.h"
 #include "app/WorkingFolder.h"
 #include "checkout/CLumetraHyperLink.h"
 #include "common/PrivateFolder.h"
@@ -330,6 +331,62 @@ private slots:
         QVERIFY(!lock.Valid());
         QCOMPARE(WorkingFolder::RemoveAbandoned(base), 0);
         QVERIFY(!std::filesystem::exists(running.string() + ".lock"));
+    }
+
+    // Working folders that ended runs left with items in their state: the
+    // newest is taken over, the items of the others join it with their
+    // working copies, and what the items do not read goes. A running
+    // process's folder and state are not touched.
+    void endedRunsWorkAreasAreTakenOver() {
+        namespace fs = std::filesystem;
+        const auto base = WorkingFolder::LocalDataFolder();
+        const auto endedRun = [&](const char* language, const std::vector<SavedItem>& items) {
+            UniqueFd lock;
+            const auto folder = WorkingFolder::CreateLocked(base, "", language, &lock);
+            WorkAreaStore(folder).Save(items);
+            return folder;
+        };
+        SavedItem onDisk;
+        onDisk.path = "/photos/kept.jpg";
+        onDisk.quantity = 4;
+        const auto older = endedRun("DEU", {});
+        SavedItem fromCard;
+        fromCard.path = (older / "{C0FFEE}.jpg").string();
+        fromCard.originalPath = "/media/card/DCIM/IMG_0001.JPG";
+        std::ofstream(fromCard.path) << "a copy of a card's photo";
+        fs::create_directories(older / "lumetra-print");
+        WorkAreaStore(older).Save({fromCard});
+        QTest::qWait(20); // a later write time
+        const auto newer = endedRun("ENU", {onDisk});
+        std::ofstream(newer / "lumetra-print.jpg") << "a print file of a stopped upload";
+        const auto empty = endedRun("ENU", {});
+        UniqueFd runningLock;
+        const auto running = WorkingFolder::CreateLocked(base, "", "ENU", &runningLock);
+        WorkAreaStore(running).Save({onDisk});
+
+        UniqueFd lock;
+        const RecoveredWork work = WorkAreaRecovery::Recover(base, &lock);
+        QCOMPARE(work.folder, newer);
+        QVERIFY(lock.Valid());
+        QCOMPARE(work.items.size(), std::size_t(2));
+        QCOMPARE(work.items[0], onDisk);
+        QCOMPARE(work.items[1].originalPath, fromCard.originalPath);
+        QCOMPARE(work.items[1].path, (newer / "{C0FFEE}.jpg").string());
+        QVERIFY(fs::exists(work.items[1].path));
+        QCOMPARE(WorkAreaStore::Load(newer), work.items);
+        QStringList left;
+        for (const auto& entry : fs::directory_iterator(newer))
+            left << QString::fromStdString(entry.path().filename().string());
+        left.sort();
+        QCOMPARE(left, QStringList({"WorkArea.sqlite", "{C0FFEE}.jpg"}));
+
+        // The rest of the ended runs go; ours and the running one stay.
+        QCOMPARE(WorkingFolder::RemoveAbandoned(base), 2);
+        QVERIFY(!fs::exists(older) && !fs::exists(empty));
+        QVERIFY(fs::exists(newer) && fs::exists(running));
+        QCOMPARE(WorkAreaStore::Load(running).size(), std::size_t(1));
+        WorkingFolder::RemoveLocked(newer, &lock);
+        WorkingFolder::RemoveLocked(running, &runningLock);
     }
 
     // A folder that exists already is taken only when no other user can

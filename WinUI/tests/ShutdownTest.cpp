@@ -1,7 +1,8 @@
 // A termination signal (what a logout, `kill` and systemd send) at any moment
 // ends the program as a normal end does: the dialogs close, an order in
-// progress is cancelled on the service, the working folder goes, the exit
-// status is 0. The real program runs as a child process against the demo lab
+// progress is cancelled on the service, the exit status is 0; the work area
+// is kept for the next start (the working folder goes when it is empty), as
+// it is after a kill. The real program runs as a child process against the demo lab
 // for the boxes its command line brings up; the window manager runs in this
 // process, the signal sent to ourselves, for what a person opens by hand.
 #include "LabProgram.h"
@@ -15,6 +16,7 @@
 #include "app/SessionStart.h"
 #include "app/TokenList.h"
 #include "app/WindowManager.h"
+#include "app/WorkingFolder.h"
 #include "checkout/CCheckoutWizard.h"
 #include "checkout/CWizUploadPage.h"
 #include "frame/CMainFrame.h"
@@ -24,6 +26,7 @@
 #include "view/CWinUIView.h"
 #include "workspace/CItemListModel.h"
 #include "workspace/CWorkspace.h"
+#include "workspace/WorkAreaStore.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
 #include <QAbstractButton>
@@ -32,6 +35,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 #include <fstream>
@@ -290,6 +294,63 @@ private slots:
         QVERIFY(LoadWindowPlacement(folders_->Config() / kLanguageFolder));
     }
 
+    // The work area after a kill: the next start shows the photos again,
+    // in the same working folder; one deleted meanwhile is counted missing;
+    // a signal keeps them too.
+    void workAreaSurvivesAKill() {
+        std::vector<fs::path> photos;
+        QStringList arguments = {"-L", "ENU", "-uid", "demo", "-pw", "demo"};
+        for (const char* name : {"first.jpg", "second.jpg", "third.jpg"}) {
+            photos.push_back(test::WritePicture(folders_->Root() / "photos" / name, 1800, 1200));
+            arguments << QString::fromStdString(photos.back().string());
+        }
+        const auto start = [&](const QStringList& args) {
+            auto program = std::make_unique<QProcess>();
+            program->setProcessEnvironment(ChildEnvironment());
+            program->start(kProgram, args);
+            return program;
+        };
+        const auto stateOf = [&](const QString& folder) {
+            return WorkAreaStore::Load(folders_->Data() / kLanguageFolder / folder.toStdString());
+        };
+
+        auto first = start(arguments);
+        QVERIFY(!WaitForLine(*first, "orbisend: ready").isEmpty());
+        QStringList folders;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                folders = WorkingFolders(folders_->Data()).filter(QRegularExpression("\\}$"));
+                return folders.size() == 1 && stateOf(folders[0]).size() == 3;
+            },
+            20000));
+        const QString folder = folders[0];
+        ::kill(pid_t(first->processId()), SIGKILL);
+        QVERIFY(first->waitForFinished(10000));
+        QCOMPARE(stateOf(folder).size(), std::size_t(3));
+
+        auto second = start({"-L", "ENU", "-uid", "demo", "-pw", "demo"});
+        QCOMPARE(WaitForLine(*second, "orbisend: restored"),
+                 QStringLiteral("orbisend: restored items=3 missing=0"));
+        // Taken over, not copied: no second folder.
+        QCOMPARE(WorkingFolders(folders_->Data()), QStringList({folder, folder + ".lock"}));
+        ::kill(pid_t(second->processId()), SIGKILL);
+        QVERIFY(second->waitForFinished(10000));
+
+        fs::remove(photos[1]);
+        auto third = start({"-L", "ENU", "-uid", "demo", "-pw", "demo"});
+        QCOMPARE(WaitForLine(*third, "orbisend: restored"),
+                 QStringLiteral("orbisend: restored items=2 missing=1"));
+        QVERIFY(QTest::qWaitFor([&] { return stateOf(folder).size() == 2; }, 10000));
+        ::kill(pid_t(third->processId()), SIGTERM);
+        QVERIFY(third->waitForFinished(30000));
+        QCOMPARE(third->exitCode(), 0);
+        const std::vector<SavedItem> kept = stateOf(folder);
+        QCOMPARE(kept.size(), std::size_t(2));
+        QCOMPARE(kept[0].path, photos[0].string());
+        QCOMPARE(kept[1].path, photos[2].string());
+        QCOMPARE(WorkingFolders(folders_->Data()), QStringList({folder}));
+    }
+
     // The dialogs and the checkout, each at the moment the signal comes.
     void signalInADialog_data() {
         QTest::addColumn<Moment>("moment");
@@ -376,7 +437,18 @@ private slots:
         QCOMPARE(manager.Count(), 0);
         QCOMPARE(destroyedInUse, std::optional<bool>(false));
         QVERIFY(!workingFolder.empty());
-        QVERIFY(!fs::exists(workingFolder));
+        if (checkout) {
+            // The user did not remove the photos: they wait for the next
+            // start in the working folder, which no process holds now.
+            const std::vector<SavedItem> kept = WorkAreaStore::Load(workingFolder);
+            QCOMPARE(kept.size(), std::size_t(2));
+            for (const SavedItem& item : kept)
+                QCOMPARE(item.productId, 101);
+            QVERIFY(!fs::exists(workingFolder.string() + ".lock"));
+            QVERIFY(WorkingFolder::LockIfAbandoned(workingFolder).Valid());
+        } else {
+            QVERIFY(!fs::exists(workingFolder));
+        }
         QCOMPARE(PrintFolders(tmp_), 0);
         const auto orders = lab_->store().orders();
         QCOMPARE(orders.size(), std::size_t(orderStarted ? 1 : 0));

@@ -16,12 +16,12 @@
 #include "checkout/CWizShippingPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
-#include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/COrderHistoryDlg.h"
+#include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/MessageBoxPresenter.h"
-#include "history/OrderHistory.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
+#include "history/OrderHistory.h"
 #include "money/FormatMoney.h"
 #include "panes/CTriStateBox.h"
 #include "panes/CWorkPaneForm.h"
@@ -281,6 +281,64 @@ class WizardTest : public QObject {
     }
 
     CWorkspace& Workspace() { return frame_->View()->Workspace(); }
+
+    // A picture dark at the left on the lab's 10 x 15 print, its crop bar
+    // dragged with the mouse to the right end, a quantity of 3 typed into
+    // the work pane and colour correction clicked off.
+    ItemInfo* AddEditedPictureWithMovedCrop(IntRect* moved) {
+        Workspace().RemoveAllWithoutQuestion();
+        // Dark on the left, light from just left of where the centred crop starts.
+        const auto path = folders_->Root() / "halves.jpg";
+        QImage image(2400, 1200, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter(&image).fillRect(0, 0, 450, 1200, Qt::black);
+        if (!image.save(QString::fromStdString(path.string()), "JPEG", 95))
+            return nullptr;
+        frame_->Items().AddPaths({path.string()});
+        if (!QTest::qWaitFor([&] { return Workspace().Count() == 1; }))
+            return nullptr;
+        ItemInfo* item = Workspace().Model()->At(0);
+        Workspace().SetProduct(item, 101); // 10 x 15: the sides are cut
+        CThumbnailListView* view = frame_->View()->ThumbnailView();
+        if (!item->product || !QTest::qWaitFor([&] { return view->isVisible(); }))
+            return nullptr;
+        view->viewport()->grab();
+        const QRect cell = view->CellRect(Workspace().Model()->index(0, 0));
+        const QPoint bar = item->horizontalBar.translated(cell.topLeft()).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar);
+        QTest::mouseMove(view->viewport(), bar + QPoint(300, 0));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(300, 0));
+        if (item->barLimits.right <= 0 || item->pan.x() != item->barLimits.right)
+            return nullptr;
+        *moved = item->geometry.clipRect;
+
+        auto* pane = qobject_cast<CWorkPaneForm*>(frame_->WorkPane());
+        pane->RefreshSummary();
+        QTest::mouseClick(pane->QuantityEdit(), Qt::LeftButton);
+        QTest::keyClick(pane->QuantityEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(pane->QuantityEdit(), QStringLiteral("3"));
+        QTest::mouseClick(pane->ColorCorrectionBox(), Qt::LeftButton);
+        return item;
+    }
+
+    // Orders the work area by invoice and checks that the lab's print of its
+    // one picture starts right of the dark strip (the centred crop would
+    // start inside it), in a quantity of 3.
+    void OrderAndCheckTheMovedCrop() {
+        Checkout([this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        });
+        auto order = LastOrder();
+        QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
+        QCOMPARE(order->items[0].quantity, 3);
+        const QImage print(QString::fromStdString(order->items[0].upload->path));
+        QVERIFY(!print.isNull());
+        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
+                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+    }
 
     // Runs the Checkout command; `script` drives the wizard while it is open.
     void Checkout(std::function<void(CCheckoutWizard*)> script) {
@@ -1023,59 +1081,47 @@ private slots:
     // The crop window moved with the crop bar is what the lab prints, after a
     // quantity typed into the work pane and in the details mode.
     void movedCropSurvivesEditsAndDetailsMode() {
-        Workspace().RemoveAllWithoutQuestion();
-        // Dark on the left, light from just left of where the centred crop starts.
-        const auto path = folders_->Root() / "halves.jpg";
-        QImage image(2400, 1200, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter(&image).fillRect(0, 0, 450, 1200, Qt::black);
-        QVERIFY(image.save(QString::fromStdString(path.string()), "JPEG", 95));
-        frame_->Items().AddPaths({path.string()});
-        QTRY_COMPARE(Workspace().Count(), std::size_t(1));
-        ItemInfo* item = Workspace().Model()->At(0);
-        Workspace().SetProduct(item, 101); // 10 x 15: the sides are cut
-        QVERIFY(item->product);
-        CThumbnailListView* view = frame_->View()->ThumbnailView();
-        QTRY_VERIFY(view->isVisible());
-        view->viewport()->grab();
-        QVERIFY(item->barLimits.right > 0);
-        const QRect cell = view->CellRect(Workspace().Model()->index(0, 0));
-        const QPoint bar = item->horizontalBar.translated(cell.topLeft()).center();
-        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar);
-        QTest::mouseMove(view->viewport(), bar + QPoint(300, 0));
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(300, 0));
-        QCOMPARE(item->pan.x(), item->barLimits.right);
-        const IntRect moved = item->geometry.clipRect;
+        IntRect moved;
+        ItemInfo* item = AddEditedPictureWithMovedCrop(&moved);
+        QVERIFY(item);
         QCOMPARE(moved.right, 2400);
-
-        auto* pane = qobject_cast<CWorkPaneForm*>(frame_->WorkPane());
-        QVERIFY(pane);
-        pane->RefreshSummary();
-        QTest::mouseClick(pane->QuantityEdit(), Qt::LeftButton);
-        QTest::keyClick(pane->QuantityEdit(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(pane->QuantityEdit(), QStringLiteral("3"));
         QCOMPARE(item->quantity, 3u);
-        QTest::mouseClick(pane->ColorCorrectionBox(), Qt::LeftButton);
         QVERIFY(!item->colorCorrection);
         frame_->Command(cmd::kDetailsMode)->trigger();
         QVERIFY(!frame_->View()->InThumbnailMode());
         QCOMPARE(item->geometry.clipRect, moved);
+        OrderAndCheckTheMovedCrop();
+    }
 
-        Checkout([this](CCheckoutWizard* wizard) {
-            ToPayment(wizard);
-            SendByInvoice(wizard);
-            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
-            Click(wizard, QWizard::FinishButton);
-        });
-        auto order = LastOrder();
-        QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
-        QCOMPARE(order->items[0].quantity, 3);
-        const QImage print(QString::fromStdString(order->items[0].upload->path));
-        QVERIFY(!print.isNull());
-        // The print starts right of the dark strip; the centred crop would
-        // start inside it.
-        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
-                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+    // The work area a run left when it ended without closing its window
+    // comes back as it was: product, quantity, colour correction and the
+    // moved crop, kept while the session has not arrived yet, and laid out
+    // again in the cell at another zoom.
+    void restoredWorkAreaPrintsAsItWas() {
+        IntRect moved;
+        QVERIFY(AddEditedPictureWithMovedCrop(&moved));
+        const std::vector<SavedItem> saved = Workspace().Snapshot();
+        Workspace().RemoveAllWithoutQuestion();
+
+        // As at a start: the items come back before the session is there.
+        Workspace().SetConnection(nullptr);
+        frame_->KeepWork(saved);
+        QTRY_COMPARE(Workspace().Count(), std::size_t(1));
+        QTRY_VERIFY(frame_->RestoreNoteText().contains(QStringLiteral("items: 1")));
+        ItemInfo* item = Workspace().Model()->At(0);
+        QVERIFY(!item->product);
+        QCOMPARE(item->productId, 101);
+        QCOMPARE(item->quantity, 3u);
+        QVERIFY(!item->colorCorrection);
+
+        frame_->View()->SetZoom(frame_->Settings().mainViewZoomFactor + 20);
+        Workspace().SetConnection(frame_->Connection());
+        QVERIFY(item->product);
+        QCOMPARE(item->geometry.clipRect, moved);
+        frame_->View()->ThumbnailView()->viewport()->grab();
+        QCOMPARE(item->pan.x(), item->barLimits.right);
+        QCOMPARE(item->geometry.clipRect, moved);
+        OrderAndCheckTheMovedCrop();
     }
 
     // When the service does not confirm the cancel of a stopped or failed

@@ -128,12 +128,21 @@ void CThumbnailCells::Prepare(ItemInfo* item) const {
     item->verticalBar = ToQRect(placement.verticalBar);
     item->barLimits = placement.limits;
     if (display_.indicators) {
+        if (item->savedClip && HasPaper(*item)) {
+            // A restored crop, laid out for the first time.
+            const IntRect& centred = item->geometry.clipRect;
+            pan = CellGeometry::PanForShift(
+                {item->savedClip->left - centred.left, item->savedClip->top - centred.top}, placed,
+                ImageSize(*item));
+            item->savedClip.reset();
+        }
         pan = CellGeometry::ClampPan(pan, placement.limits);
         item->pan = QPoint(pan.x, pan.y);
         item->panShift = -item->pan;
         MoveClip(item, placed);
     } else {
         item->pan = item->panShift = QPoint();
+        item->savedClip.reset();
     }
 
     if (!request)

@@ -148,6 +148,9 @@ void CWinUIView::BuildViews(const ResourceModule& module) {
     details_->LoadLayout(location_.KeyFolder());
     connect(thumbnails_, &CThumbnailListView::PictureDoubleClicked, this,
             &CWinUIView::OnPictureDoubleClicked);
+    connect(thumbnails_, &CThumbnailListView::PanChanged, this, [this](const QModelIndex& index) {
+        workspace_.CropMoved(workspace_.Model()->At(index.row()));
+    });
 }
 
 QAbstractItemView* CWinUIView::CurrentView() const {
@@ -239,6 +242,7 @@ void CWinUIView::RecentreCrops() {
     for (int row = 0; row < model->rowCount(); ++row) {
         ItemInfo* item = model->At(row);
         item->pan = item->panShift = QPoint();
+        item->savedClip.reset();
         ItemGeometry::Update(item);
     }
 }

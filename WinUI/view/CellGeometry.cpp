@@ -92,4 +92,8 @@ IntRect CellGeometry::ShiftClip(const IntRect& centredClip, PanPoint pan, IntSiz
             centredClip.bottom + dy};
 }
 
+PanPoint CellGeometry::PanForShift(PanPoint shift, IntSize placed, IntSize image) {
+    return {Scale(shift.x, placed.cx, image.cx), Scale(shift.y, placed.cy, image.cy)};
+}
+
 } // namespace orbisend

@@ -49,6 +49,11 @@ public:
     // pixels in proportion to the placed size and kept inside the image.
     static IntRect ShiftClip(const IntRect& centredClip, PanPoint pan, IntSize placed,
                              IntSize image);
+
+    // The pan that moves the centred clip by `shift` image pixels: what
+    // ShiftClip undoes, so that a crop kept in image pixels comes back at
+    // any cell size.
+    static PanPoint PanForShift(PanPoint shift, IntSize placed, IntSize image);
 };
 
 } // namespace orbisend

@@ -114,7 +114,23 @@ void CItemAdder::Append(const DropAnalysis& drop, bool subFolders, bool ctrl) {
     {
         std::lock_guard lock(mutex_);
         for (const DropEntry& entry : drop.taken)
-            sources_.push_back({entry.path, entry.isFolder, subFolders, drop.copyMark != ctrl});
+            sources_.push_back(
+                {entry.path, entry.isFolder, subFolders, drop.copyMark != ctrl, -1, {}});
+    }
+    changed_.notify_all();
+    Wake();
+}
+
+void CItemAdder::AppendRestored(const std::vector<SavedItem>& items) {
+    if (finished_ || items.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (const SavedItem& item : items) {
+            const int index = static_cast<int>(restored_.size());
+            restored_.push_back(item);
+            sources_.push_back({item.path, false, false, false, index, item.originalPath});
+        }
     }
     changed_.notify_all();
     Wake();
@@ -151,7 +167,7 @@ void CItemAdder::ListerThread() {
         if (source.isFolder)
             ListFolder(source.path, source.subFolders, source.workingCopy);
         else
-            PushJob({source.path, source.workingCopy});
+            PushJob({source.path, source.workingCopy, source.restored, source.originalPath});
         lock.lock();
         listing_ = false;
         lock.unlock();
@@ -174,7 +190,7 @@ void CItemAdder::ListFolder(const fs::path& folder, bool subFolders, bool workin
             if (subFolders)
                 ListFolder(entry.path(), subFolders, workingCopy);
         } else if (DropAnalysis::IsAcceptedImageFile(entry.path().string())) {
-            PushJob({entry.path().string(), workingCopy});
+            PushJob({entry.path().string(), workingCopy, -1, {}});
         }
     }
 }
@@ -236,6 +252,7 @@ void CItemAdder::WorkerThread() {
 CItemAdder::Prepared CItemAdder::Prepare(std::size_t number, const Job& job) {
     Prepared prepared;
     prepared.path = job.path;
+    prepared.restored = job.restored;
     if (stop_)
         return prepared;
     if (job.workingCopy) {
@@ -265,6 +282,11 @@ CItemAdder::Prepared CItemAdder::Prepare(std::size_t number, const Job& job) {
     lumetra::HRESULT hr = image->put_PathName(job.workingCopy ? prepared.copy : job.path);
     if (lumetra::Succeeded(hr) && job.workingCopy)
         hr = image->put_OriginalPathName(job.path);
+    // A restored working copy: the user's file is what the lists name.
+    if (lumetra::Succeeded(hr) && !job.originalPath.empty()) {
+        hr = image->put_OriginalPathName(job.originalPath);
+        prepared.copy = job.path;
+    }
     if (lumetra::Failed(hr)) {
         prepared.outcome = Outcome::PathFailed;
         prepared.status = hr;
@@ -307,6 +329,9 @@ void CItemAdder::StopThreads() {
 
 void CItemAdder::Drain() {
     wakePending_ = false;
+    // The session may have arrived since the add began.
+    if (!products_)
+        products_ = workspace_->Products();
     if (draining_ || finished_)
         return;
     draining_ = true;
@@ -365,6 +390,12 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
         prompts.CreationFailed();
         return Step::Stop;
     case Outcome::PathFailed: {
+        if (prepared.restored >= 0) {
+            // Gone since (a card taken out, a file deleted): told once
+            // with the count of those that came back.
+            ++missingCount_;
+            return Step::Next;
+        }
         DropUnusedCopy(prepared);
         Flush(batch);
         prompts.EndBusy();
@@ -380,7 +411,8 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
     }
 
     bool duplicate = false;
-    if (ItemReading(prepared.path) || (!prepared.copy.empty() && ItemReading(prepared.copy))) {
+    if (prepared.restored < 0 &&
+        (ItemReading(prepared.path) || (!prepared.copy.empty() && ItemReading(prepared.copy)))) {
         // The duplicate may be in the batch: the question shows it in the list.
         Flush(batch);
         Step step = CheckDuplicate(prepared, &duplicate);
@@ -406,8 +438,14 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
     item->colorCorrection = defaults.defaultColorCorrection != 0;
     item->whiteBorders = defaults.defaultWhiteBorders != 0;
     workspace_->Attach(item.get());
-    ItemGeometry::SetProduct(item.get(), products_.Get(), defaults.defaultProductID, defaults);
-    last_ = item.get();
+    if (prepared.restored >= 0) {
+        ApplySaved(item.get(), restored_[static_cast<std::size_t>(prepared.restored)]);
+        restoredItems_.insert(item.get());
+        ++restoredCount_;
+    } else {
+        ItemGeometry::SetProduct(item.get(), products_.Get(), defaults.defaultProductID, defaults);
+        last_ = item.get();
+    }
     if (indexed_)
         Index(item.get());
     batch->push_back(std::move(item));
@@ -422,9 +460,28 @@ void CItemAdder::Flush(std::vector<std::unique_ptr<ItemInfo>>* batch) {
     const int count = static_cast<int>(batch->size());
     const int first = model->Append(std::move(*batch));
     batch->clear();
+    // Restored items come back as they were, unselected.
     for (int row = first; row < first + count; ++row)
-        toSelect_.insert(model->At(row));
+        if (!restoredItems_.contains(model->At(row)))
+            toSelect_.insert(model->At(row));
+    restoredItems_.clear();
     emit workspace_->PriceRecalculationNeeded();
+}
+
+void CItemAdder::ApplySaved(ItemInfo* item, const SavedItem& saved) const {
+    const AppSettings& defaults = workspace_->Defaults();
+    item->quantity = std::max<std::uint32_t>(saved.quantity, 1);
+    item->colorCorrection = saved.colorCorrection;
+    item->whiteBorders = saved.whiteBorders;
+    item->savedVariableWidth = saved.useVariableWidth;
+    if (saved.cropMoved)
+        item->savedClip = saved.clip;
+    // Without a session yet the item keeps its product's number; the
+    // session's products are looked up when it arrives.
+    ItemGeometry::SetProduct(item, products_.Get(), saved.productId, defaults);
+    if (products_ && !item->product)
+        ItemGeometry::SetProduct(item, products_.Get(), defaults.defaultProductID, defaults);
+    ItemGeometry::ApplySavedCrop(item);
 }
 
 CItemAdder::Step CItemAdder::CheckDuplicate(const Prepared& prepared, bool* duplicate) {

@@ -9,6 +9,7 @@
 #include "DropAnalysis.h"
 #include "ItemFileFacts.h"
 #include "PrintGeometry.h"
+#include "WorkAreaStore.h"
 #include "WorkingCopy.h"
 
 #include <QObject>
@@ -46,6 +47,10 @@ public:
     // Adds what the analysis took after everything appended before;
     // `subFolders` enters sub-folders, `ctrl` swaps the working-copy decision.
     void Append(const DropAnalysis& drop, bool subFolders, bool ctrl);
+    // Adds the items a run that ended left in its state, as they were: no
+    // duplicate question, their own options, and a picture that is gone
+    // counted, not asked about.
+    void AppendRestored(const std::vector<SavedItem>& items);
     // Stops soon: the items made so far stay, nothing more is added.
     void Cancel();
 
@@ -55,6 +60,10 @@ public:
     // Files handled and files found so far; the walk may still find more.
     int Handled() const { return handled_; }
     int Found() const;
+    // Of the items appended by AppendRestored: those back in the list and
+    // those whose picture could not be read.
+    int RestoredCount() const { return restoredCount_; }
+    int MissingCount() const { return missingCount_; }
 
 signals:
     void Progress(int handled, int found);
@@ -67,15 +76,20 @@ private:
         bool isFolder = false;
         bool subFolders = false;
         bool workingCopy = false;
+        int restored = -1; // index into restored_
+        std::string originalPath;
     };
     struct Job {
         std::string path;
         bool workingCopy = false;
+        int restored = -1;        // index into restored_; -1 for a new picture
+        std::string originalPath; // of a restored working copy
     };
     enum class Outcome { Ready, CopyFailed, PathFailed, CreationFailed, Aborted };
     // One file read (and copied) by a worker, waiting for the GUI thread.
     struct Prepared {
         Outcome outcome = Outcome::Aborted;
+        int restored = -1;
         std::string path; // the user's
         std::string copy; // the working copy, empty without
         bool copyMade = false;
@@ -99,6 +113,7 @@ private:
     Q_INVOKABLE void Drain();
     Step Take(Prepared prepared, std::vector<std::unique_ptr<ItemInfo>>* batch);
     Step CheckDuplicate(const Prepared& prepared, bool* duplicate);
+    void ApplySaved(ItemInfo* item, const SavedItem& saved) const;
     void Flush(std::vector<std::unique_ptr<ItemInfo>>* batch);
     void DropUnusedCopy(const Prepared& prepared);
     void DropLeftovers();
@@ -135,6 +150,10 @@ private:
     std::size_t nextTaken_ = 0; // the job number the GUI thread takes next (under mutex_)
     int added_ = 0;
     int handled_ = 0;
+    std::vector<SavedItem> restored_;
+    std::unordered_set<const ItemInfo*> restoredItems_; // made since the last flush
+    int restoredCount_ = 0;
+    int missingCount_ = 0;
     bool draining_ = false;
     bool finished_ = false;
     bool busy_ = false;

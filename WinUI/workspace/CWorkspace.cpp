@@ -3,6 +3,7 @@
 #include "CItemAdder.h"
 #include "CThumbnailLoader.h"
 #include "ItemGeometry.h"
+#include "WorkAreaJournal.h"
 #include "settings/AppSettings.h"
 
 #include <QEventLoop>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unordered_set>
+#include <utility>
 
 namespace orbisend {
 
@@ -54,8 +56,14 @@ std::unique_ptr<ItemInfo> CopyOf(const ItemInfo& from) {
     to->barLimits = from.barLimits;
     to->pan = from.pan;
     to->panShift = from.panShift;
+    to->savedClip = from.savedClip;
+    to->savedVariableWidth = from.savedVariableWidth;
     return to;
 }
+
+// Short enough that little is lost to a crash, long enough that typing a
+// quantity or dragging a crop bar writes once, not at every step.
+constexpr int kJournalDelayMs = 400;
 
 } // namespace
 
@@ -70,6 +78,77 @@ CWorkspace::~CWorkspace() {
     blockSignals(true);
     adder_.reset();
     RemoveAllWithoutQuestion();
+    journal_.reset();
+}
+
+void CWorkspace::KeepState(std::vector<SavedItem> saved) {
+    if (journal_ || restoring_ || workingFolder_.empty())
+        return;
+    if (saved.empty()) {
+        StartJournal();
+        return;
+    }
+    restoring_ = true;
+    if (!adder_) {
+        adder_ = std::make_unique<CItemAdder>(this);
+        connect(adder_.get(), &CItemAdder::Progress, this, &CWorkspace::AddingProgress);
+        connect(adder_.get(), &CItemAdder::Finished, this, &CWorkspace::AdderFinished);
+        emit AddingStarted();
+    }
+    adder_->AppendRestored(saved);
+}
+
+void CWorkspace::StartJournal() {
+    journal_ = std::make_unique<WorkAreaJournal>(
+        workingFolder_, [this] { return Snapshot(); }, kJournalDelayMs);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&model_, signal, this, &CWorkspace::StateChanged);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &CWorkspace::StateChanged);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &CWorkspace::StateChanged);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, &CWorkspace::StateChanged);
+    // What came back is written at once: the file then holds this run's list.
+    journal_->Changed();
+}
+
+void CWorkspace::StateChanged() {
+    if (journal_)
+        journal_->Changed();
+}
+
+void CWorkspace::KeepForNextStart() {
+    keepWorkingCopies_ = true;
+    if (adder_)
+        adder_->Cancel();
+    if (journal_) {
+        journal_->Flush();
+        journal_.reset();
+    }
+}
+
+void CWorkspace::CropMoved(ItemInfo*) {
+    StateChanged();
+}
+
+std::vector<SavedItem> CWorkspace::Snapshot() const {
+    std::vector<SavedItem> items;
+    items.reserve(static_cast<std::size_t>(model_.rowCount()));
+    for (int row = 0; row < model_.rowCount(); ++row) {
+        const ItemInfo& item = *model_.At(row);
+        SavedItem saved;
+        saved.path = PathOf(item);
+        if (!item.isOriginal && item.image)
+            item.image->get_OriginalPathName(&saved.originalPath);
+        saved.productId = item.productId;
+        saved.quantity = item.quantity;
+        saved.colorCorrection = item.colorCorrection;
+        saved.whiteBorders = item.whiteBorders;
+        saved.useVariableWidth = item.savedVariableWidth.value_or(item.useVariableWidth);
+        saved.cropMoved = !item.pan.isNull() || item.savedClip.has_value();
+        if (saved.cropMoved)
+            saved.clip = item.savedClip.value_or(item.geometry.clipRect);
+        items.push_back(std::move(saved));
+    }
+    return items;
 }
 
 void CWorkspace::SetConnection(lumetra::net::ILumetraConnection* connection) {
@@ -82,7 +161,13 @@ void CWorkspace::SetConnection(lumetra::net::ILumetraConnection* connection) {
         if (item->product)
             continue;
         item->pan = item->panShift = QPoint();
-        ItemGeometry::SetProduct(item, products.Get(), defaults_->defaultProductID, *defaults_);
+        // A restored item asks for the product it had; one the service no
+        // longer offers (or none yet) gives the default.
+        if (item->productId != 0)
+            ItemGeometry::SetProduct(item, products.Get(), item->productId, *defaults_);
+        if (!item->product)
+            ItemGeometry::SetProduct(item, products.Get(), defaults_->defaultProductID, *defaults_);
+        ItemGeometry::ApplySavedCrop(item);
         model_.RowChanged(row);
         changed = true;
     }
@@ -154,10 +239,17 @@ int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifier
 }
 
 void CWorkspace::AdderFinished(int added) {
+    const int restored = adder_ ? adder_->RestoredCount() : 0;
+    const int missing = adder_ ? adder_->MissingCount() : 0;
     // Deleted once its own call has returned.
     if (adder_)
         adder_.release()->deleteLater();
     emit AddingFinished(added);
+    if (std::exchange(restoring_, false)) {
+        if (!keepWorkingCopies_)
+            StartJournal();
+        emit Restored(restored, missing);
+    }
 }
 
 void CWorkspace::CancelAdding() {
@@ -240,6 +332,8 @@ int CWorkspace::DuplicateItem(int row) {
 
 void CWorkspace::SetProduct(ItemInfo* item, std::int32_t productId) {
     item->pan = item->panShift = QPoint();
+    item->savedClip.reset();
+    item->savedVariableWidth.reset();
     ItemGeometry::SetProduct(item, Products().Get(), productId, *defaults_);
     model_.RowChanged(model_.IndexOf(item));
     emit PriceRecalculationNeeded();
@@ -384,8 +478,10 @@ void CWorkspace::RemoveRows(std::vector<int> rows) {
             copies.insert(PathOf(*item));
     for (int row = 0; !copies.empty() && row < model_.rowCount(); ++row)
         copies.erase(PathOf(*model_.At(row)));
-    for (const std::string& copy : copies)
-        DeleteWorkingCopyFile(copy);
+    // Kept for the next start, the state still names them.
+    if (!keepWorkingCopies_)
+        for (const std::string& copy : copies)
+            DeleteWorkingCopyFile(copy);
     emit PriceRecalculationNeeded();
 }
 

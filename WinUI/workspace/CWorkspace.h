@@ -9,6 +9,7 @@
 #include "IRemovableCheck.h"
 #include "IWorkspaceItems.h"
 #include "IWorkspacePrompts.h"
+#include "WorkAreaStore.h"
 
 #include <QItemSelectionModel>
 #include <QObject>
@@ -23,6 +24,7 @@ namespace orbisend {
 struct AppSettings;
 class CItemAdder;
 class ResourceModule;
+class WorkAreaJournal;
 
 class CWorkspace : public QObject, public IWorkspaceItems {
     Q_OBJECT
@@ -34,6 +36,20 @@ public:
                const ResourceModule* module = nullptr, QObject* parent = nullptr);
     // Removes every item without asking.
     ~CWorkspace() override;
+
+    // From now on the items are kept in the working folder's state file as
+    // they change, for the next start should this one end without closing
+    // the window. `saved`, what such an end left there, comes back first;
+    // the file is left as it was until all of it is back.
+    void KeepState(std::vector<SavedItem> saved = {});
+    // The program ends without the user closing the window (a logout, a
+    // signal): the state file keeps the items as they are now, and their
+    // working copies stay when they are removed.
+    void KeepForNextStart();
+    // The items as the state file holds them.
+    std::vector<SavedItem> Snapshot() const;
+    // The crop bars moved the item's crop.
+    void CropMoved(ItemInfo* item);
 
     CItemListModel* Model() { return &model_; }
     QItemSelectionModel* Selection() { return &selection_; }
@@ -104,6 +120,9 @@ signals:
     void AddingProgress(int handled, int found);
     // The add ended, completed or cancelled, with this many items added.
     void AddingFinished(int added);
+    // The items of an ended run are back, but for `missing` whose pictures
+    // could not be read any more.
+    void Restored(int restored, int missing);
 
 public:
     // For the adder.
@@ -127,6 +146,8 @@ private:
     void SelectEveryRow(QItemSelectionModel::SelectionFlags flags);
     void RemoveRows(std::vector<int> rows);
     void ReleaseFromLoader(ItemInfo* item) const;
+    void StartJournal();
+    void StateChanged();
 
     const AppSettings* defaults_;
     std::filesystem::path workingFolder_;
@@ -140,6 +161,10 @@ private:
     CThumbnailLoader* loader_ = nullptr;
     QObject* owner_ = nullptr;
     bool ignoreFolderDrop_ = false;
+    bool restoring_ = false;
+    bool keepWorkingCopies_ = false;
+    // Last: it reads the model when it goes.
+    std::unique_ptr<WorkAreaJournal> journal_;
 };
 
 } // namespace orbisend

@@ -41,7 +41,10 @@ void ItemGeometry::SetProduct(ItemInfo* item, lumetra::net::ILumetraProductsColl
     }
     item->productGroupName = product ? GroupName(product.Get()) : std::string();
     item->productName = productName;
-    item->useVariableWidth = variable != 0 && defaults.defaultUseVariableWidth != 0;
+    const bool wanted = item->savedVariableWidth.value_or(defaults.defaultUseVariableWidth != 0);
+    item->useVariableWidth = variable != 0 && wanted;
+    if (product)
+        item->savedVariableWidth.reset();
     Update(item);
 }
 
@@ -65,12 +68,32 @@ bool ItemGeometry::UpdateKeepingCrop(ItemInfo* item) {
     const PrintGeometry before = item->geometry;
     const bool ok = Update(item);
     PrintGeometry& after = item->geometry;
-    if (ok && !item->pan.isNull() && after.imageRect == before.imageRect &&
-        after.canvas == before.canvas && after.placement == before.placement) {
+    const bool moved = !item->pan.isNull() || item->savedClip;
+    if (ok && moved && after.imageRect == before.imageRect && after.canvas == before.canvas &&
+        after.placement == before.placement) {
         after.clipRect = before.clipRect;
         after.cropAmounts = before.cropAmounts;
+    } else {
+        item->savedClip.reset();
     }
     return ok;
+}
+
+void ItemGeometry::ApplySavedCrop(ItemInfo* item) {
+    if (!item->savedClip || !item->product)
+        return;
+    const IntRect saved = *item->savedClip;
+    PrintGeometry& g = item->geometry;
+    const IntRect& image = g.imageRect;
+    if (g.canvas.Width() <= 0 || saved.Width() != g.clipRect.Width() ||
+        saved.Height() != g.clipRect.Height() || saved.left < image.left || saved.top < image.top ||
+        saved.right > image.right || saved.bottom > image.bottom) {
+        item->savedClip.reset();
+        return;
+    }
+    g.clipRect = saved;
+    g.cropAmounts = {saved.left - image.left, saved.top - image.top, image.right - saved.right,
+                     image.bottom - saved.bottom};
 }
 
 } // namespace orbisend

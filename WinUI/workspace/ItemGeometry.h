@@ -13,8 +13,9 @@ struct AppSettings;
 class ItemGeometry {
 public:
     // Looks `productId` up with Find in `products` and stores it with its
-    // group's and its own name; useVariableWidth follows the default on a
-    // variable-width product, else it is cleared. No product found leaves
+    // group's and its own name; useVariableWidth follows the default (or
+    // a restored item's saved choice) on a variable-width product, else it
+    // is cleared. No product found leaves
     // the item without one. Recomputes the geometry.
     static void SetProduct(ItemInfo* item, lumetra::net::ILumetraProductsCollection* products,
                            std::int32_t productId, const AppSettings& defaults);
@@ -27,6 +28,10 @@ public:
     // colour correction): as long as canvas and placement stay, the crop
     // window keeps where the crop bars moved it.
     static bool UpdateKeepingCrop(ItemInfo* item);
+    // Prints the item's saved crop once its product's geometry is known,
+    // when it still fits (the same print size, inside the picture); a
+    // saved crop that no longer fits is dropped.
+    static void ApplySavedCrop(ItemInfo* item);
 };
 
 } // namespace orbisend

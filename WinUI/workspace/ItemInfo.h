@@ -16,6 +16,7 @@
 #include <lumetra/image/LumetraImage.h>
 #include <lumetra/net/LumetraNet.h>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class QObject;
@@ -71,6 +72,13 @@ struct ItemInfo {
     IntEdges barLimits; // how far the crop window may move left, up, right, down
     QPoint pan;         // offset of the crop window
     QPoint panShift;    // drawing offset that follows from `pan`
+    // The printed part a restored item had, in image pixels: printed as it
+    // is until the cell is laid out and turns it into a pan. Dropped when
+    // the print changes (another product, white borders).
+    std::optional<IntRect> savedClip;
+    // A restored item's choice of variable width, kept until its product is
+    // known (a restore runs before the session has started).
+    std::optional<bool> savedVariableWidth;
 };
 
 } // namespace orbisend

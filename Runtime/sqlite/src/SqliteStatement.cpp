@@ -49,6 +49,11 @@ void SqliteStatement::run() {
     }
 }
 
+SqliteStatement& SqliteStatement::reset() {
+    sqlite3_reset(statement_.get());
+    return *this;
+}
+
 std::int64_t SqliteStatement::integer(int column) const {
     return sqlite3_column_int64(statement_.get(), column);
 }

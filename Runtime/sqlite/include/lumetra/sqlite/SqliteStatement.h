@@ -29,6 +29,8 @@ public:
     bool step();
     // Steps until done.
     void run();
+    // Ready to be bound and run again (the bindings stay until bound anew).
+    SqliteStatement& reset();
 
     std::int64_t integer(int column) const;
     std::string text(int column) const;
