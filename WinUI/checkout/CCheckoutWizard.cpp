@@ -69,8 +69,9 @@ void CCheckoutWizard::SetOrderState(CheckoutOrderState state) {
         journal_->begin(context_.order.Get(), context_.rootServer, CustomerUser());
     else if (state == CheckoutOrderState::Confirmed)
         journal_->finish(orbisend::OrderState::Confirmed);
-    else if (state == CheckoutOrderState::Cancelled)
-        journal_->finish(orbisend::OrderState::Cancelled);
+    // Cancelled goes into the history only once the service has confirmed
+    // the cancel (RecordCancelled): an order whose cancel failed may still
+    // be open there, and stays unfinished.
 }
 
 // The customer page signs in to an account, or makes one whose credentials the main window
@@ -124,7 +125,9 @@ bool CCheckoutWizard::Abandon() {
 void CCheckoutWizard::CancelStartedOrder() {
     if (orderState_ == CheckoutOrderState::Started && context_.order) {
         lumetra::net::ILumetraOrder* order = context_.order.Get();
-        RunServiceCall(context_.mainWindow, this, [order] { return order->Cancel(); });
+        if (lumetra::Succeeded(
+                RunServiceCall(context_.mainWindow, this, [order] { return order->Cancel(); })))
+            RecordCancelled();
         SetOrderState(CheckoutOrderState::Cancelled);
     }
 }

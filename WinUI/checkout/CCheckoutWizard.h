@@ -43,7 +43,8 @@ public:
     // Also what the order history learns: a started order is recorded, a confirmed or
     // cancelled one closed; a failed one stays unfinished.
     void SetOrderState(CheckoutOrderState state);
-    // The service cancelled the order after its upload failed.
+    // The service confirmed the cancel of the started order: the order
+    // history says so.
     void RecordCancelled();
     // Where the upload writes each image the image server took; none when the history
     // cannot be opened.

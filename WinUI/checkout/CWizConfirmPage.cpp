@@ -224,8 +224,8 @@ bool CWizConfirmPage::CanCancel() {
     // checkout starts a new session.
     Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
     lumetra::net::ILumetraOrder* order = Order();
-    if (order)
-        Call([order] { return order->Cancel(); });
+    if (order && Succeeded(Call([order] { return order->Cancel(); })))
+        Wizard()->RecordCancelled();
     return true;
 }
 

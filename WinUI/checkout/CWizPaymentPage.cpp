@@ -290,7 +290,8 @@ bool CWizPaymentPage::validatePage() {
 bool CWizPaymentPage::CanCancel() {
     if (startedHere_ || Wizard()->OrderState() == CheckoutOrderState::Started) {
         ILumetraOrder* order = Order();
-        Call([order] { return order->Cancel(); });
+        if (Succeeded(Call([order] { return order->Cancel(); })))
+            Wizard()->RecordCancelled();
         Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
     }
     return true;

@@ -1172,6 +1172,10 @@ private slots:
         QVERIFY(order);
         QVERIFY(order->state != "cancelled");
         QCOMPARE(frame_->Items().Count(), std::size_t(3));
+        // Nor does the order history: the order stays open there.
+        const std::vector<OrderRecord> history = History();
+        QCOMPARE(history.size(), std::size_t(1));
+        QCOMPARE(history[0].state, OrderState::Unfinished);
     }
 
     // A new account the program cannot keep is reported; the order goes on.
