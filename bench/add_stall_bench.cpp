@@ -8,6 +8,7 @@
 //   ADD_BENCH_DISK_FILES (5000), ADD_BENCH_CARD_FILES (2000) and
 //   ADD_BENCH_CARD_SIDE (4256: pictures of 4256 x 3192, about 6 MB) size it;
 //   ADD_BENCH_ROUNDS (1) repeats the copy, cp and add taking turns first.
+//   ADD_BENCH_NO_STATE=1 leaves the work area's state file out, to weigh it.
 #include "CWorkspace.h"
 #include "LabSession.h"
 #include "LinkedPhotoFolder.h"
@@ -123,6 +124,9 @@ AddResult Add(const std::string& folder, const orbisend::IRemovableCheck& remova
     orbisend::test::FakePrompts prompts;
     orbisend::CWorkspace workspace(&defaults, work, &prompts, &removable);
     workspace.SetConnection(TheSession().connection.Get());
+    // As in the program: the work area is written for the next start as it grows.
+    if (!qEnvironmentVariableIsSet("ADD_BENCH_NO_STATE"))
+        workspace.KeepState();
     AddResult result;
     QElapsedTimer clock;
     clock.start();

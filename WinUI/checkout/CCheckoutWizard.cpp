@@ -79,8 +79,8 @@ void CCheckoutWizard::SetOrderState(CheckoutOrderState state) {
 std::string CCheckoutWizard::CustomerUser() const {
     lumetra::ComPtr<lumetra::net::ILumetraCustomer> customer;
     std::string userName;
-    if (context_.order && lumetra::Succeeded(context_.order->get_Customer(customer.GetAddressOf())) &&
-        customer)
+    if (context_.order &&
+        lumetra::Succeeded(context_.order->get_Customer(customer.GetAddressOf())) && customer)
         customer->get_UserName(&userName);
     return userName;
 }

@@ -10,8 +10,7 @@ using namespace lumetra;
 using namespace lumetra::net;
 
 CUploadCallbacks::CUploadCallbacks(std::string printFileFolder, OrderJournal* journal)
-    : preparation_(std::move(printFileFolder), &abort_),
-      journal_(journal),
+    : preparation_(std::move(printFileFolder), &abort_), journal_(journal),
       relay_(std::make_unique<CUploadRelay>()) {
 }
 

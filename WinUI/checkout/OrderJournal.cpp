@@ -105,8 +105,7 @@ HRESULT ReadOrderRecord(ILumetraOrder* order, const std::string& root,
     return S_OK;
 }
 
-OrderJournal::OrderJournal(std::function<void(const std::string&)> warn,
-                           std::filesystem::path file)
+OrderJournal::OrderJournal(std::function<void(const std::string&)> warn, std::filesystem::path file)
     : history_(std::move(file)), warn_(std::move(warn)) {
     if (!history_.notice().empty() && warn_)
         warn_(history_.notice());

@@ -17,8 +17,8 @@ HRESULT AddItem(ILumetraItemsCollection* items, ILumetraProduct* product, const 
     net::RECT canvas{p.canvas.left, p.canvas.top, p.canvas.right, p.canvas.bottom};
     net::RECT clip{p.clip.left, p.clip.top, p.clip.right, p.clip.bottom};
     HRESULT hr = S_OK;
-    if (Failed(hr = CreateInstance("Lumetra.Net.Item", &item)) ||
-        Failed(hr = item.As(&internal)) || Failed(hr = item->put_ImagePathName(p.path)) ||
+    if (Failed(hr = CreateInstance("Lumetra.Net.Item", &item)) || Failed(hr = item.As(&internal)) ||
+        Failed(hr = item->put_ImagePathName(p.path)) ||
         Failed(hr = item->put_OptimizationCode(p.colorCorrection
                                                    ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
                                                    : ZORV2_IMAGE_OPTIMIZATION_NONE)) ||
@@ -46,8 +46,8 @@ std::vector<const PhotoRecord*> PendingPhotos(const OrderRecord& order) {
     return pending;
 }
 
-HRESULT TakeUpOrder(ILumetraConnection* connection, ILumetraOrder* order,
-                    const OrderRecord& record, std::string* problem) {
+HRESULT TakeUpOrder(ILumetraConnection* connection, ILumetraOrder* order, const OrderRecord& record,
+                    std::string* problem) {
     if (!connection || !order || !problem)
         return E_INVALIDARG;
     std::vector<const PhotoRecord*> pending = PendingPhotos(record);
@@ -70,8 +70,8 @@ HRESULT TakeUpOrder(ILumetraConnection* connection, ILumetraOrder* order,
     for (const PhotoRecord* p : pending) {
         ComPtr<ILumetraProduct> product;
         if (Failed(products->Find(p->productId, product.GetAddressOf()))) {
-            *problem = p->path + ": the service no longer offers product " +
-                       std::to_string(p->productId);
+            *problem =
+                p->path + ": the service no longer offers product " + std::to_string(p->productId);
             return E_UNEXPECTED;
         }
         if (Failed(hr = AddItem(items.Get(), product.Get(), *p))) {
