@@ -66,7 +66,8 @@ void CCheckoutWizard::SetOrderState(CheckoutOrderState state) {
         return;
     orderState_ = state;
     if (state == CheckoutOrderState::Started && context_.order)
-        journal_->begin(context_.order.Get(), context_.rootServer, CustomerUser());
+        journal_->begin(context_.order.Get(), context_.rootServer, CustomerUser(),
+                        context_.originals);
     else if (state == CheckoutOrderState::Confirmed)
         journal_->finish(orbisend::OrderState::Confirmed);
     // Cancelled goes into the history only once the service has confirmed

@@ -10,6 +10,7 @@
 #include <lumetra/ComPtr.h>
 #include <lumetra/Status.h>
 #include <lumetra/net/LumetraOrder.h>
+#include <map>
 #include <string>
 
 class QWidget;
@@ -41,6 +42,9 @@ struct CheckoutContext {
     // with Resume and holds the items whose images the service still lacks; the wizard opens
     // on the upload page. 0 for a new order.
     std::int64_t resumedHistoryId = 0;
+    // The user's files behind the working copies the order's items read, by copy: the order
+    // history names the user's photos.
+    std::map<std::string, std::string> originals;
 };
 
 } // namespace orbisend

@@ -120,7 +120,8 @@ void OrderJournal::check(bool ok) {
 }
 
 void OrderJournal::begin(ILumetraOrder* order, const std::string& root,
-                         const std::string& customerUser) {
+                         const std::string& customerUser,
+                         const std::map<std::string, std::string>& originals) {
     std::lock_guard lock(mutex_);
     if (!history_.isOpen())
         return;
@@ -128,6 +129,12 @@ void OrderJournal::begin(ILumetraOrder* order, const std::string& root,
     if (Failed(ReadOrderRecord(order, root, customerUser, &record))) {
         check(false);
         return;
+    }
+    for (PhotoRecord& photo : record.photos) {
+        if (auto original = originals.find(photo.path); original != originals.end()) {
+            photo.workingCopy = photo.path;
+            photo.path = original->second;
+        }
     }
     id_ = history_.add(record);
     check(id_ != 0);

@@ -18,7 +18,7 @@ HRESULT AddItem(ILumetraItemsCollection* items, ILumetraProduct* product, const 
     net::RECT clip{p.clip.left, p.clip.top, p.clip.right, p.clip.bottom};
     HRESULT hr = S_OK;
     if (Failed(hr = CreateInstance("Lumetra.Net.Item", &item)) || Failed(hr = item.As(&internal)) ||
-        Failed(hr = item->put_ImagePathName(p.path)) ||
+        Failed(hr = item->put_ImagePathName(p.file())) ||
         Failed(hr = item->put_OptimizationCode(p.colorCorrection
                                                    ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
                                                    : ZORV2_IMAGE_OPTIMIZATION_NONE)) ||
@@ -53,7 +53,7 @@ HRESULT TakeUpOrder(ILumetraConnection* connection, ILumetraOrder* order, const 
     std::vector<const PhotoRecord*> pending = PendingPhotos(record);
     for (const PhotoRecord* p : pending) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(p->path, ec)) {
+        if (!std::filesystem::is_regular_file(p->file(), ec)) {
             *problem = p->path + ": the photo is gone";
             return E_INVALIDARG;
         }

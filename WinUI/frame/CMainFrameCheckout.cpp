@@ -93,7 +93,11 @@ void CMainFrame::OnCheckout() {
     if (!leftOut.empty() && !AcceptLeftOut(items, leftOut))
         return;
 
-    CCheckoutWizard wizard(MakeCheckoutContext(), this);
+    CheckoutContext context = MakeCheckoutContext();
+    for (const CheckoutItem& item : items)
+        if (!item.originalPathName.empty())
+            context.originals[item.pathName] = item.originalPathName;
+    CCheckoutWizard wizard(std::move(context), this);
     wizard.exec();
 
     if (wizard.OrderState() != CheckoutOrderState::NotStarted)

@@ -113,14 +113,15 @@ void CMainFrame::OrderAgain(const OrderRecord& record) {
     QStringList missing;
     for (const PhotoRecord& photo : record.photos) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(photo.path, ec)) {
+        const std::string file = photo.file();
+        if (!std::filesystem::is_regular_file(file, ec)) {
             missing << QString::fromStdString(photo.path);
             continue;
         }
         const int before = workspace.Model()->rowCount();
         // Waits for the photo (read on a worker) so that its product and
         // quantity can be set at once.
-        if (workspace.Drop({photo.path}, Qt::NoModifier) != 1 ||
+        if (workspace.Drop({file}, Qt::NoModifier) != 1 ||
             workspace.Model()->rowCount() != before + 1)
             continue; // refused, or the user said no
         ItemInfo* item = workspace.Model()->At(before);

@@ -16,9 +16,10 @@ using lumetra::sqlite::SqliteTransaction;
 
 namespace {
 
-// Version 1: the first. A later version that changes the tables raises it; this program
-// sets aside a file of a version it does not know rather than guess at its meaning.
-constexpr std::int64_t kVersion = 1;
+// Version 1: the first. Version 2: photos.working_copy. A later version that changes the
+// tables raises it; this program sets aside a file of a version it does not know rather than
+// guess at its meaning, and brings an older one up to date.
+constexpr std::int64_t kVersion = 2;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS orders (
@@ -55,8 +56,12 @@ CREATE TABLE IF NOT EXISTS photos (
     canvas_right INTEGER NOT NULL, canvas_bottom INTEGER NOT NULL,
     server_image_name TEXT NOT NULL DEFAULT '',
     acknowledged_ms INTEGER NOT NULL DEFAULT 0,
+    working_copy TEXT NOT NULL DEFAULT '',
     PRIMARY KEY (order_id, position));
 )";
+
+constexpr const char* kFromVersion1 =
+    "ALTER TABLE photos ADD COLUMN working_copy TEXT NOT NULL DEFAULT ''";
 
 constexpr const char* kOrderColumns =
     "SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms, "
@@ -171,6 +176,8 @@ bool OrderHistory::open() {
         db_->exec("PRAGMA foreign_keys = ON");
         db_->exec("PRAGMA synchronous = FULL");
         SqliteTransaction t(*db_);
+        if (found == 1)
+            db_->exec(kFromVersion1);
         db_->exec(kSchema);
         db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
         t.commit();
@@ -251,14 +258,15 @@ std::int64_t OrderHistory::add(const OrderRecord& o) {
                 "product_id, product_name, quantity, width, height, quality, white_borders, "
                 "variable_width, color_correction, clip_left, clip_top, clip_right, "
                 "clip_bottom, canvas_left, canvas_top, canvas_right, canvas_bottom, "
-                "server_image_name, acknowledged_ms) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                "server_image_name, acknowledged_ms, working_copy) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?)")
                 .bindAll(id, ++position, p.path, p.clientImageId, p.displayName, p.productId,
-                         p.productName, p.quantity, std::int64_t{p.width},
-                         std::int64_t{p.height}, std::int64_t{p.quality}, p.whiteBorders,
-                         p.variableWidth, p.colorCorrection, p.clip.left, p.clip.top,
-                         p.clip.right, p.clip.bottom, p.canvas.left, p.canvas.top,
-                         p.canvas.right, p.canvas.bottom, p.serverImageName, p.acknowledgedMs)
+                         p.productName, p.quantity, std::int64_t{p.width}, std::int64_t{p.height},
+                         std::int64_t{p.quality}, p.whiteBorders, p.variableWidth,
+                         p.colorCorrection, p.clip.left, p.clip.top, p.clip.right, p.clip.bottom,
+                         p.canvas.left, p.canvas.top, p.canvas.right, p.canvas.bottom,
+                         p.serverImageName, p.acknowledgedMs, p.workingCopy)
                 .run();
         }
     });
@@ -295,7 +303,8 @@ std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
                         "quantity, width, height, quality, white_borders, variable_width, "
                         "color_correction, clip_left, clip_top, clip_right, clip_bottom, "
                         "canvas_left, canvas_top, canvas_right, canvas_bottom, "
-                        "server_image_name, acknowledged_ms FROM photos WHERE order_id = ? "
+                        "server_image_name, acknowledged_ms, working_copy FROM photos "
+                        "WHERE order_id = ? "
                         "ORDER BY position");
     row.bindAll(orderId);
     while (row.step()) {
@@ -318,6 +327,7 @@ std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
         p.canvas = {i32(16), i32(17), i32(18), i32(19)};
         p.serverImageName = row.text(20);
         p.acknowledgedMs = row.integer(21);
+        p.workingCopy = row.text(22);
         photos.push_back(std::move(p));
     }
     return photos;

@@ -1,6 +1,7 @@
 #include "history/OrderRecord.h"
 
 #include <ctime>
+#include <filesystem>
 
 namespace orbisend {
 
@@ -21,6 +22,14 @@ std::optional<OrderState> OrderStateFromName(const std::string& name) {
         if (name == OrderStateName(s))
             return s;
     return std::nullopt;
+}
+
+std::string PhotoRecord::file() const {
+    std::error_code ec;
+    if (!workingCopy.empty() && !std::filesystem::is_regular_file(path, ec) &&
+        std::filesystem::is_regular_file(workingCopy, ec))
+        return workingCopy;
+    return path;
 }
 
 std::int64_t OrderRecord::prints() const {

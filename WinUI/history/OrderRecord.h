@@ -21,7 +21,10 @@ struct RecordRect {
 };
 
 struct PhotoRecord {
-    std::string path;          // the original photo
+    std::string path; // the original photo
+    // The copy the upload read for a photo on a memory card (kept in the window's working
+    // folder while the items use it); empty for a photo read where it lies.
+    std::string workingCopy;
     std::string clientImageId; // the name the service knows its print file by
     std::string displayName;
     std::int32_t productId = 0;
@@ -40,25 +43,28 @@ struct PhotoRecord {
     std::int64_t acknowledgedMs = 0; // 0: not acknowledged
 
     bool acknowledged() const { return acknowledgedMs != 0; }
+    // The file to read the photo from again: the original, else the working copy while it
+    // lasts (the card is out); the original's path when neither is there.
+    std::string file() const;
     bool operator==(const PhotoRecord&) const = default;
 };
 
 struct OrderRecord {
-    std::int64_t id = 0;  // the history's own key
-    std::string number;   // the service's order number
-    std::string root;     // the root server the order went to
+    std::int64_t id = 0; // the history's own key
+    std::string number;  // the service's order number
+    std::string root;    // the root server the order went to
     std::int32_t serviceId = 0;
     std::string serviceName;
-    std::string language;     // the service language it was placed in
-    std::string customerUser; // the customer account, empty for a guest
+    std::string language;      // the service language it was placed in
+    std::string customerUser;  // the customer account, empty for a guest
     std::int64_t placedMs = 0; // milliseconds since 1970 UTC
     OrderState state = OrderState::Unfinished;
     std::int64_t total = 0; // ten-thousandths of the currency unit
     std::string currency;
     std::vector<PhotoRecord> photos;
 
-    std::int64_t prints() const;            // sum of the quantities
-    std::size_t acknowledgedCount() const;  // photos the image server took
+    std::int64_t prints() const;           // sum of the quantities
+    std::size_t acknowledgedCount() const; // photos the image server took
 };
 
 // "2026-12-15T20:35:07Z"

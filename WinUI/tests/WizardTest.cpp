@@ -1093,6 +1093,31 @@ private slots:
         OrderAndCheckTheMovedCrop();
     }
 
+    // A photo read through a working copy (as from a memory card) is kept
+    // in the order history by the user's own file, the copy beside it.
+    void workingCopyPhotoIsRecordedByTheUsersFile() {
+        Workspace().RemoveAllWithoutQuestion();
+        const std::string original = (folders_->Root() / "landscape.jpg").string();
+        // Ctrl swaps the copy decision: a copy is made of a file on a disk.
+        QCOMPARE(Workspace().Drop({original}, Qt::ControlModifier), 1);
+        ItemInfo* item = Workspace().Model()->At(0);
+        QVERIFY(!item->isOriginal);
+        Workspace().SetProduct(item, 101);
+        QTRY_VERIFY(frame_->Command(cmd::kCheckout)->isEnabled());
+        Checkout([this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        });
+        const std::vector<OrderRecord> history = History();
+        QCOMPARE(history.size(), std::size_t(1));
+        QCOMPARE(history[0].state, OrderState::Confirmed);
+        const PhotoRecord& photo = history[0].photos.at(0);
+        QCOMPARE(photo.path, original);
+        QCOMPARE(std::filesystem::path(photo.workingCopy).parent_path(), folders_->Root() / "work");
+    }
+
     // The work area a run left when it ended without closing its window
     // comes back as it was: product, quantity, colour correction and the
     // moved crop, kept while the session has not arrived yet, and laid out

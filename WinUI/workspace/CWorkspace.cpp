@@ -504,6 +504,8 @@ std::vector<CheckoutItem> CWorkspace::CheckoutItems() const {
         out.image = item.image;
         out.product = item.product;
         out.pathName = PathOf(item);
+        if (!item.isOriginal && item.image)
+            item.image->get_OriginalPathName(&out.originalPathName);
         out.displayName = item.file.displayName;
         out.quantity = item.quantity;
         out.colorCorrection = item.colorCorrection;

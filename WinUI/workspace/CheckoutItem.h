@@ -20,8 +20,9 @@ struct CheckoutItem {
     const ItemInfo* source = nullptr;
     lumetra::ComPtr<lumetra::image::ILumetraImage> image;
     lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
-    std::string pathName;    // the file printed: the working copy when there is one
-    std::string displayName; // the user's file name
+    std::string pathName;         // the file printed: the working copy when there is one
+    std::string originalPathName; // the user's file behind a working copy; empty without
+    std::string displayName;      // the user's file name
     std::uint32_t quantity = 1;
     bool colorCorrection = true;
     bool whiteBorders = false;

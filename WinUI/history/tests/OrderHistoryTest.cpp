@@ -47,6 +47,8 @@ OrderRecord Order(const std::string& number, std::int64_t placedMs) {
     o.total = 123400;
     o.currency = "CHF";
     o.photos = {Photo("a.jpg", 101, 2), Photo("b.jpg", 102, 3)};
+    // Read from a memory card through its working copy.
+    o.photos[1].workingCopy = "/work/{0B1E}.jpg";
     return o;
 }
 
@@ -102,17 +104,74 @@ TEST_F(OrderHistoryTest, AnOrderReadsBackAsWrittenFromAnotherConnection) {
     EXPECT_FALSE(o.photos[0].acknowledged());
     EXPECT_TRUE(o.photos[1].acknowledged());
     EXPECT_EQ(o.photos[1].serverImageName, "IMG42");
+    EXPECT_EQ(o.photos[1].workingCopy, "/work/{0B1E}.jpg");
     EXPECT_EQ(o.acknowledgedCount(), 1u);
     EXPECT_EQ(reader.find("1001")->id, older);
     EXPECT_FALSE(reader.find("999"));
     EXPECT_EQ(IsoTime(o.placedMs), "2023-11-14T22:13:20Z");
 }
 
+// A history of the first version (before working copies were kept) is brought up to date
+// with its orders, not set aside.
+TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
+    {
+        OrderHistory first(file_);
+        ASSERT_NE(first.add(Order("1001", 1'700'000'000'000)), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE photos DROP COLUMN working_copy; PRAGMA user_version = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    OrderHistory history(file_);
+    ASSERT_TRUE(history.isOpen()) << history.notice();
+    EXPECT_TRUE(history.notice().empty());
+    EXPECT_TRUE(setAside().empty());
+    OrderRecord added = Order("1002", 1'700'000'100'000);
+    ASSERT_NE(history.add(added), 0) << history.error();
+    const std::vector<OrderRecord> list = history.orders();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].photos[1].workingCopy, added.photos[1].workingCopy);
+    EXPECT_EQ(list[1].number, "1001");
+    EXPECT_EQ(list[1].photos[1].workingCopy, "");
+}
+
+// A card's photo is read again from the card, else from its working copy while that lasts.
+TEST_F(OrderHistoryTest, APhotoIsReadFromWhereItStillIs) {
+    fs::create_directories(folder_);
+    const std::string original = (folder_ / "IMG_0001.JPG").string();
+    const std::string copy = (folder_ / "{C0FFEE}.jpg").string();
+    struct Case {
+        const char* name;
+        bool originalThere, copyThere;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"both", true, true, original}, Case{"the card is out", false, true, copy},
+          Case{"neither", false, false, original},
+          Case{"the copy is gone", true, false, original}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(original);
+        fs::remove(copy);
+        if (c.originalThere)
+            std::ofstream(original) << "photo";
+        if (c.copyThere)
+            std::ofstream(copy) << "photo";
+        PhotoRecord photo;
+        photo.path = original;
+        photo.workingCopy = copy;
+        EXPECT_EQ(photo.file(), c.expected);
+    }
+}
+
 TEST_F(OrderHistoryTest, TheFileAndItsFoldersAreTheUsersAlone) {
     ::umask(022);
     OrderHistory history(file_);
     ASSERT_NE(history.add(Order("1", 1)), 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     fs::path wal = file_;
@@ -129,17 +188,23 @@ TEST_F(OrderHistoryTest, AFileItCannotReadIsSetAsideAndANewHistoryStarts) {
         void (*spoil)(const fs::path&);
         const char* notice;
     } cases[] = {
-        {"not a database",
-         [](const fs::path& f) { std::ofstream(f) << std::string(8192, 'x'); }, "damaged"},
+        {"not a database", [](const fs::path& f) { std::ofstream(f) << std::string(8192, 'x'); },
+         "damaged"},
         {"a database cut short",
          [](const fs::path& f) {
-             { OrderHistory h(f); h.add(Order("7", 7)); }
+             {
+                 OrderHistory h(f);
+                 h.add(Order("7", 7));
+             }
              fs::resize_file(f, 1000);
          },
          "damaged"},
         {"a newer version",
          [](const fs::path& f) {
-             { OrderHistory h(f); h.add(Order("7", 7)); }
+             {
+                 OrderHistory h(f);
+                 h.add(Order("7", 7));
+             }
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
              sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
@@ -167,7 +232,10 @@ TEST_F(OrderHistoryTest, AFileItCannotReadIsSetAsideAndANewHistoryStarts) {
 // A history another program keeps locked for longer than the wait is left alone, not taken
 // for damaged.
 TEST_F(OrderHistoryTest, AHistoryLockedElsewhereStaysInPlace) {
-    { OrderHistory create(file_); create.add(Order("7", 7)); }
+    {
+        OrderHistory create(file_);
+        create.add(Order("7", 7));
+    }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
@@ -176,8 +244,7 @@ TEST_F(OrderHistoryTest, AHistoryLockedElsewhereStaysInPlace) {
     {
         OrderHistory history(file_);
         EXPECT_FALSE(history.isOpen());
-        EXPECT_NE(history.notice().find("cannot be opened"), std::string::npos)
-            << history.notice();
+        EXPECT_NE(history.notice().find("cannot be opened"), std::string::npos) << history.notice();
         EXPECT_TRUE(setAside().empty());
     }
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
