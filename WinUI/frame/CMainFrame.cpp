@@ -323,7 +323,7 @@ void CMainFrame::BuildCentre() {
     setCentralWidget(tabBar_);
 
     // The work pane edits the selected items; its pages follow the session.
-    auto* pane = new CWorkPaneForm(module_, &view_->Workspace(), location_.ConfirmationFolder());
+    auto* pane = new CWorkPaneForm(module_, &view_->Workspace());
     SetWorkPane(pane);
     connect(this, &CMainFrame::SessionChanged, pane,
             [this, pane] { pane->SetSession(Connection(), Currency()); });
