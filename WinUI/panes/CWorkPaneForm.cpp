@@ -48,10 +48,10 @@ CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace
     tabs_->setDocumentMode(true);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuildSelectedOnlyHint());
     layout->addWidget(tabs_);
     layout->addWidget(BuildOptions());
     layout->addWidget(quality_);
+    layout->addWidget(BuildSelectedOnlyHint());
     layout->addWidget(BuildSummary());
     layout->addStretch(1);
 
@@ -110,9 +110,10 @@ QWidget* CWorkPaneForm::BuildOptions() {
     return box;
 }
 
-// Stands above the controls it concerns for as long as they reach only part
-// of the order. A window that came up after each edit took the focus from
-// the quantity being typed; this hint never takes the focus.
+// Stands below the controls it concerns for as long as they reach only part
+// of the order; below, so that they stay in place when it comes and goes. A
+// window that came up after each edit took the focus from the quantity
+// being typed; this hint never takes the focus.
 QWidget* CWorkPaneForm::BuildSelectedOnlyHint() {
     selectedOnlyHint_ = new QFrame(this);
     selectedOnlyHint_->setObjectName(QStringLiteral("SelectedOnlyHint"));
