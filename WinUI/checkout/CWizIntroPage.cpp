@@ -32,10 +32,10 @@ CWizIntroPage::CWizIntroPage(CCheckoutWizard* wizard)
 // rather than of the window, white with black text in a light palette, and
 // the palette's own dark field with light text in a dark one.
 void CWizIntroPage::FollowPalette() {
-    const QPalette from =
-        parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+    const QPalette from = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
     QPalette colours = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         colours.setColor(group, QPalette::Window, from.color(group, QPalette::Base));
         colours.setColor(group, QPalette::WindowText, from.color(group, QPalette::Text));
     }

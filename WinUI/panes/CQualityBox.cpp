@@ -65,7 +65,7 @@ void CQualityBox::paintEvent(QPaintEvent*) {
     // the palette, as the background does.
     const QColor black(Qt::black), white(Qt::white);
     painter.setPen(ContrastRatio(black, barColour) >= ContrastRatio(white, barColour) ? black
-                                                                                       : white);
+                                                                                      : white);
     painter.setClipRect(bar);
     painter.drawText(rect(), Qt::AlignCenter, text_);
     painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));

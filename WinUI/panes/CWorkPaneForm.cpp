@@ -12,12 +12,12 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QStyle>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -27,8 +27,7 @@ namespace orbisend {
 using lumetra::ComPtr;
 using lumetra::LONG;
 
-CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace,
-                             QWidget* parent)
+CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace, QWidget* parent)
     : QWidget(parent), module_(module), workspace_(workspace), tabs_(new QTabWidget(this)),
       quantity_(new QLineEdit(this)),
       colorCorrection_(new CTriStateBox(module.Text(ids::kStrPaneColorCorrection), this)),

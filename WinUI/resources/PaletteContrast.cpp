@@ -50,8 +50,8 @@ QImage PictureForBackground(const QImage& picture, const QColor& background) {
             // light stay dark.
             const double turned = 1.0 - hsl.lightnessF();
             const int lightness = static_cast<int>(std::lround(255 * std::pow(turned, kLift)));
-            line[x] = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness, hsl.alpha())
-                          .rgba();
+            line[x] =
+                QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness, hsl.alpha()).rgba();
         }
     }
     return turned;

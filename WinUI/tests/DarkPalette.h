@@ -4,29 +4,34 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <utility>
 
 namespace orbisend::test {
 
 inline QPalette DarkPalette() {
+    const QColor text(230, 230, 230), grey(127, 127, 127);
+    const std::pair<QPalette::ColorRole, QColor> colours[] = {
+        {QPalette::Window, QColor(53, 53, 53)},
+        {QPalette::WindowText, text},
+        {QPalette::Base, QColor(35, 35, 35)},
+        {QPalette::AlternateBase, QColor(53, 53, 53)},
+        {QPalette::Text, text},
+        {QPalette::Button, QColor(53, 53, 53)},
+        {QPalette::ButtonText, text},
+        {QPalette::Light, QColor(90, 90, 90)},
+        {QPalette::Midlight, QColor(70, 70, 70)},
+        {QPalette::Mid, QColor(40, 40, 40)},
+        {QPalette::Dark, QColor(25, 25, 25)},
+        {QPalette::Highlight, QColor(42, 130, 218)},
+        {QPalette::HighlightedText, Qt::black},
+        {QPalette::ToolTipBase, QColor(60, 60, 60)},
+        {QPalette::ToolTipText, text},
+    };
     QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
-    dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Light, QColor(90, 90, 90));
-    dark.setColor(QPalette::Midlight, QColor(70, 70, 70));
-    dark.setColor(QPalette::Mid, QColor(40, 40, 40));
-    dark.setColor(QPalette::Dark, QColor(25, 25, 25));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    dark.setColor(QPalette::ToolTipBase, QColor(60, 60, 60));
-    dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
+    for (const auto& [role, colour] : colours)
+        dark.setColor(role, colour);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, grey);
     return dark;
 }
 

@@ -46,9 +46,9 @@
 #include <QToolBar>
 #include <QtTest>
 #include <functional>
-#include <optional>
 #include <lumetra/Platform.h>
 #include <lumetra/lab/DemoLab.h>
+#include <optional>
 
 using namespace orbisend;
 using lumetra::lab::Fault;
@@ -653,9 +653,9 @@ private slots:
         auto check = [&](const char* palette) {
             QCoreApplication::processEvents();
             const QColor back = bar->palette().color(QPalette::Window);
-            for (int id : {cmd::kCheckout, cmd::kSelectService, cmd::kRemoveSelected,
-                           cmd::kRemoveAll, cmd::kViewDropDown, cmd::kPreferences,
-                           cmd::kHelpFaq, cmd::kAbout}) {
+            for (int id :
+                 {cmd::kCheckout, cmd::kSelectService, cmd::kRemoveSelected, cmd::kRemoveAll,
+                  cmd::kViewDropDown, cmd::kPreferences, cmd::kHelpFaq, cmd::kAbout}) {
                 const QImage picture =
                     frame.Command(id)->icon().pixmap(24).toImage().convertToFormat(
                         QImage::Format_ARGB32);

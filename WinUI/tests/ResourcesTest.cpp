@@ -178,8 +178,8 @@ private slots:
         QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
         QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
         QTest::newRow("alike") << QColor(0x77, 0x77, 0x77) << QColor(0x77, 0x77, 0x77) << 1.0;
-        QTest::newRow("grey 767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white)
-                                              << 4.54;
+        QTest::newRow("grey 767676 on white")
+            << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
     }
 
     void contrastRatio() {
@@ -194,7 +194,7 @@ private slots:
     // their hue and transparency, and stay as they are on a light bar.
     void pictureForBackground() {
         QImage picture(3, 1, QImage::Format_ARGB32);
-        picture.setPixelColor(0, 0, QColor(32, 78, 120));     // navy ink
+        picture.setPixelColor(0, 0, QColor(32, 78, 120));      // navy ink
         picture.setPixelColor(1, 0, QColor(190, 50, 40, 128)); // half-transparent red
         picture.setPixelColor(2, 0, Qt::transparent);
         const QColor darkBar(53, 53, 53), lightBar(239, 239, 239);

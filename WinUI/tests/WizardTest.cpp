@@ -17,12 +17,12 @@
 #include "checkout/CWizShippingPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
-#include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/COrderHistoryDlg.h"
+#include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/MessageBoxPresenter.h"
-#include "history/OrderHistory.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
+#include "history/OrderHistory.h"
 #include "money/FormatMoney.h"
 #include "panes/CTriStateBox.h"
 #include "panes/CWorkPaneForm.h"
@@ -896,10 +896,9 @@ private slots:
             QStyleOptionButton option;
             option.initFrom(skip);
             option.text = skip->text();
-            const QRect caption =
-                skip->style()
-                    ->subElementRect(QStyle::SE_CheckBoxContents, &option, skip)
-                    .translated(skip->mapTo(page, QPoint(0, 0)));
+            const QRect caption = skip->style()
+                                      ->subElementRect(QStyle::SE_CheckBoxContents, &option, skip)
+                                      .translated(skip->mapTo(page, QPoint(0, 0)));
             double text = 1;
             for (int y = caption.top(); y <= caption.bottom(); ++y)
                 for (int x = caption.left(); x <= caption.right(); ++x)

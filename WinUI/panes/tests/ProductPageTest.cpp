@@ -5,8 +5,8 @@
 #include "money/FormatMoney.h"
 #include "panes/CProductComboForm.h"
 #include "panes/CQualityBox.h"
-#include "resources/PaletteContrast.h"
 #include "panes/PriceListText.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceModule.h"
 
 #include <QComboBox>

@@ -291,8 +291,8 @@ private slots:
         draw(); // the paint asks for a thumbnail of the size it draws
         const QSize placed = item->placedSize;
         QVERIFY(!placed.isEmpty());
-        QCOMPARE(item->thumbSize, QSize(qRound(placed.width() * ratio),
-                                        qRound(placed.height() * ratio)));
+        QCOMPARE(item->thumbSize,
+                 QSize(qRound(placed.width() * ratio), qRound(placed.height() * ratio)));
         QCOMPARE(item->thumbRatio, ratio);
 
         QImage board(item->thumbSize, QImage::Format_RGB32);
@@ -316,9 +316,8 @@ private slots:
         for (int y : {inside.center().y() - 7, inside.center().y(), inside.center().y() + 7})
             for (int x = inside.left() + 4; x < inside.right() - 4; ++x, ++pairs)
                 unlike += shot.pixel(x, y) != shot.pixel(x + 1, y) ? 1 : 0;
-        QVERIFY2(unlike == pairs, qPrintable(QStringLiteral("%1 of %2 neighbours differ")
-                                                 .arg(unlike)
-                                                 .arg(pairs)));
+        QVERIFY2(unlike == pairs,
+                 qPrintable(QStringLiteral("%1 of %2 neighbours differ").arg(unlike).arg(pairs)));
     }
 
     void sidewaysPhotoShowsUpright() {
