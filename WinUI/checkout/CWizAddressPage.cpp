@@ -118,7 +118,7 @@ CWizAddressPage::CWizAddressPage(CCheckoutWizard* wizard)
     missing_ = new QLabel(this);
     missing_->setObjectName(QStringLiteral("missing"));
     missing_->setWordWrap(true);
-    missing_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    ShowAsError(missing_);
     Body()->addWidget(missing_);
     Body()->addStretch();
     connect(gender_, &QComboBox::currentIndexChanged, this, &CWizAddressPage::Changed);

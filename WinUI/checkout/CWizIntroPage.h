@@ -14,8 +14,14 @@ public:
     explicit CWizIntroPage(CCheckoutWizard* wizard);
     int nextId() const override { return CCheckoutWizard::kAddressPage; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void FollowPalette();
+
     QCheckBox* skip_;
+    bool following_ = false;
 };
 
 } // namespace orbisend

@@ -5,8 +5,10 @@
 #include "checkout/HelpAddress.h"
 #include "checkout/ServiceCall.h"
 #include "dialogs/ErrorBox.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -60,6 +62,27 @@ void CWizPage::ShowError(lumetra::HRESULT status, int messageId, bool brief) {
                      kErrorBoxTopmost);
     else
         ShowErrorBox(status, messageId, brief, ids::kStrAppCaption, window(), kErrorBoxTopmost);
+}
+
+void CWizPage::ShowAsError(QLabel* label) {
+    errorLabels_.push_back(label);
+    ColourErrorLabels();
+}
+
+void CWizPage::ColourErrorLabels() {
+    const QColor colour = ErrorTextColour(palette().color(QPalette::Window));
+    for (QLabel* label : errorLabels_) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, colour);
+        label->setPalette(colours);
+    }
+}
+
+void CWizPage::changeEvent(QEvent* event) {
+    QWizardPage::changeEvent(event);
+    // The desktop's palette changed, or the page moved into the wizard.
+    if (event->type() == QEvent::PaletteChange)
+        ColourErrorLabels();
 }
 
 } // namespace orbisend

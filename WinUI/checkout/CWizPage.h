@@ -11,6 +11,7 @@
 #include <functional>
 #include <lumetra/ComPtr.h>
 #include <lumetra/Status.h>
+#include <vector>
 
 class QLabel;
 class QVBoxLayout;
@@ -52,11 +53,19 @@ protected:
     lumetra::HRESULT Call(const std::function<lumetra::HRESULT()>& call);
     // The checkout's error box for a failed `status`.
     void ShowError(lumetra::HRESULT status, int messageId, bool brief = false);
+    // Colours `label`'s text as an error, in a red that reads on the page's
+    // background in light and dark palettes alike.
+    void ShowAsError(QLabel* label);
+
+    void changeEvent(QEvent* event) override;
 
 private:
+    void ColourErrorLabels();
+
     CCheckoutWizard* wizard_;
     QVBoxLayout* body_;
     bool initialized_ = false;
+    std::vector<QLabel*> errorLabels_; // children of the page
 };
 
 } // namespace orbisend

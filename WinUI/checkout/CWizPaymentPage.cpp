@@ -52,7 +52,7 @@ CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
     consent_->setObjectName(QStringLiteral("emailConsent"));
     cardMessage_->setObjectName(QStringLiteral("cardMessage"));
     cardMessage_->setWordWrap(true);
-    cardMessage_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    ShowAsError(cardMessage_);
     cardMessage_->hide();
     help_->setObjectName(QStringLiteral("paymentHelp"));
 

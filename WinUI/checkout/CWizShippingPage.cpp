@@ -38,7 +38,7 @@ CWizShippingPage::CWizShippingPage(CCheckoutWizard* wizard)
     form->addRow(Text(ids::kStrShippingPromo), promo_);
     promoMessage_->setObjectName(QStringLiteral("promoMessage"));
     promoMessage_->setWordWrap(true);
-    promoMessage_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    ShowAsError(promoMessage_);
     promoMessage_->hide();
     form->addRow(QString(), promoMessage_);
     Body()->addLayout(form);

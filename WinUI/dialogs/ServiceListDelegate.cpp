@@ -10,9 +10,11 @@ namespace {
 constexpr int kMargin = 6;
 constexpr int kDescriptionLines = 3;
 
-QColor TowardWhite(const QColor& c, int percent) {
-    auto mix = [percent](int v) { return v + (255 - v) * percent / 100; };
-    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+// Toward the list's own background rather than white: in a dark palette a
+// light band would take the light text's contrast away.
+QColor Toward(const QColor& c, const QColor& to, int percent) {
+    auto mix = [percent](int v, int w) { return v + (w - v) * percent / 100; };
+    return QColor(mix(c.red(), to.red()), mix(c.green(), to.green()), mix(c.blue(), to.blue()));
 }
 
 } // namespace
@@ -45,9 +47,10 @@ void ServiceListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                                 const QModelIndex& index) const {
     painter->save();
     const QColor highlight = option.palette.color(QPalette::Highlight);
+    const QColor base = option.palette.color(QPalette::Base);
     if (option.state & QStyle::State_Selected) {
-        painter->fillRect(option.rect, TowardWhite(highlight, 75));
-        painter->setPen(TowardWhite(highlight, 50));
+        painter->fillRect(option.rect, Toward(highlight, base, 75));
+        painter->setPen(Toward(highlight, base, 50));
         painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
     }
     int x = option.rect.left() + kMargin;

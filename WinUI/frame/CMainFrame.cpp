@@ -16,6 +16,7 @@
 #include "panes/CFileExplorerForm.h"
 #include "panes/CWorkPaneForm.h"
 #include "panes/UserFolders.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
@@ -246,12 +247,7 @@ void CMainFrame::BuildToolBar() {
     toolBar_->setMovable(false);
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolBar_->setIconSize(QSize(kToolbarIconSize, kToolbarIconSize));
-    const QPixmap strip = module_.Bitmap(ids::kBitmapToolbar);
-    const int side = strip.height();
-    for (std::size_t i = 0; i < std::size(kToolbarImages); ++i) {
-        if (side > 0 && static_cast<int>(i + 1) * side <= strip.width())
-            Command(kToolbarImages[i])->setIcon(QIcon(strip.copy(int(i) * side, 0, side, side)));
-    }
+    ShowToolbarPictures();
     Command(cmd::kAddPhotos)->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
     toolBar_->addAction(Command(cmd::kAddPhotos));
     for (int id : {cmd::kCheckout, cmd::kSelectService})
@@ -293,6 +289,26 @@ void CMainFrame::BuildToolBar() {
     }
 }
 
+// Drawn again when the palette changes, so that they read on its background.
+// The window's palette is the bar's: when the window hears of a new palette
+// its children have not taken it yet.
+void CMainFrame::ShowToolbarPictures() {
+    const QImage strip = PictureForBackground(module_.Bitmap(ids::kBitmapToolbar).toImage(),
+                                              palette().color(QPalette::Window));
+    const int side = strip.height();
+    for (std::size_t i = 0; i < std::size(kToolbarImages); ++i) {
+        if (side > 0 && static_cast<int>(i + 1) * side <= strip.width())
+            Command(kToolbarImages[i])
+                ->setIcon(QIcon(QPixmap::fromImage(strip.copy(int(i) * side, 0, side, side))));
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && toolBar_)
+        ShowToolbarPictures();
+}
+
 void CMainFrame::BuildCentre() {
     static const AppSettings kNoDefaults;
     view_ =
@@ -323,7 +339,7 @@ void CMainFrame::BuildCentre() {
     setCentralWidget(tabBar_);
 
     // The work pane edits the selected items; its pages follow the session.
-    auto* pane = new CWorkPaneForm(module_, &view_->Workspace(), location_.ConfirmationFolder());
+    auto* pane = new CWorkPaneForm(module_, &view_->Workspace());
     SetWorkPane(pane);
     connect(this, &CMainFrame::SessionChanged, pane,
             [this, pane] { pane->SetSession(Connection(), Currency()); });

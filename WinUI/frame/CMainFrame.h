@@ -144,11 +144,13 @@ signals:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildCommands();
     void BuildMenus();
     void BuildToolBar();
+    void ShowToolbarPictures();
     void BuildCentre();
     void BuildStatusBar();
     QAction* AddCommand(int id, const QKeySequence& shortcut = {});

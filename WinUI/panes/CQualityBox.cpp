@@ -1,5 +1,7 @@
 #include "CQualityBox.h"
 
+#include "resources/PaletteContrast.h"
+
 #include <QPainter>
 #include <algorithm>
 
@@ -58,10 +60,15 @@ void CQualityBox::paintEvent(QPaintEvent*) {
     const QColor barColour = BarColour(value_);
     painter.fillRect(bar, barColour);
 
-    // Black on either colour: the bar colours are all light.
-    painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
+    // The bar's colours are fixed whatever the palette: its part of the
+    // text takes black or white, whichever reads on it; the rest follows
+    // the palette, as the background does.
+    const QColor black(Qt::black), white(Qt::white);
+    painter.setPen(ContrastRatio(black, barColour) >= ContrastRatio(white, barColour) ? black
+                                                                                      : white);
     painter.setClipRect(bar);
     painter.drawText(rect(), Qt::AlignCenter, text_);
+    painter.setPen(palette().color(QPalette::Active, QPalette::ButtonText));
     painter.setClipRegion(QRegion(rect()).subtracted(bar));
     painter.drawText(rect(), Qt::AlignCenter, text_);
 }

@@ -1,7 +1,6 @@
 #include "CWorkPaneForm.h"
 
 #include "common/RegisteredMessages.h"
-#include "dialogs/CMessageDialogOK.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/CBalloonTip.h"
 #include "panes/CProductComboForm.h"
@@ -11,11 +10,14 @@
 #include "resources/ResourceModule.h"
 #include "workspace/CWorkspace.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -25,10 +27,8 @@ namespace orbisend {
 using lumetra::ComPtr;
 using lumetra::LONG;
 
-CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace,
-                             std::filesystem::path confirmationFolder, QWidget* parent)
-    : QWidget(parent), module_(module), workspace_(workspace),
-      confirmationFolder_(std::move(confirmationFolder)), tabs_(new QTabWidget(this)),
+CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace, QWidget* parent)
+    : QWidget(parent), module_(module), workspace_(workspace), tabs_(new QTabWidget(this)),
       quantity_(new QLineEdit(this)),
       colorCorrection_(new CTriStateBox(module.Text(ids::kStrPaneColorCorrection), this)),
       whiteBorders_(new CTriStateBox(module.Text(ids::kStrPaneWhiteBorders), this)),
@@ -50,6 +50,7 @@ CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace
     layout->addWidget(tabs_);
     layout->addWidget(BuildOptions());
     layout->addWidget(quality_);
+    layout->addWidget(BuildSelectedOnlyHint());
     layout->addWidget(BuildSummary());
     layout->addStretch(1);
 
@@ -106,6 +107,56 @@ QWidget* CWorkPaneForm::BuildOptions() {
     form->addRow(whiteBorders_);
     form->addRow(variableWidth_);
     return box;
+}
+
+// Stands below the controls it concerns for as long as they reach only part
+// of the order; below, so that they stay in place when it comes and goes. A
+// window that came up after each edit took the focus from the quantity
+// being typed; this hint never takes the focus.
+QWidget* CWorkPaneForm::BuildSelectedOnlyHint() {
+    selectedOnlyHint_ = new QFrame(this);
+    selectedOnlyHint_->setObjectName(QStringLiteral("SelectedOnlyHint"));
+    selectedOnlyHint_->setFrameShape(QFrame::StyledPanel);
+    selectedOnlyHint_->setAutoFillBackground(true);
+    selectedOnlyHint_->setBackgroundRole(QPalette::ToolTipBase);
+    selectedOnlyHint_->setForegroundRole(QPalette::ToolTipText);
+    auto* icon = new QLabel(selectedOnlyHint_);
+    const int side = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(side, side));
+    icon->setAccessibleName(module_.Text(ids::kStrSelectedOnlyCaption));
+    selectedOnlyText_ = new QLabel(selectedOnlyHint_);
+    selectedOnlyText_->setObjectName(QStringLiteral("SelectedOnlyText"));
+    selectedOnlyText_->setWordWrap(true);
+    selectedOnlyText_->setTextFormat(Qt::PlainText);
+    selectedOnlyText_->setForegroundRole(QPalette::ToolTipText);
+    selectedOnlyText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(selectedOnlyHint_);
+    row->setContentsMargins(6, 4, 6, 4);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    row->addWidget(selectedOnlyText_, 1);
+    selectedOnlyHint_->setVisible(false);
+    return selectedOnlyHint_;
+}
+
+void CWorkPaneForm::ShowSelectedOnlyHint() {
+    const std::size_t selected = workspace_ ? workspace_->SelectedCount() : 0;
+    const std::size_t count = workspace_ ? workspace_->Count() : 0;
+    const bool part = selected > 0 && selected < count;
+    if (part) {
+        const QString text = module_.Text(ids::kStrSelectedOnlyHint).arg(selected).arg(count);
+        selectedOnlyText_->setText(text);
+        selectedOnlyText_->setAccessibleName(text);
+    }
+    selectedOnlyHint_->setVisible(part);
+}
+
+// Screen readers hear that the edit reached only the selected pictures,
+// as a person who sees the pane reads it in the hint.
+void CWorkPaneForm::AnnounceSelectedOnly() {
+    if (AllSelected() || !selectedOnlyHint_->isVisible())
+        return;
+    QAccessibleEvent alert(selectedOnlyText_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 QWidget* CWorkPaneForm::BuildSummary() {
@@ -205,6 +256,7 @@ void CWorkPaneForm::ShowSummary() {
     variableWidth_->SetState(summary_.variableWidth);
     variableWidth_->setEnabled(summary_.variableWidthEnabled);
     quality_->SetQuality(any ? summary_.quality : std::nullopt);
+    ShowSelectedOnlyHint();
 
     const auto* current = qobject_cast<CProductComboForm*>(tabs_->currentWidget());
     if (summary_.productId && !(current && current->HasProduct(*summary_.productId)))
@@ -234,12 +286,6 @@ LONG CWorkPaneForm::TotalQuantity(std::int32_t productId) const {
 
 bool CWorkPaneForm::AllSelected() const {
     return !workspace_ || workspace_->SelectedCount() == workspace_->Count();
-}
-
-void CWorkPaneForm::ShowSelectedOnlyNotice() {
-    CMessageDialogOK notice(ids::kStrSelectedOnlyCaption, ids::kStrSelectedOnlyText,
-                            confirmationFolder_, module_, this);
-    notice.Run();
 }
 
 void CWorkPaneForm::OnQuantityEdited(const QString& text) {
@@ -279,7 +325,7 @@ void CWorkPaneForm::OnQuantityPause() {
         ShowPagePrices(page);
     // Once per pause in typing, not once per key.
     if (std::exchange(quantityNoticePending_, false))
-        ShowSelectedOnlyNotice();
+        AnnounceSelectedOnly();
 }
 
 void CWorkPaneForm::ApplyOption(const CTriStateBox* box, bool ItemInfo::*option,
@@ -300,8 +346,7 @@ void CWorkPaneForm::ApplyOption(const CTriStateBox* box, bool ItemInfo::*option,
     }
     emit PriceRecalculationNeeded();
     RefreshSummary();
-    if (!AllSelected())
-        ShowSelectedOnlyNotice();
+    AnnounceSelectedOnly();
 }
 
 void CWorkPaneForm::OnProductChosen(int pageId, std::int32_t productId) {
@@ -316,8 +361,8 @@ void CWorkPaneForm::OnProductChosen(int pageId, std::int32_t productId) {
         ShowPagePrices(page);
     emit PriceRecalculationNeeded();
     QCoreApplication::postEvent(this, new MessageEvent(Message::WorkPanePageChanged, pageId, 0));
-    if (changed && !AllSelected())
-        ShowSelectedOnlyNotice();
+    if (changed)
+        AnnounceSelectedOnly();
 }
 
 bool CWorkPaneForm::event(QEvent* event) {

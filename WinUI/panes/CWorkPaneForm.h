@@ -11,12 +11,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
-#include <filesystem>
 #include <lumetra/ComPtr.h>
 #include <lumetra/net/LumetraNet.h>
 #include <string>
 #include <vector>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -36,10 +36,7 @@ public:
     static constexpr int kQuantityDelayMs = 150; // timer 2: typing in the quantity pauses
     static constexpr int kQuantityMaxDigits = 6;
 
-    // The notice about edits that reach only the selected pictures keeps its
-    // "do not show again" answer in `confirmationFolder`.
-    CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace,
-                  std::filesystem::path confirmationFolder, QWidget* parent = nullptr);
+    CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace, QWidget* parent = nullptr);
     ~CWorkPaneForm() override;
 
     // The session's catalogue: one page per product group. No connection
@@ -54,6 +51,8 @@ public:
     CTriStateBox* VariableWidthBox() const { return variableWidth_; }
     CQualityBox* QualityBox() const { return quality_; }
     CBalloonTip* Balloon() const { return balloon_; }
+    // Shown while the edits reach only part of the pictures.
+    QFrame* SelectedOnlyHint() const { return selectedOnlyHint_; }
     const SelectionSummary& Summary() const { return summary_; }
 
     // Reads the selection again now instead of when timer 1 fires.
@@ -68,12 +67,14 @@ protected:
 private:
     QWidget* BuildOptions();
     QWidget* BuildSummary();
+    QWidget* BuildSelectedOnlyHint();
+    void ShowSelectedOnlyHint();
+    void AnnounceSelectedOnly();
     void ClearPages();
     void ShowSummary();
     void ShowPagePrices(CProductComboForm* page);
     lumetra::LONG TotalQuantity(std::int32_t productId) const;
     bool AllSelected() const;
-    void ShowSelectedOnlyNotice();
 
     void OnQuantityEdited(const QString& text);
     void OnQuantityPause();
@@ -86,7 +87,6 @@ private:
     const ResourceModule& module_;
     // The window may let its items go before its panes.
     QPointer<CWorkspace> workspace_;
-    std::filesystem::path confirmationFolder_;
     lumetra::ComPtr<lumetra::net::ILumetraProductsCollection> products_;
     std::string currency_;
 
@@ -98,6 +98,8 @@ private:
     CTriStateBox* variableWidth_;
     CQualityBox* quality_;
     CBalloonTip* balloon_;
+    QFrame* selectedOnlyHint_ = nullptr;
+    QLabel* selectedOnlyText_ = nullptr;
     std::vector<QLabel*> summaryValues_; // name, dimensions, size, camera, date
     std::vector<QString> summaryCaptions_;
 

@@ -75,6 +75,7 @@ inline constexpr int kStrQuantityBalloonTitle = 800;
 inline constexpr int kStrQuantityBalloonText = 801;
 inline constexpr int kStrSelectedOnlyCaption = 2081;
 inline constexpr int kStrSelectedOnlyText = 2082;
+inline constexpr int kStrSelectedOnlyHint = 2110;
 inline constexpr int kStrCopiesFailed = 2089;
 inline constexpr int kStrFilesMissing = 2090;
 inline constexpr int kStrAddingProgress = 2091;

@@ -2,6 +2,7 @@
 // the service dialog, the login, the running price estimate, the question on
 // closing, and the failures of the session start.
 #include "AccessibilityFaults.h"
+#include "DarkPalette.h"
 #include "LabProgram.h"
 #include "TestFolders.h"
 #include "TestLab.h"
@@ -19,6 +20,7 @@
 #include "frame/FrameCommands.h"
 #include "money/FormatMoney.h"
 #include "panes/CWorkPaneForm.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
 #include "settings/PasswordProtector.h"
@@ -48,6 +50,7 @@
 #include <functional>
 #include <lumetra/Platform.h>
 #include <lumetra/lab/DemoLab.h>
+#include <optional>
 
 using namespace orbisend;
 using lumetra::lab::Fault;
@@ -649,6 +652,74 @@ private slots:
         }
         auto* animation = frame.findChild<CLumetraWorkingAnimation*>();
         QVERIFY(animation && animation->isVisible());
+    }
+
+    // The tool bar's own pictures read on its background in a light and a
+    // dark palette, also when the palette changes while the window is up.
+    void toolBarPicturesReadOnLightAndDark_data() {
+        QTest::addColumn<bool>("darkFirst");
+        QTest::newRow("dark at start") << true;
+        QTest::newRow("dark later") << false;
+    }
+
+    void toolBarPicturesReadOnLightAndDark() {
+        QFETCH(bool, darkFirst);
+        App().Reset();
+        Prepare(lab_->rootUrl());
+        std::optional<test::ApplicationPalette> dark;
+        if (darkFirst)
+            dark.emplace(test::DarkPalette());
+        CMainFrame frame(App().Module(), App().Location(), &App().appSettings, "ENU");
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        auto* bar = frame.findChild<QToolBar*>("MainToolBar");
+        QVERIFY(bar);
+        auto check = [&](const char* palette) {
+            QCoreApplication::processEvents();
+            const QColor back = bar->palette().color(QPalette::Window);
+            for (int id :
+                 {cmd::kCheckout, cmd::kSelectService, cmd::kRemoveSelected, cmd::kRemoveAll,
+                  cmd::kViewDropDown, cmd::kPreferences, cmd::kHelpFaq, cmd::kAbout}) {
+                const QImage picture =
+                    frame.Command(id)->icon().pixmap(24).toImage().convertToFormat(
+                        QImage::Format_ARGB32);
+                QVERIFY(!picture.isNull());
+                double red = 0, green = 0, blue = 0, weight = 0;
+                int opaque = 0, standing = 0;
+                for (int y = 0; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x) {
+                        const QColor pixel = picture.pixelColor(x, y);
+                        const double alpha = pixel.alphaF();
+                        red += pixel.redF() * alpha;
+                        green += pixel.greenF() * alpha;
+                        blue += pixel.blueF() * alpha;
+                        weight += alpha;
+                        if (alpha > 0.5) {
+                            ++opaque;
+                            standing += ContrastRatio(pixel, back) >= 3 ? 1 : 0;
+                        }
+                    }
+                QVERIFY(weight > 0);
+                const QColor mean = QColor::fromRgbF(red / weight, green / weight, blue / weight);
+                const double contrast = ContrastRatio(mean, back);
+                // Most of the drawing stands out as graphics must (3:1), and
+                // the picture as a whole, fills included, does not melt into
+                // the bar.
+                const QString what = QStringLiteral("%1 palette, command %2: mean %3, %4 of %5")
+                                         .arg(QLatin1String(palette))
+                                         .arg(id)
+                                         .arg(contrast)
+                                         .arg(standing)
+                                         .arg(opaque);
+                QVERIFY2(opaque > 0 && standing * 2 >= opaque, qPrintable(what));
+                QVERIFY2(contrast >= 2.5, qPrintable(what));
+            }
+        };
+        check(darkFirst ? "dark" : "light");
+        if (!darkFirst) {
+            dark.emplace(test::DarkPalette());
+            check("dark");
+        }
     }
 
     // Thumbnails and details are one choice, whichever of them is chosen.

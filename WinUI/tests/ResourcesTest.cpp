@@ -1,5 +1,6 @@
 // The language table format and the resource modules the build makes.
 #include "resources/Iso639Table.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
@@ -166,6 +167,46 @@ private slots:
                  QString("Online Digital Photo Print Service"));
         QCOMPARE(ProgramStrings::Text(ids::kStrNoResourceModuleCaption),
                  QString("Online Digital Photo Print Service"));
+    }
+
+    // The measure the readability checks rest on, against the guidelines'
+    // own figures.
+    void contrastRatio_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("either order") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+        QTest::newRow("alike") << QColor(0x77, 0x77, 0x77) << QColor(0x77, 0x77, 0x77) << 1.0;
+        QTest::newRow("grey 767676 on white")
+            << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    }
+
+    void contrastRatio() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(ContrastRatio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(ContrastRatio(a, b))));
+    }
+
+    // Pictures for a dark bar come out light where they were dark, keep
+    // their hue and transparency, and stay as they are on a light bar.
+    void pictureForBackground() {
+        QImage picture(3, 1, QImage::Format_ARGB32);
+        picture.setPixelColor(0, 0, QColor(32, 78, 120));      // navy ink
+        picture.setPixelColor(1, 0, QColor(190, 50, 40, 128)); // half-transparent red
+        picture.setPixelColor(2, 0, Qt::transparent);
+        const QColor darkBar(53, 53, 53), lightBar(239, 239, 239);
+        QCOMPARE(PictureForBackground(picture, lightBar), picture);
+        const QImage turned = PictureForBackground(picture, darkBar);
+        QVERIFY(ContrastRatio(turned.pixelColor(0, 0), darkBar) >= 4.5);
+        QVERIFY(ContrastRatio(QColor(turned.pixelColor(1, 0).rgb()), darkBar) >= 3);
+        QCOMPARE(turned.pixelColor(1, 0).alpha(), 128);
+        QVERIFY(std::abs(turned.pixelColor(0, 0).hslHue() - QColor(32, 78, 120).hslHue()) <= 2);
+        QCOMPARE(turned.pixelColor(2, 0).alpha(), 0);
+        for (const QColor& bar : {darkBar, lightBar})
+            QVERIFY(ContrastRatio(ErrorTextColour(bar), bar) >= 4.5);
     }
 };
 

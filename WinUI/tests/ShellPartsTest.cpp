@@ -1,6 +1,7 @@
 // Error boxes, the busy indication, registered messages, window placement
 // on real windows, the working folder, the hand-over of a second launch's
-// files, the private folders and help links.
+// files, the private folders, help links and the service list's entries.
+#include "DarkPalette.h"
 #include "TestFolders.h"
 #include "app/CLumetraAppModule.h"
 #include "app/PathHandover.h"
@@ -12,9 +13,11 @@
 #include "dialogs/ErrorBox.h"
 #include "dialogs/ErrorBoxText.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "dialogs/ServiceListDelegate.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceModule.h"
 #include "view/CWinUIView.h"
 #include "workspace/tests/WorkspaceFakes.h"
@@ -22,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QListWidget>
 #include <QMimeData>
 #include <QtTest>
 #include <fstream>
@@ -509,6 +513,36 @@ private slots:
             QCOMPARE(received.front().front().value<std::vector<std::string>>(), paths);
             QVERIFY(sent.get());
         }
+    }
+
+    // The chosen print service's name and description read on its band in
+    // a light and a dark palette.
+    void selectedServiceReads_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void selectedServiceReads() {
+        QFETCH(bool, dark);
+        QListWidget list;
+        list.setPalette(dark ? test::DarkPalette() : QApplication::palette());
+        list.setItemDelegate(new ServiceListDelegate(QPixmap(), &list));
+        auto* entry = new QListWidgetItem(QStringLiteral("Lumetra Prints"), &list);
+        entry->setData(ServiceListDelegate::kDescriptionRole, QStringLiteral("Photo prints"));
+        list.resize(320, 160);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentRow(0);
+        const QImage shot = list.viewport()->grab().toImage();
+        const QRect band = list.visualItemRect(entry).adjusted(2, 2, -2, -2);
+        const QColor back = shot.pixelColor(band.right() - 2, band.center().y());
+        QVERIFY(back != list.palette().color(QPalette::Base)); // the band is drawn
+        double text = 1;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                text = std::max(text, ContrastRatio(shot.pixelColor(x, y), back));
+        QVERIFY2(text > 4.5, qPrintable(QString::number(text)));
     }
 };
 

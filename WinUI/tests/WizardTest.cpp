@@ -2,6 +2,7 @@
 // as a person would: typing the address, choosing the delivery, entering a
 // promotion code and paying. What counts is what the lab received.
 #include "AccessibilityFaults.h"
+#include "DarkPalette.h"
 #include "TestFolders.h"
 #include "TestLab.h"
 #include "app/CLumetraAppModule.h"
@@ -25,6 +26,7 @@
 #include "money/FormatMoney.h"
 #include "panes/CTriStateBox.h"
 #include "panes/CWorkPaneForm.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/CheckoutSettings.h"
 #include "settings/PasswordProtector.h"
@@ -44,6 +46,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtTest>
@@ -926,6 +930,46 @@ private slots:
             Type(page, "email", QStringLiteral("anna@example.ch"));
             QVERIFY(missing->isHidden());
             QVERIFY(wizard->button(QWizard::NextButton)->isEnabled());
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(!QTest::currentTestFailed());
+    }
+
+    // With a dark desktop palette the welcome page is the palette's dark text
+    // field colour instead of white, its check box's text reads on it, and
+    // so does the address page's red note about what is missing.
+    void welcomeAndErrorTextsFollowADarkPalette() {
+        test::ApplicationPalette dark(test::DarkPalette());
+        const QColor field = QApplication::palette().color(QPalette::Base);
+        Checkout([&](CCheckoutWizard* wizard) {
+            WaitForPage(wizard, CCheckoutWizard::kIntroPage);
+            QWidget* page = wizard->currentPage();
+            auto* skip = page->findChild<QCheckBox*>(QStringLiteral("skipIntro"));
+            QVERIFY(skip);
+            const QImage shot = page->grab().toImage();
+            const QColor back = shot.pixelColor(2, shot.height() / 2);
+            QCOMPARE(back, field);
+            // The text is what stands out most from the background in the
+            // box's caption area.
+            QStyleOptionButton option;
+            option.initFrom(skip);
+            option.text = skip->text();
+            const QRect caption = skip->style()
+                                      ->subElementRect(QStyle::SE_CheckBoxContents, &option, skip)
+                                      .translated(skip->mapTo(page, QPoint(0, 0)));
+            double text = 1;
+            for (int y = caption.top(); y <= caption.bottom(); ++y)
+                for (int x = caption.left(); x <= caption.right(); ++x)
+                    text = std::max(text, ContrastRatio(shot.pixelColor(x, y), back));
+            QVERIFY2(text > 4.5, qPrintable(QString::number(text)));
+
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kAddressPage);
+            auto* missing = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("missing"));
+            QVERIFY(missing && missing->isVisible());
+            const double error = ContrastRatio(missing->palette().color(QPalette::WindowText),
+                                               missing->palette().color(QPalette::Window));
+            QVERIFY2(error > 4.5, qPrintable(QString::number(error)));
             Click(wizard, QWizard::CancelButton);
         });
         QVERIFY(!QTest::currentTestFailed());

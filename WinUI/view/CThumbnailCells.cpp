@@ -8,6 +8,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPolygon>
@@ -73,6 +75,16 @@ void MoveClip(ItemInfo* item, IntSize placed) {
                      image.cy - g.clipRect.bottom};
 }
 
+// Pixels of the device painted on per cell pixel. A widget drawn into an
+// image of its own (a grab, a print) paints through its engine on that
+// image, whose ratio counts rather than the screen's.
+qreal PixelRatio(const QPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device =
+        engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
+    return device ? device->devicePixelRatio() : 1.0;
+}
+
 void Triangle(QPainter* painter, QPoint tip, QPoint a, QPoint b) {
     painter->drawPolygon(QPolygon({tip, a, b}));
 }
@@ -100,7 +112,7 @@ QRect CThumbnailCells::CellRect(const QRect& entryRect) const {
     return QRect(x, entryRect.top(), layout_.cell.cx, layout_.cell.cy);
 }
 
-void CThumbnailCells::Prepare(ItemInfo* item) const {
+void CThumbnailCells::Prepare(ItemInfo* item, qreal ratio) const {
     ItemGeometry::Update(item);
     CellPlacement placement;
     if (!CellGeometry::Place(layout_.imageBox, PaperShape(*item), ImageSize(*item),
@@ -110,19 +122,21 @@ void CThumbnailCells::Prepare(ItemInfo* item) const {
     }
     const IntSize placed{static_cast<std::int32_t>(placement.placed.Width()),
                          static_cast<std::int32_t>(placement.placed.Height())};
-    QSize asked;
+    // The thumbnail is made for the screen's pixels, not the cell's.
+    const QSize pixels(static_cast<int>(std::lround(placed.cx * ratio)),
+                       static_cast<int>(std::lround(placed.cy * ratio)));
     bool request = false;
     {
         std::lock_guard hold(item->lock);
-        asked = item->thumbSize;
-        request = item->thumbnail.isNull() && !item->queued;
+        request = (item->thumbnail.isNull() && !item->queued) || item->thumbSize != pixels ||
+                  item->thumbRatio != ratio;
     }
     PanPoint pan{item->pan.x(), item->pan.y()};
-    if (asked != QSize(placed.cx, placed.cy)) {
-        pan = CellGeometry::RescalePan(pan, item->barLimits, {asked.width(), asked.height()},
+    const QSize before = item->placedSize;
+    if (before != QSize(placed.cx, placed.cy))
+        pan = CellGeometry::RescalePan(pan, item->barLimits, {before.width(), before.height()},
                                        placement.limits, placed);
-        request = true;
-    }
+    item->placedSize = QSize(placed.cx, placed.cy);
     item->paperRect = ToQRect(placement.paper);
     item->horizontalBar = ToQRect(placement.horizontalBar);
     item->verticalBar = ToQRect(placement.verticalBar);
@@ -147,13 +161,13 @@ void CThumbnailCells::Prepare(ItemInfo* item) const {
 
     if (!request)
         return;
-    const QSize size(placed.cx, placed.cy);
     if (loader_) {
-        loader_->Request(item, size, item->background, zoom_ >= kHighQualityZoom);
+        loader_->Request(item, pixels, item->background, zoom_ >= kHighQualityZoom, ratio);
         return;
     }
     std::lock_guard hold(item->lock);
-    item->thumbSize = size;
+    item->thumbSize = pixels;
+    item->thumbRatio = ratio;
 }
 
 bool CThumbnailCells::SetPan(ItemInfo* item, int x, int y) const {
@@ -180,7 +194,7 @@ CellPart CThumbnailCells::HitTest(const ItemInfo& item, QPoint at) {
 
 void CThumbnailCells::Paint(QPainter* painter, const QRect& cell, ItemInfo* item, bool selected,
                             const QPalette& palette) const {
-    Prepare(item);
+    Prepare(item, PixelRatio(*painter));
     painter->save();
     painter->translate(cell.topLeft());
     const QColor face = palette.color(QPalette::Button);

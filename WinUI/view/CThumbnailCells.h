@@ -63,8 +63,9 @@ public:
 
     // Paper, placement, bars and pan of the item for the current cell size,
     // the clip rectangle moved by the pan, and a thumbnail request when the
-    // drawn size changed or the thumbnail went. GUI thread.
-    void Prepare(ItemInfo* item) const;
+    // drawn size changed or the thumbnail went. `ratio` is the screen's
+    // pixels per cell pixel. GUI thread.
+    void Prepare(ItemInfo* item, qreal ratio) const;
     // Sets the item's pan from a bar drag (cell pixels) and moves its clip.
     // Returns whether the pan changed.
     bool SetPan(ItemInfo* item, int x, int y) const;

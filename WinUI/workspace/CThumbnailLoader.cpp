@@ -234,17 +234,20 @@ bool CThumbnailLoader::Stop() {
     return true;
 }
 
-void CThumbnailLoader::Request(ItemInfo* item, QSize size, COLORREF background, bool highQuality) {
-    if (!item || size.isEmpty())
+void CThumbnailLoader::Request(ItemInfo* item, QSize size, COLORREF background, bool highQuality,
+                               qreal ratio) {
+    if (!item || size.isEmpty() || !(ratio > 0))
         return;
     bool hasThumbnail = false;
     {
         std::lock_guard itemLock(item->lock);
         item->thumbSize = size;
+        item->thumbRatio = ratio;
         hasThumbnail = !item->thumbnail.isNull();
     }
     if (!hasThumbnail) {
         QImage placeholder = MakePlaceholder(size, background);
+        placeholder.setDevicePixelRatio(ratio);
         std::lock_guard itemLock(item->lock);
         // Another path may have installed one meanwhile: that one stays.
         if (item->thumbnail.isNull()) {
@@ -324,6 +327,7 @@ void CThumbnailLoader::Load(ItemInfo* item) {
     AbortFlag flag{0};
     ComPtr<ILumetraImage> image;
     QSize size;
+    qreal ratio = 1.0;
     COLORREF background = 0;
     bool highQuality = false;
     QSize picture;
@@ -332,6 +336,7 @@ void CThumbnailLoader::Load(ItemInfo* item) {
         std::lock_guard itemLock(item->lock);
         image = item->image;
         size = item->thumbSize;
+        ratio = item->thumbRatio;
         background = item->background;
         highQuality = item->highQuality;
         if (!image || size.isEmpty())
@@ -352,6 +357,8 @@ void CThumbnailLoader::Load(ItemInfo* item) {
     QImage loaded;
     const HRESULT result = MakeThumbnail(image.Get(), request, AsLong(&flag), &loaded, &realWidth,
                                          &realHeight);
+    if (!loaded.isNull() && ratio != 1.0)
+        loaded.setDevicePixelRatio(ratio);
     QImage replaced;
 
     std::unique_lock itemLock(item->lock);

@@ -69,7 +69,11 @@ public:
 
     // GUI thread, from painting: records the size, installs a placeholder
     // when the item has none, supersedes an earlier request and queues it.
-    void Request(ItemInfo* item, QSize size, lumetra::COLORREF background, bool highQuality);
+    // `size` counts the screen's pixels; on a screen with `ratio` of them to
+    // each pixel of the window, the thumbnail carries that ratio, so that it
+    // is drawn pixel for pixel instead of stretched.
+    void Request(ItemInfo* item, QSize size, lumetra::COLORREF background, bool highQuality,
+                 qreal ratio = 1.0);
     // Takes the item out of the queue and makes a load in progress end early.
     void Cancel(ItemInfo* item);
     // Takes the item off the resident list; reports whether it was there.

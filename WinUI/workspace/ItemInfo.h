@@ -38,7 +38,8 @@ struct ItemInfo {
 
     // Thumbnail state, guarded by `lock`.
     QImage thumbnail; // current thumbnail or placeholder; null when none
-    QSize thumbSize;  // size it was asked for
+    QSize thumbSize;  // size it was asked for, in pixels of the screen
+    qreal thumbRatio = 1.0; // screen pixels per cell pixel when it was asked for
     QSize loadedSize; // real size of the loaded thumbnail
     lumetra::COLORREF background = 0xFFFFFF;
     bool highQuality = true;
@@ -67,6 +68,7 @@ struct ItemInfo {
     // What the work area keeps per item for drawing and the crop bars, in
     // cell pixels.
     QRect paperRect;
+    QSize placedSize; // the whole picture's size on the paper
     QRect horizontalBar;
     QRect verticalBar;
     IntEdges barLimits; // how far the crop window may move left, up, right, down

@@ -6,6 +6,7 @@
 #include "panes/CProductComboForm.h"
 #include "panes/CQualityBox.h"
 #include "panes/PriceListText.h"
+#include "resources/PaletteContrast.h"
 #include "resources/ResourceModule.h"
 
 #include <QComboBox>
@@ -128,6 +129,20 @@ private slots:
             for (int y = 4; y < 20 && !text; ++y)
                 text = image.pixelColor(x, y) != bar && image.pixelColor(x, y) != box.Background();
         QVERIFY(text);
+
+        // In a dark palette the text over the bar still reads on it.
+        QPalette dark = box.palette();
+        dark.setColor(QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        box.setPalette(dark);
+        const QImage shot = box.grab().toImage();
+        const QRect overBar = QRect(2, 2, barEnd - 2, 20) & QRect(60, 2, 80, 20);
+        double best = 1;
+        for (int y = overBar.top(); y <= overBar.bottom(); ++y)
+            for (int x = overBar.left(); x <= overBar.right(); ++x)
+                best = std::max(best, ContrastRatio(shot.pixelColor(x, y), bar));
+        if (!overBar.isEmpty())
+            QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
 
         box.SetQuality(std::nullopt);
         QVERIFY(!box.isEnabled());

@@ -1,6 +1,6 @@
 // The work pane against the demo lab's catalogue on 127.0.0.1, with items
 // made by the workspace from small generated pictures: quantity, product and
-// option edits on mixed selections, the notice about unselected pictures,
+// option edits on mixed selections, the hint about unselected pictures,
 // the price list and the quality bar's colors.
 #include "LabSession.h"
 #include "money/FormatMoney.h"
@@ -59,15 +59,10 @@ class WorkPaneTest : public QObject {
     std::unique_ptr<CWorkspace> workspace_;
     std::unique_ptr<CWorkPaneForm> pane_;
 
-    // Titles of the modal windows that showed; each is closed with OK, its
-    // "do not show again" box ticked when `dismissForGood_`.
+    // Titles of the modal windows that showed; each is closed with OK. None
+    // is expected: a window would take the focus from what the person edits.
     QStringList notices_;
-    bool dismissForGood_ = false;
     QTimer modalWatch_;
-
-    std::filesystem::path ConfirmationFolder() const {
-        return std::filesystem::path(dir_->path().toStdString()) / "ConfirmationDialogs";
-    }
 
     // Items for the pictures, all of them selected at the end.
     void MakeItems(const std::vector<PictureSpec>& pictures) {
@@ -134,8 +129,6 @@ class WorkPaneTest : public QObject {
         if (!dialog)
             return;
         notices_ << dialog->windowTitle();
-        if (auto* box = dialog->findChild<QCheckBox*>(QString::number(ids::kCtlDontShow)))
-            box->setChecked(dismissForGood_);
         auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
         if (ok)
             QTest::mouseClick(ok, Qt::LeftButton);
@@ -163,13 +156,12 @@ private slots:
             &defaults_, std::filesystem::path(dir_->path().toStdString()) / "work", &prompts_,
             &removable_, &module_);
         workspace_->SetConnection(lab_->Connection());
-        pane_ = std::make_unique<CWorkPaneForm>(module_, workspace_.get(), ConfirmationFolder());
+        pane_ = std::make_unique<CWorkPaneForm>(module_, workspace_.get());
         pane_->SetSession(lab_->Connection(), lab_->Currency());
         pane_->resize(260, 640);
         pane_->show();
         QVERIFY(QTest::qWaitForWindowExposed(pane_.get()));
         notices_.clear();
-        dismissForGood_ = false;
     }
 
     void cleanup() {
@@ -211,12 +203,20 @@ private slots:
     void differentQuantitiesShowEmptyAndTypingSetsAll() {
         MakeItems({{400, 300}, {300, 400}});
         Select({0});
+        QVERIFY(pane_->SelectedOnlyHint()->isVisible()); // the other picture is not selected
         TypeQuantity(QStringLiteral("4"));
-        QTRY_COMPARE(notices_.size(), 1); // the other picture is not selected
         QCOMPARE(Item(0)->quantity, 4u);
         QCOMPARE(Item(1)->quantity, 1u);
+        // Past the pause after typing the person goes on typing where they were.
+        QTest::qWait(CWorkPaneForm::kQuantityDelayMs * 3);
+        QCOMPARE(QApplication::focusWidget(), pane_->QuantityEdit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        QCOMPARE(Item(0)->quantity, 45u);
+        QCOMPARE(Item(1)->quantity, 1u);
+        QVERIFY(notices_.isEmpty());
 
         Select({0, 1});
+        QVERIFY(!pane_->SelectedOnlyHint()->isVisible());
         QCOMPARE(pane_->QuantityEdit()->text(), QString());
         QSignalSpy recalculations(pane_.get(), &CWorkPaneForm::PriceRecalculationNeeded);
         TypeQuantity(QStringLiteral("2"));
@@ -226,7 +226,6 @@ private slots:
         const QModelIndex quantity = workspace_->Model()->index(1, int(ItemColumn::Quantity));
         QCOMPARE(workspace_->Model()->data(quantity).toString(), QStringLiteral("2"));
         QTest::qWait(CWorkPaneForm::kQuantityDelayMs * 2);
-        QCOMPARE(notices_.size(), 1); // all selected: no notice
         pane_->RefreshSummary();
         QCOMPARE(pane_->QuantityEdit()->text(), QStringLiteral("2"));
     }
@@ -262,18 +261,43 @@ private slots:
         QCOMPARE(page->PriceLabel()->text(), FormatMoney(unit, lab_->Currency()));
     }
 
-    void productChoiceForOneOfThreeShowsTheNoticeUntilDismissed() {
+    // The hint stands in the pane for as long as part is selected; a choice
+    // made with the keyboard leaves the focus in the list and reaches the
+    // selected picture alone.
+    void productChoiceForOneOfThreeKeepsTheFocusAndShowsTheHint() {
         MakeItems({{400, 300}, {400, 300}, {400, 300}});
+        QVERIFY(!pane_->SelectedOnlyHint()->isVisible());
         Select({2});
-        dismissForGood_ = true;
-        ChooseProduct(QStringLiteral("Print 13 x 18 cm"));
-        QCOMPARE(notices_, QStringList{module_.Text(ids::kStrSelectedOnlyCaption)});
-        QCOMPARE(Item(2)->productId, 102);
-        QCOMPARE(Item(0)->productId, 101);
-        ChooseProduct(QStringLiteral("Print 20 x 30 cm"));
-        QTest::qWait(50);
-        QCOMPARE(notices_.size(), 1); // dismissed for good
+        QFrame* hint = pane_->SelectedOnlyHint();
+        QVERIFY(hint->isVisible());
+        auto* text = hint->findChild<QLabel*>(QStringLiteral("SelectedOnlyText"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), module_.Text(ids::kStrSelectedOnlyHint).arg(1).arg(3));
+        QCOMPARE(QAccessible::queryAccessibleInterface(text)->text(QAccessible::Name),
+                 text->text());
+        QCOMPARE(hint->focusPolicy(), Qt::NoFocus);
+
+        QComboBox* list = pane_->Page(0)->ProductList();
+        QCOMPARE(list->currentText(), QStringLiteral("Print 10 x 15 cm"));
+        list->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        for (int step = 0; step < 2; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::qWait(50);
+            QCOMPARE(QApplication::focusWidget(), list);
+        }
         QCOMPARE(Item(2)->productId, 103);
+        QCOMPARE(Item(0)->productId, 101);
+        QCOMPARE(Item(1)->productId, 101);
+        QVERIFY(notices_.isEmpty());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+        // The hint follows the selection.
+        Select({1, 2});
+        QCOMPARE(text->text(), module_.Text(ids::kStrSelectedOnlyHint).arg(2).arg(3));
+        workspace_->SelectAll();
+        pane_->RefreshSummary();
+        QVERIFY(!hint->isVisible());
     }
 
     void optionBoxesOnMixedSelections() {
@@ -428,7 +452,7 @@ private slots:
             QSKIP("ORBISEND_PANE_GRAB not set");
         ResourceModule module;
         QVERIFY(module.Load(QStringLiteral(ORBISEND_BIN_DIR "/orbisend.%1.rcc").arg(language)));
-        pane_ = std::make_unique<CWorkPaneForm>(module, workspace_.get(), ConfirmationFolder());
+        pane_ = std::make_unique<CWorkPaneForm>(module, workspace_.get());
         pane_->SetSession(lab_->Connection(), lab_->Currency());
         MakeItems({{400, 300}, {1600, 1200}, {300, 400}});
         Select({1});

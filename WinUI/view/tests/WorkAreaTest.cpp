@@ -259,6 +259,67 @@ private slots:
         QVERIFY(!IsRed(shot.pixel(paper.center().x(), paper.top() - 2)));
     }
 
+    // A screen with more pixels than the window has gets thumbnails of its
+    // own pixel size, drawn pixel for pixel: a checkerboard of single pixels
+    // made at the size asked for comes out unblurred. "screen" draws at the
+    // viewport's own ratio (2 when run with QT_SCALE_FACTOR=2), "2x image"
+    // into an image with two pixels to each of the window's.
+    void thumbnailsDrawnPixelForPixel_data() {
+        QTest::addColumn<bool>("intoImage");
+        QTest::newRow("screen") << false;
+        QTest::newRow("2x image") << true;
+    }
+
+    void thumbnailsDrawnPixelForPixel() {
+        QFETCH(bool, intoImage);
+        const qreal ratio = intoImage ? 2.0 : Viewport()->devicePixelRatio();
+        if (!intoImage && qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
+        auto draw = [&] {
+            if (!intoImage)
+                return Shot();
+            QApplication::processEvents();
+            QImage image(Viewport()->size() * 2, QImage::Format_RGB32);
+            image.setDevicePixelRatio(2.0);
+            Viewport()->render(&image);
+            return image;
+        };
+        QCOMPARE(Add({Picture("holiday.jpg", 400, 300)}), 1);
+        ItemInfo* item = Item(0);
+        settings_.displayTrimMargins = 0;
+        view_->ApplyDisplaySettings();
+        draw(); // the paint asks for a thumbnail of the size it draws
+        const QSize placed = item->placedSize;
+        QVERIFY(!placed.isEmpty());
+        QCOMPARE(item->thumbSize,
+                 QSize(qRound(placed.width() * ratio), qRound(placed.height() * ratio)));
+        QCOMPARE(item->thumbRatio, ratio);
+
+        QImage board(item->thumbSize, QImage::Format_RGB32);
+        for (int y = 0; y < board.height(); ++y)
+            for (int x = 0; x < board.width(); ++x)
+                board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+        board.setDevicePixelRatio(ratio);
+        {
+            std::lock_guard hold(item->lock);
+            item->thumbnail = board;
+            item->loadedSize = item->thumbSize;
+            item->placeholder = false;
+        }
+        Viewport()->update();
+        const QImage shot = draw();
+        QCOMPARE(shot.devicePixelRatio(), ratio);
+        const QRect paper = item->paperRect.translated(Cell(0).topLeft());
+        const QRect inside(QPoint(qRound(paper.left() * ratio), qRound(paper.top() * ratio)),
+                           QSize(qRound(paper.width() * ratio), qRound(paper.height() * ratio)));
+        int pairs = 0, unlike = 0;
+        for (int y : {inside.center().y() - 7, inside.center().y(), inside.center().y() + 7})
+            for (int x = inside.left() + 4; x < inside.right() - 4; ++x, ++pairs)
+                unlike += shot.pixel(x, y) != shot.pixel(x + 1, y) ? 1 : 0;
+        QVERIFY2(unlike == pairs,
+                 qPrintable(QStringLiteral("%1 of %2 neighbours differ").arg(unlike).arg(pairs)));
+    }
+
     void sidewaysPhotoShowsUpright() {
         // Taken with the camera turned: stored 300 x 200, orientation 6.
         QCOMPARE(Add({Picture("turned.jpg", 300, 200, 6)}), 1);

@@ -205,6 +205,30 @@ TEST_F(ThumbnailLoaderTest, LoadedThumbnailWrapsTheBitmapAndIsAnnouncedOnTheGuiT
     EXPECT_EQ(loader.ResidentBytes(), 0u);
 }
 
+// On a screen with two pixels to each window pixel the thumbnail is made at
+// the screen's size and says so, placeholder and loaded picture alike.
+TEST_F(ThumbnailLoaderTest, ThumbnailForAScaledScreenCarriesItsRatio) {
+    ItemInfo* item = AddItem(PicturePath(1));
+    loader.Request(item, QSize(320, 320), 0xFFFFFF, true, 2.0);
+    {
+        std::lock_guard lock(item->lock);
+        EXPECT_TRUE(item->placeholder);
+        EXPECT_EQ(item->thumbnail.size(), QSize(320, 320));
+        EXPECT_EQ(item->thumbnail.devicePixelRatio(), 2.0);
+    }
+    ASSERT_TRUE(loader.Start(0));
+    ASSERT_TRUE(WaitFor([&] { return owner.Count(Message::ThumbnailReady, item) == 1; }));
+    Settle();
+    std::lock_guard lock(item->lock);
+    EXPECT_FALSE(item->placeholder);
+    EXPECT_EQ(item->loadedSize, QSize(320, 240));
+    EXPECT_EQ(item->thumbnail.size(), QSize(320, 320));
+    EXPECT_EQ(item->thumbnail.devicePixelRatio(), 2.0);
+    EXPECT_EQ(item->thumbnail.deviceIndependentSize(), QSizeF(160, 160));
+    // Still the image object's own bitmap, not a copy of it.
+    EXPECT_EQ(CThumbnailLoader::LiveBitmaps() - bitmapsBefore, 1);
+}
+
 // A load superseded while it runs leaves no bitmap, whether the image ends
 // early or finishes anyway; a superseding request then loads at its size,
 // and a stale load finishing after it does not take its picture away.
