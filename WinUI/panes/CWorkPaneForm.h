@@ -24,6 +24,7 @@ class QTabWidget;
 namespace orbisend {
 
 class CBalloonTip;
+class CElidedLabel;
 class CProductComboForm;
 class CQualityBox;
 class CTriStateBox;
@@ -69,6 +70,8 @@ private:
     QWidget* BuildOptions();
     QWidget* BuildSummary();
     void ClearPages();
+    // Tab follows the pane from top to bottom.
+    void OrderFocusChain();
     void ShowSummary();
     void ShowPagePrices(CProductComboForm* page);
     lumetra::LONG TotalQuantity(std::int32_t productId) const;
@@ -98,7 +101,7 @@ private:
     CTriStateBox* variableWidth_;
     CQualityBox* quality_;
     CBalloonTip* balloon_;
-    std::vector<QLabel*> summaryValues_; // name, dimensions, size, camera, date
+    std::vector<CElidedLabel*> summaryValues_; // name, dimensions, size, camera, date
     std::vector<QString> summaryCaptions_;
 
     SelectionSummary summary_;

@@ -326,6 +326,42 @@ private slots:
         QCOMPARE(header->logicalIndex(2), int(ItemColumn::Name));
     }
 
+    // Beside the work pane on a 1366 pixel screen the German list shows
+    // every column up to the quantity, each header whole; a column the
+    // user sized keeps its width.
+    void detailsColumnsFitTheirContentUntilTheUserSizesOne() {
+        ResourceModule german;
+        QVERIFY(german.Load(ORBISEND_BIN_DIR "/orbisend.DEU.rcc"));
+        settings_.mainViewMode = 0;
+        view_ = std::make_unique<CWinUIView>(german, SettingsLocation(KeyFolder()), &settings_,
+                                             &defaults_, root_ / "work", &removable_);
+        view_->SetConnection(connection_.Get());
+        view_->resize(1000, 600);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        QCOMPARE(Add({Picture("Sommerurlaub am Meer.jpg", 1800, 1200)}), 1);
+        CDetailsListView* list = view_->DetailsView();
+        QHeaderView* header = list->header();
+        const QModelIndex product = Items().Model()->index(0, int(ItemColumn::Product));
+        QTRY_VERIFY(!product.data().toString().isEmpty());
+        QTRY_VERIFY(header->sectionSize(int(ItemColumn::Product)) >
+                    list->fontMetrics().horizontalAdvance(product.data().toString()));
+        const int quantity = int(ItemColumn::Quantity);
+        QVERIFY2(header->sectionViewportPosition(quantity) + header->sectionSize(quantity) <=
+                     header->viewport()->width(),
+                 qPrintable(QString::number(header->sectionViewportPosition(quantity))));
+        for (int column = 0; column < header->count(); ++column)
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(header->model()->headerData(column, Qt::Horizontal).toString()));
+
+        QTest::mouseMove(header->viewport());
+        header->resizeSection(int(ItemColumn::Product), 300);
+        QVERIFY(!list->FitsColumnsToContent());
+        QCOMPARE(Add({Picture("b.jpg", 400, 300)}), 1);
+        QTest::qWait(20);
+        QCOMPARE(header->sectionSize(int(ItemColumn::Product)), 300);
+    }
+
     void dropOfFilesAndAFolderAsksAboutTheFolder() {
         const std::string single = Picture("disk/single.jpg", 120, 90);
         Picture("disk/album/one.jpg", 120, 90);
