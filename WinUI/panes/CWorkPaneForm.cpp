@@ -123,10 +123,9 @@ QWidget* CWorkPaneForm::BuildSummary() {
     for (ItemColumn column : columns) {
         const QString name = module_.Text(ids::kStrColumnName + static_cast<int>(column));
         // A long value is cut at the pane's edge (its tool tip holds it
-        // whole) instead of widening the pane; a file name keeps its end,
-        // where the picture's size stands.
-        auto* value = new CElidedLabel(column == ItemColumn::Name ? Qt::ElideMiddle : Qt::ElideRight,
-                                       box);
+        // whole) instead of widening the pane; the name keeps its start, the
+        // picture's size that follows it has a row of its own.
+        auto* value = new CElidedLabel(Qt::ElideRight, box);
         value->setObjectName(QStringLiteral("Summary%1").arg(static_cast<int>(column)));
         value->setAccessibleName(name);
         form->addRow(new QLabel(name, box), value);
