@@ -115,6 +115,20 @@ class MainWindowTest : public QObject {
         };
     }
 
+    // A window of its own, without a session, in `language`.
+    std::unique_ptr<CMainFrame> FrameIn(const QString& language) {
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        return std::make_unique<CMainFrame>(App().Module(), App().Location(), &App().appSettings,
+                                            language.toStdString());
+    }
+
+    static void ShippedLanguages() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "ENU";
+        QTest::newRow("German") << "DEU";
+    }
+
     void LoginAsFirstStart() {
         ChooseOnFirstStart(QStringLiteral("English"));
         QVERIFY(StartWindow(true));
@@ -603,18 +617,12 @@ private slots:
         workspace.RemoveAllWithoutQuestion();
     }
 
-    void toolBarFitsTheSmallestWindow_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "ENU";
-        QTest::newRow("German") << "DEU";
-    }
+    void toolBarFitsTheSmallestWindow_data() { ShippedLanguages(); }
 
     void toolBarFitsTheSmallestWindow() {
         QFETCH(QString, language);
-        App().Reset();
-        Prepare(lab_->rootUrl(), language.toStdString());
-        CMainFrame frame(App().Module(), App().Location(), &App().appSettings,
-                         language.toStdString());
+        const std::unique_ptr<CMainFrame> window = FrameIn(language);
+        CMainFrame& frame = *window;
         frame.resize(frame.minimumSize());
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -631,18 +639,11 @@ private slots:
 
     // Every menu entry has an access letter, and no two entries of one
     // menu share one: Alt and the letter must reach exactly one command.
-    void menuEntriesHaveUniqueAccessLetters_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "ENU";
-        QTest::newRow("German") << "DEU";
-    }
+    void menuEntriesHaveUniqueAccessLetters_data() { ShippedLanguages(); }
 
     void menuEntriesHaveUniqueAccessLetters() {
         QFETCH(QString, language);
-        App().Reset();
-        Prepare(lab_->rootUrl(), language.toStdString());
-        CMainFrame frame(App().Module(), App().Location(), &App().appSettings,
-                         language.toStdString());
+        const std::unique_ptr<CMainFrame> frame = FrameIn(language);
         // The letter after a single "&"; none for "&&" or a text without one.
         auto accessLetter = [](const QString& text) -> QChar {
             for (qsizetype i = 0; i + 1 < text.size(); ++i) {
@@ -671,8 +672,8 @@ private slots:
                     taken.insert(letter, text);
             }
         };
-        check(QStringLiteral("menu bar"), frame.menuBar()->actions());
-        const QList<QMenu*> menus = frame.findChildren<QMenu*>();
+        check(QStringLiteral("menu bar"), frame->menuBar()->actions());
+        const QList<QMenu*> menus = frame->findChildren<QMenu*>();
         QVERIFY(menus.size() >= 5); // four in the bar and the view drop-down
         for (QMenu* menu : menus)
             check(menu->title().isEmpty() ? menu->objectName() : menu->title(), menu->actions());
@@ -692,15 +693,12 @@ private slots:
     void menuShortcutsNameTheKeysAsTheTipsDo() {
         QFETCH(QString, language);
         QFETCH(QString, checkout);
-        App().Reset();
-        Prepare(lab_->rootUrl(), language.toStdString());
+        const std::unique_ptr<CMainFrame> frame = FrameIn(language);
         if (language == "DEU" && !App().qtTranslations.Loaded())
             QSKIP("Qt's German translation is not installed (qt6-translations-l10n)");
-        CMainFrame frame(App().Module(), App().Location(), &App().appSettings,
-                         language.toStdString());
         // What a menu shows beside an entry.
         auto shown = [&frame](int id) {
-            return frame.Command(id)->shortcut().toString(QKeySequence::NativeText);
+            return frame->Command(id)->shortcut().toString(QKeySequence::NativeText);
         };
         QCOMPARE(shown(cmd::kCheckout), checkout);
         const QString addPhotos = shown(cmd::kAddPhotos);

@@ -104,6 +104,16 @@ class WorkAreaTest : public QObject {
     std::string Picture(const std::string& name, int width, int height, int orientation = 0) {
         return test::WritePicture(root_ / name, width, height, orientation);
     }
+    // A new work area on the lab's session, shown at `size`.
+    void ShowView(const ResourceModule& module, QSize size) {
+        view_ = std::make_unique<CWinUIView>(module, SettingsLocation(KeyFolder()), &settings_,
+                                             &defaults_, root_ / "work", &removable_);
+        view_->SetConnection(connection_.Get());
+        view_->resize(size);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+
     int Add(const std::vector<std::string>& paths) { return Items().Drop(paths, Qt::NoModifier); }
 
     // The cell of a row as painted now, in viewport coordinates.
@@ -216,12 +226,7 @@ private slots:
         defaults_.defaultProductID = kTenByFifteen;
         boxes_.clear();
         cursorForcedAtBox_.clear();
-        view_ = std::make_unique<CWinUIView>(module_, SettingsLocation(KeyFolder()), &settings_,
-                                             &defaults_, root_ / "work", &removable_);
-        view_->SetConnection(connection_.Get());
-        view_->resize(900, 620);
-        view_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        ShowView(module_, QSize(900, 620));
     }
 
     void cleanup() {
@@ -330,15 +335,11 @@ private slots:
     // every column up to the quantity, each header whole; a column the
     // user sized keeps its width.
     void detailsColumnsFitTheirContentUntilTheUserSizesOne() {
-        ResourceModule german;
+        // The work area made here lives until cleanup(): so must its texts.
+        static ResourceModule german;
         QVERIFY(german.Load(ORBISEND_BIN_DIR "/orbisend.DEU.rcc"));
         settings_.mainViewMode = 0;
-        view_ = std::make_unique<CWinUIView>(german, SettingsLocation(KeyFolder()), &settings_,
-                                             &defaults_, root_ / "work", &removable_);
-        view_->SetConnection(connection_.Get());
-        view_->resize(1000, 600);
-        view_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        ShowView(german, QSize(1000, 600));
         QCOMPARE(Add({Picture("Sommerurlaub am Meer.jpg", 1800, 1200)}), 1);
         CDetailsListView* list = view_->DetailsView();
         QHeaderView* header = list->header();
