@@ -595,6 +595,12 @@ private slots:
         QTRY_VERIFY(pane->isVisible() && frame->WorkArea()->isVisible());
         QCOMPARE(pane->GroupTabs()->count(), 3);
         QVERIFY(AccessibilityFaults(pane).isEmpty());
+        // The pane grew to its content when the catalogue came: every
+        // group's tab shows whole, without scrolling.
+        QTabBar* groups = pane->GroupTabs()->tabBar();
+        for (int i = 0; i < groups->count(); ++i)
+            QTRY_VERIFY2(groups->rect().contains(groups->tabRect(i)),
+                         qPrintable(groups->tabText(i)));
 
         const auto picture = test::WritePicture(folders_->Root() / "photo.jpg", 400, 300);
         QCOMPARE(workspace.Drop({picture}, Qt::NoModifier), 1);

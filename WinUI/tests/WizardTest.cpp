@@ -37,6 +37,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QComboBox>
 #include <QImage>
 #include <QImageReader>
@@ -1055,7 +1057,14 @@ private slots:
         QTest::keyClick(pane->QuantityEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(pane->QuantityEdit(), QStringLiteral("3"));
         QCOMPARE(item->quantity, 3u);
-        QTest::mouseClick(pane->ColorCorrectionBox(), Qt::LeftButton);
+        // On the box's square, where a person clicks: the box is as wide as
+        // the pane, and its middle may lie beyond its text.
+        CTriStateBox* colorCorrection = pane->ColorCorrectionBox();
+        QStyleOptionButton option;
+        option.initFrom(colorCorrection);
+        const QRect square = colorCorrection->style()->subElementRect(QStyle::SE_CheckBoxIndicator,
+                                                                      &option, colorCorrection);
+        QTest::mouseClick(colorCorrection, Qt::LeftButton, {}, square.center());
         QVERIFY(!item->colorCorrection);
         frame_->Command(cmd::kDetailsMode)->trigger();
         QVERIFY(!frame_->View()->InThumbnailMode());
