@@ -15,6 +15,7 @@ void CLumetraAppModule::Reset() {
     module_.Unload();
     oemWord.clear();
     languageCode.clear();
+    qtTranslations.Unload();
     settingsKeyPath.clear();
     start = StartValues();
     appSettings = AppSettings();

@@ -2,6 +2,7 @@
 // chosen the language and opened the settings.
 #pragma once
 
+#include "app/QtTranslations.h"
 #include "app/StartValues.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
@@ -24,6 +25,7 @@ public:
 
     std::string oemWord;         // from the module's file name, may be empty
     std::string languageCode;    // from the module's file name
+    QtTranslations qtTranslations; // Qt's own texts in that language
     std::string settingsKeyPath; // "Lumetra/Client/1.0/<OEM or .Default>/<language>"
     StartValues start;
     AppSettings appSettings;

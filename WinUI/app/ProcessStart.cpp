@@ -178,6 +178,7 @@ int ProcessStart::ChooseLanguage(TokenList& tokens) {
         return FailStart(ids::kStrNoResourceModule, ids::kStrNoResourceModuleCaption);
     app_.oemWord = found->oemWord;
     app_.languageCode = found->languageCode;
+    app_.qtTranslations.Load(app_.languageCode);
     return 0;
 }
 

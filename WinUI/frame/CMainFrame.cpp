@@ -13,6 +13,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
 #include "money/FormatMoney.h"
+#include "panes/AccessibleLabel.h"
 #include "panes/CFileExplorerForm.h"
 #include "panes/CWorkPaneForm.h"
 #include "panes/UserFolders.h"
@@ -63,6 +64,8 @@ namespace orbisend {
 namespace {
 
 constexpr int kPaneMargin = 6;
+// The work pane's share of the window at most when it sizes to its content.
+constexpr int kWorkPaneMaxPercent = 40;
 constexpr int kToolbarIconSize = 24;
 constexpr const char* kFaqPath = "/faq.php";
 constexpr const char* kFaqFragment = "orbisendwebsite";
@@ -137,7 +140,8 @@ QAction* CMainFrame::AddCommand(int id, const QKeySequence& shortcut) {
     const QString text = module_.Text(id);
     const qsizetype newline = text.indexOf(QLatin1Char('\n'));
     auto* action = new QAction(newline >= 0 ? text.left(newline) : text, this);
-    const QString tip = newline >= 0 ? text.mid(newline + 1).left(79) : action->text();
+    const QString tip =
+        newline >= 0 ? text.mid(newline + 1).left(79) : AccessibleLabel(action->text());
     action->setToolTip(tip);
     action->setStatusTip(tip);
     action->setData(id);
@@ -281,7 +285,7 @@ void CMainFrame::BuildToolBar() {
     for (QAction* action : toolBar_->actions()) {
         if (QWidget* w = toolBar_->widgetForAction(action)) {
             if (w->accessibleName().isEmpty() && !action->text().isEmpty())
-                w->setAccessibleName(action->text());
+                w->setAccessibleName(AccessibleLabel(action->text()));
             // Tool buttons take no focus by default; Tab reaches them here.
             if (qobject_cast<QToolButton*>(w))
                 w->setFocusPolicy(Qt::TabFocus);
@@ -333,16 +337,19 @@ void CMainFrame::BuildCentre() {
     webPage_ = new CStartPage(module_.Text(ids::kStrWebPane));
     webPage_->setObjectName(QStringLiteral("WebPagePane"));
     webPage_->setMinimumHeight(120);
-    webPage_->setAccessibleName(Command(cmd::kWebPageTab)->text());
-    tabBar_->AddTab(cmd::kWebPageTab, Command(cmd::kWebPageTab)->text(), webPage_);
+    const QString webPageName = AccessibleLabel(Command(cmd::kWebPageTab)->text());
+    webPage_->setAccessibleName(webPageName);
+    tabBar_->AddTab(cmd::kWebPageTab, webPageName, webPage_);
     connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
     setCentralWidget(tabBar_);
 
     // The work pane edits the selected items; its pages follow the session.
     auto* pane = new CWorkPaneForm(module_, &view_->Workspace());
     SetWorkPane(pane);
-    connect(this, &CMainFrame::SessionChanged, pane,
-            [this, pane] { pane->SetSession(Connection(), Currency()); });
+    connect(this, &CMainFrame::SessionChanged, pane, [this, pane] {
+        pane->SetSession(Connection(), Currency());
+        FitWorkPane();
+    });
     connect(pane, &CWorkPaneForm::PriceRecalculationNeeded, this,
             &CMainFrame::ScheduleRecalculation);
     tabBar_->ZoomSlider()->setValue(settings_.mainViewZoomFactor / 10);
@@ -427,13 +434,33 @@ void CMainFrame::SetWorkPane(QWidget* pane) {
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setMinimumWidth(pane->sizeHint().width() +
-                              style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     splitter->addWidget(scroller);
     splitter->addWidget(workArea_);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     workPane_ = pane;
+    workPaneScroller_ = scroller;
+    FitWorkPane();
+}
+
+void CMainFrame::FitWorkPane() {
+    if (!workPaneScroller_)
+        return;
+    // Room for a vertical scroll bar, so that one showing cuts nothing.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    workPaneScroller_->setMinimumWidth(workPane_->minimumSizeHint().width() + bar);
+    auto* splitter = qobject_cast<QSplitter*>(workPaneScroller_->parentWidget());
+    if (!splitter)
+        return;
+    // The pane grows to show its content whole (a new catalogue may bring
+    // longer group names) but never narrows what the user widened, and the
+    // pictures keep most of the window.
+    const QList<int> sizes = splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int wanted = std::min(workPane_->sizeHint().width() + bar,
+                                total * kWorkPaneMaxPercent / 100);
+    if (total > 0 && sizes.value(0) < wanted)
+        splitter->setSizes({wanted, total - wanted});
 }
 
 void CMainFrame::ScheduleRecalculation() {

@@ -180,6 +180,8 @@ private:
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& globalPosition);
+    // The work pane as wide as its content asks, within limits.
+    void FitWorkPane();
     bool CanPaste() const;
     void ItemsChanged();
     QString Format(int id, const QString& a, const QString& b = {}) const;
@@ -203,6 +205,7 @@ private:
     CStartPage* webPage_ = nullptr;
     QPointer<CUpdateNotice> updateNotice_;
     QWidget* workPane_ = nullptr;
+    QWidget* workPaneScroller_ = nullptr;
     CLumetraBottomTabBar* tabBar_ = nullptr;
     RemovableMediaMonitor* media_ = nullptr;
     CFileExplorerForm* folderPane_ = nullptr;

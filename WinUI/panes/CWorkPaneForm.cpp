@@ -3,6 +3,7 @@
 #include "common/RegisteredMessages.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/CBalloonTip.h"
+#include "panes/CElidedLabel.h"
 #include "panes/CProductComboForm.h"
 #include "panes/CQualityBox.h"
 #include "panes/CTriStateBox.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,7 +45,10 @@ CWorkPaneForm::CWorkPaneForm(const ResourceModule& module, CWorkspace* workspace
     tabs_->setObjectName(QStringLiteral("1017"));
     tabs_->setAccessibleName(module.Text(ids::kStrPaneGroups));
     tabs_->tabBar()->setAccessibleName(module.Text(ids::kStrPaneGroups));
+    // Group names show whole: when the pane is too narrow for all of them
+    // the bar scrolls rather than cutting a name short.
     tabs_->setUsesScrollButtons(true);
+    tabs_->setElideMode(Qt::ElideNone);
     tabs_->setDocumentMode(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -168,14 +173,12 @@ QWidget* CWorkPaneForm::BuildSummary() {
                                   ItemColumn::Camera, ItemColumn::DateTaken};
     for (ItemColumn column : columns) {
         const QString name = module_.Text(ids::kStrColumnName + static_cast<int>(column));
-        auto* value = new QLabel(box);
+        // A long value is cut at the pane's edge (its tool tip holds it
+        // whole) instead of widening the pane; the name keeps its start, the
+        // picture's size that follows it has a row of its own.
+        auto* value = new CElidedLabel(Qt::ElideRight, box);
         value->setObjectName(QStringLiteral("Summary%1").arg(static_cast<int>(column)));
         value->setAccessibleName(name);
-        value->setWordWrap(true);
-        value->setTextFormat(Qt::PlainText);
-        // A long file name is cut at the pane's edge (its tool tip holds it
-        // whole) instead of widening the pane.
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         form->addRow(new QLabel(name, box), value);
         summaryValues_.push_back(value);
         summaryCaptions_.push_back(name);
@@ -208,11 +211,32 @@ void CWorkPaneForm::SetSession(lumetra::net::ILumetraConnection* connection, std
             auto* page = new CProductComboForm(static_cast<int>(pages_.size()) + 1, group,
                                                products_.Get(), currency_, module_);
             connect(page, &CProductComboForm::ProductChosen, this, &CWorkPaneForm::OnProductChosen);
-            tabs_->addTab(page, page->GroupName());
+            const int tab = tabs_->addTab(page, page->GroupName());
+            tabs_->setTabToolTip(tab, page->GroupName());
             pages_.push_back(page);
         }
     }
+    OrderFocusChain();
     ShowSummary();
+}
+
+void CWorkPaneForm::OrderFocusChain() {
+    // The pages come with the session, after the controls below them: left
+    // alone, Tab would reach the product only after the options.
+    QWidget* previous = tabs_->tabBar();
+    for (CProductComboForm* page : pages_) {
+        for (QWidget* next : {static_cast<QWidget*>(page->ProductList()),
+                              static_cast<QWidget*>(page->PriceList())}) {
+            setTabOrder(previous, next);
+            previous = next;
+        }
+    }
+    for (QWidget* next : {static_cast<QWidget*>(quantity_), static_cast<QWidget*>(colorCorrection_),
+                          static_cast<QWidget*>(whiteBorders_),
+                          static_cast<QWidget*>(variableWidth_)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 CProductComboForm* CWorkPaneForm::Page(int index) const {
@@ -236,8 +260,7 @@ void CWorkPaneForm::ShowSummary() {
     const QString values[] = {summary_.name, summary_.dimensions, summary_.fileSize,
                               summary_.camera, summary_.dateTaken};
     for (std::size_t i = 0; i < summaryValues_.size(); ++i) {
-        summaryValues_[i]->setText(values[i]);
-        summaryValues_[i]->setToolTip(values[i]);
+        summaryValues_[i]->SetFullText(values[i]);
         // A screen reader names a label by its accessible name alone: the
         // value goes there with its caption.
         summaryValues_[i]->setAccessibleName(

@@ -24,6 +24,7 @@ class QTabWidget;
 namespace orbisend {
 
 class CBalloonTip;
+class CElidedLabel;
 class CProductComboForm;
 class CQualityBox;
 class CTriStateBox;
@@ -71,6 +72,8 @@ private:
     void ShowSelectedOnlyHint();
     void AnnounceSelectedOnly();
     void ClearPages();
+    // Tab follows the pane from top to bottom.
+    void OrderFocusChain();
     void ShowSummary();
     void ShowPagePrices(CProductComboForm* page);
     lumetra::LONG TotalQuantity(std::int32_t productId) const;
@@ -100,7 +103,7 @@ private:
     CBalloonTip* balloon_;
     QFrame* selectedOnlyHint_ = nullptr;
     QLabel* selectedOnlyText_ = nullptr;
-    std::vector<QLabel*> summaryValues_; // name, dimensions, size, camera, date
+    std::vector<CElidedLabel*> summaryValues_; // name, dimensions, size, camera, date
     std::vector<QString> summaryCaptions_;
 
     SelectionSummary summary_;

@@ -71,6 +71,15 @@ std::string LocaleLanguage::Abbreviation(std::string_view localeName) {
     return {};
 }
 
+std::string LocaleLanguage::LocaleName(std::string_view abbreviation) {
+    const std::string code = lumetra::ToUpperAscii(abbreviation);
+    for (const auto& e : kTable) {
+        if (e.code == code)
+            return std::string(e.locale);
+    }
+    return {};
+}
+
 std::string LocaleLanguage::UserLanguage(const Environment& getenv) {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = getenv(name);

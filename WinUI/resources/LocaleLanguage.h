@@ -13,6 +13,8 @@ public:
     // "de_AT.UTF-8" -> "DEA"; "de" -> "DEU"; "C" and "POSIX" -> "ENU";
     // unknown -> "".
     static std::string Abbreviation(std::string_view localeName);
+    // The other way: "DEA" -> "de_AT", "DEU" -> "de"; unknown -> "".
+    static std::string LocaleName(std::string_view abbreviation);
 
     // From LC_ALL, LC_MESSAGES, LANG: the first one set.
     using Environment = std::function<const char*(const char*)>;

@@ -47,6 +47,8 @@ inline constexpr int kStrWorkArea = 176;
 inline constexpr int kStrWebPane = 177;
 inline constexpr int kStrFolderPane = 178;
 inline constexpr int kStrEmptyWorkArea = 140;
+// The empty work area's tip beside its icon (it names the Ctrl key).
+inline constexpr int kStrEmptyHint = 141;
 // The file chooser of the commands that add photos or a folder.
 inline constexpr int kStrPhotoFilter = 143;
 inline constexpr int kStrAddPhotosCaption = 144;

@@ -37,6 +37,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -116,6 +118,20 @@ class MainWindowTest : public QObject {
             dialog->Languages()->setCurrentIndex(index);
             ClickButton(dialog, QDialogButtonBox::Ok);
         };
+    }
+
+    // A window of its own, without a session, in `language`.
+    std::unique_ptr<CMainFrame> FrameIn(const QString& language) {
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        return std::make_unique<CMainFrame>(App().Module(), App().Location(), &App().appSettings,
+                                            language.toStdString());
+    }
+
+    static void ShippedLanguages() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "ENU";
+        QTest::newRow("German") << "DEU";
     }
 
     void LoginAsFirstStart() {
@@ -396,7 +412,7 @@ private slots:
         QPushButton* button = frame->View()->EmptyStateButton();
         QVERIFY(button);
         QTRY_VERIFY(button->isVisible());
-        QCOMPARE(button->text(), frame->Command(cmd::kAddPhotos)->text());
+        QCOMPARE(button->text(), frame->Command(cmd::kAddPhotos)->text().remove('&'));
 
         QString shownIn;
         // Types `names` and Return once the chooser takes them.
@@ -606,6 +622,12 @@ private slots:
         QTRY_VERIFY(pane->isVisible() && frame->WorkArea()->isVisible());
         QCOMPARE(pane->GroupTabs()->count(), 3);
         QVERIFY(AccessibilityFaults(pane).isEmpty());
+        // The pane grew to its content when the catalogue came: every
+        // group's tab shows whole, without scrolling.
+        QTabBar* groups = pane->GroupTabs()->tabBar();
+        for (int i = 0; i < groups->count(); ++i)
+            QTRY_VERIFY2(groups->rect().contains(groups->tabRect(i)),
+                         qPrintable(groups->tabText(i)));
 
         const auto picture = test::WritePicture(folders_->Root() / "photo.jpg", 400, 300);
         QCOMPARE(workspace.Drop({picture}, Qt::NoModifier), 1);
@@ -628,18 +650,12 @@ private slots:
         workspace.RemoveAllWithoutQuestion();
     }
 
-    void toolBarFitsTheSmallestWindow_data() {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("English") << "ENU";
-        QTest::newRow("German") << "DEU";
-    }
+    void toolBarFitsTheSmallestWindow_data() { ShippedLanguages(); }
 
     void toolBarFitsTheSmallestWindow() {
         QFETCH(QString, language);
-        App().Reset();
-        Prepare(lab_->rootUrl(), language.toStdString());
-        CMainFrame frame(App().Module(), App().Location(), &App().appSettings,
-                         language.toStdString());
+        const std::unique_ptr<CMainFrame> window = FrameIn(language);
+        CMainFrame& frame = *window;
         frame.resize(frame.minimumSize());
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -720,6 +736,79 @@ private slots:
             dark.emplace(test::DarkPalette());
             check("dark");
         }
+    }
+
+    // Every menu entry has an access letter, and no two entries of one
+    // menu share one: Alt and the letter must reach exactly one command.
+    void menuEntriesHaveUniqueAccessLetters_data() { ShippedLanguages(); }
+
+    void menuEntriesHaveUniqueAccessLetters() {
+        QFETCH(QString, language);
+        const std::unique_ptr<CMainFrame> frame = FrameIn(language);
+        // The letter after a single "&"; none for "&&" or a text without one.
+        auto accessLetter = [](const QString& text) -> QChar {
+            for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != QLatin1Char('&'))
+                    continue;
+                if (text[i + 1] != QLatin1Char('&'))
+                    return text[i + 1].toLower();
+                ++i;
+            }
+            return {};
+        };
+        QStringList faults;
+        auto check = [&](const QString& where, const QList<QAction*>& actions) {
+            QHash<QChar, QString> taken;
+            for (QAction* action : actions) {
+                if (action->isSeparator())
+                    continue;
+                const QString text = action->menu() ? action->menu()->title() : action->text();
+                const QChar letter = accessLetter(text);
+                if (letter.isNull())
+                    faults << QStringLiteral("%1: \"%2\" has no access letter").arg(where, text);
+                else if (taken.contains(letter))
+                    faults << QStringLiteral("%1: \"%2\" and \"%3\" share \"%4\"")
+                                  .arg(where, taken[letter], text, letter);
+                else
+                    taken.insert(letter, text);
+            }
+        };
+        check(QStringLiteral("menu bar"), frame->menuBar()->actions());
+        const QList<QMenu*> menus = frame->findChildren<QMenu*>();
+        QVERIFY(menus.size() >= 5); // four in the bar and the view drop-down
+        for (QMenu* menu : menus)
+            check(menu->title().isEmpty() ? menu->objectName() : menu->title(), menu->actions());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+    // The menus name shortcut keys as the work area's tips do ("Strg" in
+    // German): Qt's own translation of the key names is loaded with the
+    // program's language.
+    void menuShortcutsNameTheKeysAsTheTipsDo_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("checkout");
+        QTest::newRow("English") << "ENU"
+                                 << "Ctrl+P";
+        QTest::newRow("German") << "DEU"
+                                << "Strg+P";
+    }
+
+    void menuShortcutsNameTheKeysAsTheTipsDo() {
+        QFETCH(QString, language);
+        QFETCH(QString, checkout);
+        const std::unique_ptr<CMainFrame> frame = FrameIn(language);
+        if (language == "DEU" && !App().qtTranslations.Loaded())
+            QSKIP("Qt's German translation is not installed (qt6-translations-l10n)");
+        // What a menu shows beside an entry.
+        auto shown = [&frame](int id) {
+            return frame->Command(id)->shortcut().toString(QKeySequence::NativeText);
+        };
+        QCOMPARE(shown(cmd::kCheckout), checkout);
+        const QString addPhotos = shown(cmd::kAddPhotos);
+        QVERIFY2(App().Module().Text(ids::kStrEmptyWorkArea).contains(addPhotos),
+                 qPrintable(addPhotos));
+        const QString modifier = checkout.section('+', 0, 0);
+        QVERIFY2(App().Module().Text(ids::kStrEmptyHint).contains(modifier), qPrintable(modifier));
     }
 
     // Thumbnails and details are one choice, whichever of them is chosen.

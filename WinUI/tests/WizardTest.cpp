@@ -321,7 +321,14 @@ class WizardTest : public QObject {
         QTest::mouseClick(pane->QuantityEdit(), Qt::LeftButton);
         QTest::keyClick(pane->QuantityEdit(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(pane->QuantityEdit(), QStringLiteral("3"));
-        QTest::mouseClick(pane->ColorCorrectionBox(), Qt::LeftButton);
+        // On the box's square, where a person clicks: the box is as wide as
+        // the pane, and its middle may lie beyond its text.
+        CTriStateBox* colorCorrection = pane->ColorCorrectionBox();
+        QStyleOptionButton option;
+        option.initFrom(colorCorrection);
+        const QRect square = colorCorrection->style()->subElementRect(QStyle::SE_CheckBoxIndicator,
+                                                                      &option, colorCorrection);
+        QTest::mouseClick(colorCorrection, Qt::LeftButton, {}, square.center());
         return item;
     }
 
@@ -1135,6 +1142,22 @@ private slots:
         QVERIFY(!frame_->View()->InThumbnailMode());
         QCOMPARE(item->geometry.clipRect, moved);
         OrderAndCheckTheMovedCrop();
+    }
+
+    // A copy made with Duplicate prints the crop its source was given, also
+    // once the work area has laid it out.
+    void duplicateKeepsTheMovedCrop() {
+        IntRect moved;
+        QVERIFY(AddEditedPictureWithMovedCrop(&moved));
+        QCOMPARE(Workspace().SelectedCount(), std::size_t(1));
+        frame_->Command(cmd::kDuplicate)->trigger();
+        QTRY_COMPARE(Workspace().Count(), std::size_t(2));
+        frame_->View()->ThumbnailView()->viewport()->grab();
+        for (int row = 0; row < 2; ++row) {
+            const ItemInfo* item = Workspace().Model()->At(row);
+            QCOMPARE(item->pan.x(), item->barLimits.right);
+            QCOMPARE(item->geometry.clipRect, moved);
+        }
     }
 
     // A photo read through a working copy (as from a memory card) is kept

@@ -3,6 +3,7 @@
 #include "view/SortedColumnDelegate.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -23,6 +24,14 @@ CDetailsListView::CDetailsListView(QWidget* parent) : QTreeView(parent) {
     top->setStretchLastSection(false);
     top->setSortIndicatorShown(false);
     connect(top, &QHeaderView::sectionClicked, this, &CDetailsListView::SortBy);
+    connect(top, &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_)
+            fitToContent_ = false;
+    });
+    // Pictures arrive in bursts: one fitting after each.
+    fitTimer_.setSingleShot(true);
+    fitTimer_.setInterval(0);
+    connect(&fitTimer_, &QTimer::timeout, this, &CDetailsListView::FitColumnsToContent);
     // The header flips its own mark on clicks; ours is the one that counts.
     connect(top, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
@@ -32,15 +41,53 @@ CDetailsListView::CDetailsListView(QWidget* parent) : QTreeView(parent) {
 }
 
 void CDetailsListView::setModel(QAbstractItemModel* model) {
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, nullptr, &fitTimer_, nullptr);
     QTreeView::setModel(model);
+    {
+        const QScopedValueRollback ours(fitting_, true);
+        for (int column = 0; column < header()->count(); ++column)
+            header()->resizeSection(column, DefaultWidth(column));
+    }
+    PlaceExtraColumns();
+    if (!model)
+        return;
+    // A hidden list fits its columns when it shows.
+    auto refit = [this] {
+        if (fitToContent_ && isVisible())
+            fitTimer_.start();
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, &fitTimer_, refit);
+    connect(model, &QAbstractItemModel::modelReset, &fitTimer_, refit);
+    connect(model, &QAbstractItemModel::dataChanged, &fitTimer_, refit);
+    FitColumnsToContent();
+}
+
+void CDetailsListView::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    FitColumnsToContent();
+}
+
+int CDetailsListView::DefaultWidth(int column) const {
     // The widths suit the small list font they were chosen for; a larger
     // font gets them in proportion.
     const double scale = std::max(1.0, fontMetrics().averageCharWidth() / kDefaultCharWidth);
-    for (int column = 0; column < ColumnLayout::kColumnCount; ++column)
-        header()->resizeSection(column, static_cast<int>(kDefaultWidths[column] * scale));
-    for (int column = ColumnLayout::kColumnCount; column < header()->count(); ++column)
-        header()->resizeSection(column, static_cast<int>(kExtraColumnWidth * scale));
-    PlaceExtraColumns();
+    const int width =
+        column < ColumnLayout::kColumnCount ? kDefaultWidths[column] : kExtraColumnWidth;
+    return static_cast<int>(width * scale);
+}
+
+void CDetailsListView::FitColumnsToContent() {
+    if (!fitToContent_ || !model())
+        return;
+    const QScopedValueRollback ours(fitting_, true);
+    // The name keeps its default width: names differ most, and a cut name
+    // says least.
+    for (int column = 1; column < header()->count(); ++column) {
+        // The header always whole; values up to the default width.
+        const int values = std::min(sizeHintForColumn(column), DefaultWidth(column));
+        header()->resizeSection(column, std::max(header()->sectionSizeHint(column), values));
+    }
 }
 
 void CDetailsListView::SortBy(int column) {
@@ -88,6 +135,7 @@ bool CDetailsListView::ApplyLayout(const ColumnLayout& layout) {
             return false;
         seen[logical] = true;
     }
+    fitToContent_ = false;
     for (int visual = 0; visual < ColumnLayout::kColumnCount; ++visual)
         header()->moveSection(header()->visualIndex(layout.order[visual]), visual);
     for (int i = 0; i < ColumnLayout::kColumnCount; ++i)

@@ -6,6 +6,7 @@
 
 #include "settings/ColumnLayout.h"
 
+#include <QTimer>
 #include <QTreeView>
 #include <filesystem>
 
@@ -35,12 +36,26 @@ public:
     void LoadLayout(const std::filesystem::path& keyFolder);
     void SaveLayout(const std::filesystem::path& keyFolder) const;
 
+    // Until the user sizes a column or a stored layout applies, each column
+    // but the name is as wide as its header and its values ask, the values
+    // at most its default width: the quantity at the end then shows in a
+    // window of ordinary size.
+    bool FitsColumnsToContent() const { return fitToContent_; }
+    void FitColumnsToContent();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void PlaceExtraColumns();
     void ShowSortMark();
+    int DefaultWidth(int column) const;
 
     int sortColumn_ = -1;
     Qt::SortOrder order_ = Qt::AscendingOrder;
+    bool fitToContent_ = true;
+    bool fitting_ = false; // our own resizing, not the user's
+    QTimer fitTimer_;
 };
 
 } // namespace orbisend

@@ -164,9 +164,12 @@ void CWinUIView::SetLoader(CThumbnailLoader* loader) {
 
 void CWinUIView::SetEmptyStateAction(QAction* action) {
     delete emptyButton_;
-    emptyButton_ = new QPushButton(action->icon(), action->text(), thumbnails_->viewport());
+    // The menu's access letter stays in the menu: on the button it could
+    // take a menu title's Alt key.
+    const QString text = QString(action->text()).remove(QLatin1Char('&'));
+    emptyButton_ = new QPushButton(action->icon(), text, thumbnails_->viewport());
     emptyButton_->setObjectName(QStringLiteral("EmptyStateButton"));
-    emptyButton_->setAccessibleName(action->text());
+    emptyButton_->setAccessibleName(text);
     emptyButton_->setToolTip(action->toolTip());
     emptyButton_->setDefault(true);
     QFont font = emptyButton_->font();

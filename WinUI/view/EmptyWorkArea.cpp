@@ -17,7 +17,6 @@ namespace orbisend {
 namespace {
 
 constexpr int kBitmapEmptyWorkArea = 133;
-constexpr int kStrEmptyHint = 141;
 constexpr int kStrEmptyFont = 142;
 constexpr double kPictureOpacity = 120.0 / 255.0;
 constexpr int kMargin = 24;
@@ -26,7 +25,7 @@ constexpr int kIconSize = 32;
 } // namespace
 
 EmptyWorkArea::EmptyWorkArea(const ResourceModule& module)
-    : invitation_(module.Text(ids::kStrEmptyWorkArea)), hint_(module.Text(kStrEmptyHint)),
+    : invitation_(module.Text(ids::kStrEmptyWorkArea)), hint_(module.Text(ids::kStrEmptyHint)),
       font_(ParseFont(module.Text(kStrEmptyFont))), picture_(module.Bitmap(kBitmapEmptyWorkArea)),
       icon_(module.Icon(ids::kIconEmptyWorkArea)) {
 }

@@ -54,6 +54,8 @@ std::unique_ptr<ItemInfo> CopyOf(const ItemInfo& from) {
     to->horizontalBar = from.horizontalBar;
     to->verticalBar = from.verticalBar;
     to->barLimits = from.barLimits;
+    // The pan counts cell pixels of this size.
+    to->placedSize = from.placedSize;
     to->pan = from.pan;
     to->panShift = from.panShift;
     to->savedClip = from.savedClip;

@@ -5,6 +5,7 @@
 #include "LabSession.h"
 #include "money/FormatMoney.h"
 #include "panes/CBalloonTip.h"
+#include "panes/CElidedLabel.h"
 #include "panes/CProductComboForm.h"
 #include "panes/CQualityBox.h"
 #include "panes/CTriStateBox.h"
@@ -373,7 +374,8 @@ private slots:
         MakeItems({{400, 300}, {400, 300}, {300, 400}});
         Select({0});
         auto value = [this](ItemColumn column) {
-            return pane_->findChild<QLabel*>(QStringLiteral("Summary%1").arg(int(column)))->text();
+            return pane_->findChild<CElidedLabel*>(QStringLiteral("Summary%1").arg(int(column)))
+                ->FullText();
         };
         QCOMPARE(value(ItemColumn::Name), QStringLiteral("photo0.jpg (400 x 300)"));
         // What a screen reader gets: the caption with the value.
@@ -399,12 +401,83 @@ private slots:
         QCOMPARE(workspace_->Drop({file.string()}, Qt::NoModifier), 1);
         workspace_->SelectAll();
         pane_->RefreshSummary();
-        auto* value =
-            pane_->findChild<QLabel*>(QStringLiteral("Summary%1").arg(int(ItemColumn::Name)));
-        QVERIFY(value->text().startsWith(QString::fromStdString(name)));
-        QCOMPARE(value->toolTip(), value->text());
+        auto* value = pane_->findChild<CElidedLabel*>(
+            QStringLiteral("Summary%1").arg(int(ItemColumn::Name)));
+        QVERIFY(value->FullText().startsWith(QString::fromStdString(name)));
+        QCOMPARE(value->toolTip(), value->FullText());
         QVERIFY2(pane_->minimumSizeHint().width() < 400,
                  qPrintable(QString::number(pane_->minimumSizeHint().width())));
+        QVERIFY2(pane_->sizeHint().width() < 400,
+                 qPrintable(QString::number(pane_->sizeHint().width())));
+    }
+
+    // At the width the pane asks for, the usual values show whole on one
+    // line; narrower, they are cut with an ellipsis and the tool tip and
+    // the screen reader still get them whole.
+    void valuesShowWholeAtThePanesWidthAndCutBelowIt() {
+        MakeItems({{360, 240}});
+        auto label = [this](ItemColumn column) {
+            return pane_->findChild<CElidedLabel*>(QStringLiteral("Summary%1").arg(int(column)));
+        };
+        const ItemColumn columns[] = {ItemColumn::Name, ItemColumn::Dimensions, ItemColumn::Size,
+                                      ItemColumn::DateTaken};
+        pane_->resize(pane_->sizeHint().width(), pane_->height());
+        QTest::qWait(20);
+        QCOMPARE(label(ItemColumn::Dimensions)->text(), QStringLiteral("360 x 240"));
+        for (ItemColumn column : columns) {
+            QVERIFY2(!label(column)->IsElided(), qPrintable(label(column)->text()));
+            QCOMPARE(label(column)->height(), label(column)->fontMetrics().height());
+        }
+        pane_->resize(pane_->minimumSizeHint().width(), pane_->height());
+        QTest::qWait(20);
+        CElidedLabel* name = label(ItemColumn::Name);
+        QVERIFY2(name->IsElided(), qPrintable(name->text()));
+        QVERIFY(name->text().contains(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), QStringLiteral("photo0.jpg (360 x 240)"));
+        QVERIFY(QAccessible::queryAccessibleInterface(name)
+                    ->text(QAccessible::Name)
+                    .endsWith(QStringLiteral(": photo0.jpg (360 x 240)")));
+    }
+
+    // Tab goes through the pane from top to bottom: the product before the
+    // quantity and the option boxes, though the pages come later.
+    void tabFollowsThePaneFromTopToBottom() {
+        MakeItems({{400, 300}});
+        pane_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pane_.get()));
+        pane_->GroupTabs()->tabBar()->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), pane_->GroupTabs()->tabBar());
+        QStringList reached;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        const QStringList expected{QStringLiteral("1070"),        QStringLiteral("PriceList"),
+                                   QStringLiteral("Quantity"),    QStringLiteral("ColorCorrection"),
+                                   QStringLiteral("WhiteBorders"), QStringLiteral("VariableWidth")};
+        // Boxes that are off for these items are left out.
+        QStringList enabled;
+        for (const QString& name : expected)
+            if (pane_->findChild<QWidget*>(name)->isEnabled())
+                enabled << name;
+        QCOMPARE(reached.mid(0, enabled.size()), enabled);
+        // Back from the quantity reaches the product's page, not the tabs.
+        pane_->QuantityEdit()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("PriceList"));
+    }
+
+    // The group tabs show their names whole, with the pane as wide as it asks.
+    void groupTabsShowWholeNames() {
+        QTabWidget* tabs = pane_->GroupTabs();
+        pane_->resize(pane_->sizeHint().width(), pane_->height());
+        QTest::qWait(20);
+        QTabBar* bar = tabs->tabBar();
+        for (int i = 0; i < tabs->count(); ++i) {
+            QVERIFY2(bar->rect().contains(bar->tabRect(i)), qPrintable(tabs->tabText(i)));
+            QCOMPARE(bar->tabToolTip(i), pane_->Page(i)->GroupName());
+        }
+        QCOMPARE(bar->elideMode(), Qt::ElideNone);
     }
 
     void paneOutlivesTheItems() {

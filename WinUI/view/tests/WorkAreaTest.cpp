@@ -104,6 +104,16 @@ class WorkAreaTest : public QObject {
     std::string Picture(const std::string& name, int width, int height, int orientation = 0) {
         return test::WritePicture(root_ / name, width, height, orientation);
     }
+    // A new work area on the lab's session, shown at `size`.
+    void ShowView(const ResourceModule& module, QSize size) {
+        view_ = std::make_unique<CWinUIView>(module, SettingsLocation(KeyFolder()), &settings_,
+                                             &defaults_, root_ / "work", &removable_);
+        view_->SetConnection(connection_.Get());
+        view_->resize(size);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+
     int Add(const std::vector<std::string>& paths) { return Items().Drop(paths, Qt::NoModifier); }
 
     // The cell of a row as painted now, in viewport coordinates.
@@ -216,12 +226,7 @@ private slots:
         defaults_.defaultProductID = kTenByFifteen;
         boxes_.clear();
         cursorForcedAtBox_.clear();
-        view_ = std::make_unique<CWinUIView>(module_, SettingsLocation(KeyFolder()), &settings_,
-                                             &defaults_, root_ / "work", &removable_);
-        view_->SetConnection(connection_.Get());
-        view_->resize(900, 620);
-        view_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+        ShowView(module_, QSize(900, 620));
     }
 
     void cleanup() {
@@ -385,6 +390,38 @@ private slots:
         // The quality column is not one of the stored nine: it shows second.
         QCOMPARE(header->visualIndex(int(ItemColumn::Quality)), 1);
         QCOMPARE(header->logicalIndex(2), int(ItemColumn::Name));
+    }
+
+    // Beside the work pane on a 1366 pixel screen the German list shows
+    // every column up to the quantity, each header whole; a column the
+    // user sized keeps its width.
+    void detailsColumnsFitTheirContentUntilTheUserSizesOne() {
+        // The work area made here lives until cleanup(): so must its texts.
+        static ResourceModule german;
+        QVERIFY(german.Load(ORBISEND_BIN_DIR "/orbisend.DEU.rcc"));
+        settings_.mainViewMode = 0;
+        ShowView(german, QSize(1000, 600));
+        QCOMPARE(Add({Picture("Sommerurlaub am Meer.jpg", 1800, 1200)}), 1);
+        CDetailsListView* list = view_->DetailsView();
+        QHeaderView* header = list->header();
+        const QModelIndex product = Items().Model()->index(0, int(ItemColumn::Product));
+        QTRY_VERIFY(!product.data().toString().isEmpty());
+        QTRY_VERIFY(header->sectionSize(int(ItemColumn::Product)) >
+                    list->fontMetrics().horizontalAdvance(product.data().toString()));
+        const int quantity = int(ItemColumn::Quantity);
+        QVERIFY2(header->sectionViewportPosition(quantity) + header->sectionSize(quantity) <=
+                     header->viewport()->width(),
+                 qPrintable(QString::number(header->sectionViewportPosition(quantity))));
+        for (int column = 0; column < header->count(); ++column)
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(header->model()->headerData(column, Qt::Horizontal).toString()));
+
+        QTest::mouseMove(header->viewport());
+        header->resizeSection(int(ItemColumn::Product), 300);
+        QVERIFY(!list->FitsColumnsToContent());
+        QCOMPARE(Add({Picture("b.jpg", 400, 300)}), 1);
+        QTest::qWait(20);
+        QCOMPARE(header->sectionSize(int(ItemColumn::Product)), 300);
     }
 
     void dropOfFilesAndAFolderAsksAboutTheFolder() {
