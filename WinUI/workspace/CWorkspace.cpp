@@ -91,13 +91,7 @@ void CWorkspace::KeepState(std::vector<SavedItem> saved) {
         return;
     }
     restoring_ = true;
-    if (!adder_) {
-        adder_ = std::make_unique<CItemAdder>(this);
-        connect(adder_.get(), &CItemAdder::Progress, this, &CWorkspace::AddingProgress);
-        connect(adder_.get(), &CItemAdder::Finished, this, &CWorkspace::AdderFinished);
-        emit AddingStarted();
-    }
-    adder_->AppendRestored(saved);
+    RunningAdder().AppendRestored(saved);
 }
 
 void CWorkspace::StartJournal() {
@@ -216,13 +210,7 @@ bool CWorkspace::StartDrop(const std::vector<std::string>& paths, Qt::KeyboardMo
         if (drop.taken.empty())
             return false;
     }
-    if (!adder_) {
-        adder_ = std::make_unique<CItemAdder>(this);
-        connect(adder_.get(), &CItemAdder::Progress, this, &CWorkspace::AddingProgress);
-        connect(adder_.get(), &CItemAdder::Finished, this, &CWorkspace::AdderFinished);
-        emit AddingStarted();
-    }
-    adder_->Append(drop, modifiers.testFlag(Qt::AltModifier), ctrl);
+    RunningAdder().Append(drop, modifiers.testFlag(Qt::AltModifier), ctrl);
     return true;
 }
 
@@ -238,6 +226,16 @@ int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifier
     if (adder_)
         loop.exec();
     return added;
+}
+
+CItemAdder& CWorkspace::RunningAdder() {
+    if (!adder_) {
+        adder_ = std::make_unique<CItemAdder>(this);
+        connect(adder_.get(), &CItemAdder::Progress, this, &CWorkspace::AddingProgress);
+        connect(adder_.get(), &CItemAdder::Finished, this, &CWorkspace::AdderFinished);
+        emit AddingStarted();
+    }
+    return *adder_;
 }
 
 void CWorkspace::AdderFinished(int added) {

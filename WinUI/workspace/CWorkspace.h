@@ -142,6 +142,8 @@ public:
     void SwitchToWorkingCopy(ItemInfo* item, const std::string& copy);
 
 private:
+    // The add in progress, begun when there is none: what is appended joins it.
+    CItemAdder& RunningAdder();
     void AdderFinished(int added);
     void SelectEveryRow(QItemSelectionModel::SelectionFlags flags);
     void RemoveRows(std::vector<int> rows);
