@@ -148,9 +148,7 @@ void CWinUIView::BuildViews(const ResourceModule& module) {
     details_->LoadLayout(location_.KeyFolder());
     connect(thumbnails_, &CThumbnailListView::PictureDoubleClicked, this,
             &CWinUIView::OnPictureDoubleClicked);
-    connect(thumbnails_, &CThumbnailListView::PanChanged, this, [this](const QModelIndex& index) {
-        workspace_.CropMoved(workspace_.Model()->At(index.row()));
-    });
+    connect(thumbnails_, &CThumbnailListView::PanChanged, &workspace_, &CWorkspace::CropMoved);
 }
 
 QAbstractItemView* CWinUIView::CurrentView() const {

@@ -121,7 +121,7 @@ void CWorkspace::KeepForNextStart() {
     }
 }
 
-void CWorkspace::CropMoved(ItemInfo*) {
+void CWorkspace::CropMoved() {
     StateChanged();
 }
 

@@ -48,8 +48,8 @@ public:
     void KeepForNextStart();
     // The items as the state file holds them.
     std::vector<SavedItem> Snapshot() const;
-    // The crop bars moved the item's crop.
-    void CropMoved(ItemInfo* item);
+    // The crop bars moved an item's crop.
+    void CropMoved();
 
     CItemListModel* Model() { return &model_; }
     QItemSelectionModel* Selection() { return &selection_; }

@@ -38,11 +38,6 @@ void WorkAreaJournal::Flush() {
     changed_.wait(lock, [this] { return written_ >= taken_; });
 }
 
-int WorkAreaJournal::Writes() const {
-    std::lock_guard lock(mutex_);
-    return written_;
-}
-
 void WorkAreaJournal::Take() {
     std::vector<SavedItem> items = snapshot_();
     {

@@ -34,8 +34,6 @@ public:
     void Changed();
     // Reads the items now and returns once they are written.
     void Flush();
-    // How many writes have ended, successful or not (for tests).
-    int Writes() const;
 
 private:
     void Take();
@@ -43,7 +41,7 @@ private:
 
     Snapshot snapshot_;
     QTimer delay_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<std::vector<SavedItem>> pending_;
     int taken_ = 0;   // snapshots handed over
