@@ -46,6 +46,8 @@ constexpr int kThumbnailBox = 160;
 constexpr int kCanvasWidth = 1800;
 constexpr int kCanvasHeight = 1200;
 constexpr int kCanvasQuality = 84;
+// The image object may take at most this much longer than libvips itself.
+constexpr double kSpeedTarget = 1.2;
 
 struct Files {
     std::string folder;
@@ -317,13 +319,14 @@ public:
                         r >= 0 && r <= target ? "met" : "NOT MET");
         };
         std::printf("\nSummary (time ratio Lumetra / libvips, lower is better)\n");
-        line("thumbnail 160x160, in process", "Thumbnail_Lumetra", "Thumbnail_vips_thumbnail", 1.5);
+        line("thumbnail 160x160, in process", "Thumbnail_Lumetra", "Thumbnail_vips_thumbnail",
+             kSpeedTarget);
         line("thumbnail 160x160, as programs", "ThumbnailProcess_Lumetra",
-             "ThumbnailProcess_vipsthumbnail", 1.5);
+             "ThumbnailProcess_vipsthumbnail", kSpeedTarget);
         line("print canvas 1800x1200 q84, in process", "PrintCanvas_Lumetra",
-             "PrintCanvas_vips_thumbnail", 1.5);
+             "PrintCanvas_vips_thumbnail", kSpeedTarget);
         line("print canvas 1800x1200 q84, as programs", "PrintCanvasProcess_Lumetra",
-             "PrintCanvasProcess_vips_thumbnail", 1.5);
+             "PrintCanvasProcess_vips_thumbnail", kSpeedTarget);
         auto peak = [this](const char* name) {
             auto it = peakMiB.find(name);
             return it == peakMiB.end() ? -1.0 : it->second;

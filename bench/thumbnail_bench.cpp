@@ -281,8 +281,8 @@ void FillSharedCache(const fs::path& folder) {
         bitmap->get_Stride(&stride);
         bitmap->get_Bits(&bits);
         const QImage box(bits, flavour->side, flavour->side, stride, QImage::Format_RGB888);
-        drawn.push_back(box.copy((flavour->side - width) / 2, (flavour->side - height) / 2, width,
-                                 height));
+        drawn.push_back(
+            box.copy((flavour->side - width) / 2, (flavour->side - height) / 2, width, height));
     }
     for (int i = 0; i < kFiles; ++i) {
         if (!SharedThumbnails::Store(FilePath(folder, i), *flavour, drawn[i % kDistinct]))
@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
     std::printf("visible %d of %d at %dx%d (median of %d runs):\n", kVisible, kFiles,
                 kThumbnailBox.width(), kThumbnailBox.height(), runs);
     std::printf("  wall:      loader %.0f ms; floor (1/%d decode, %d threads) %.0f ms; ratio %.2f "
-                "(target 1.30)\n",
+                "(target 1.20)\n",
                 load.wall, kShrink, kDecodeThreads, floor.wall, load.wall / floor.wall);
     std::printf("  processor: loader %.0f ms; floor %.0f ms; ratio %.2f\n", load.processor,
                 floor.processor, load.processor / floor.processor);

@@ -1,11 +1,15 @@
 #include "PixelOps.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
 
 namespace lumetra::image {
 
 namespace {
+
+// Lines computed at a time: enough to keep the per-call overhead small,
+// few enough that every step of the pipeline holds only a thin band.
+constexpr int kRenderStripLines = 64;
 
 VipsArrayDoublePtr ColourArray(Rgb c) {
     return VipsArrayDoublePtr(vips_array_double_newv(3, c.red, c.green, c.blue));
@@ -37,10 +41,9 @@ bool HasColourProfile(VipsImage* image) {
 // ignored rather than making the picture unreadable.
 bool FromProfileToSrgb(VipsImagePtr* image) {
     const VipsInterpretation interpretation = vips_image_guess_interpretation(image->get());
-    const bool rgbOrGrey = interpretation == VIPS_INTERPRETATION_sRGB ||
-                           interpretation == VIPS_INTERPRETATION_RGB16 ||
-                           interpretation == VIPS_INTERPRETATION_B_W ||
-                           interpretation == VIPS_INTERPRETATION_GREY16;
+    const bool rgbOrGrey =
+        interpretation == VIPS_INTERPRETATION_sRGB || interpretation == VIPS_INTERPRETATION_RGB16 ||
+        interpretation == VIPS_INTERPRETATION_B_W || interpretation == VIPS_INTERPRETATION_GREY16;
     if (!rgbOrGrey || !HasColourProfile(image->get()))
         return false;
     VipsImage* t = nullptr;
@@ -50,19 +53,6 @@ bool FromProfileToSrgb(VipsImagePtr* image) {
     }
     image->reset(t);
     return true;
-}
-
-struct EvalContext {
-    const AbortCheck* abort = nullptr;
-    std::atomic<bool> aborted{false};
-};
-
-void OnEval(VipsImage* image, VipsProgress*, void* data) {
-    auto* context = static_cast<EvalContext*>(data);
-    if (context->aborted.load(std::memory_order_relaxed) || (*context->abort)()) {
-        context->aborted.store(true, std::memory_order_relaxed);
-        vips_image_set_kill(image, TRUE);
-    }
 }
 
 int CheckpointGenerate(VipsRegion* out, void* sequence, void*, void* b, gboolean*) {
@@ -220,28 +210,36 @@ RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr
     if (abort && abort())
         return RenderStatus::Aborted;
     VipsImagePtr memory(vips_image_new_memory());
-    if (!memory)
+    if (!memory || vips_image_pipelinev(memory.get(), VIPS_DEMAND_STYLE_ANY, in, nullptr) ||
+        vips_image_write_prepare(memory.get()))
+        return ClassifyVipsFailure();
+    VipsRegionPtr region(vips_region_new(in));
+    if (!region)
         return ClassifyVipsFailure();
 
-    EvalContext context;
-    context.abort = &abort;
-    gulong handler = 0;
-    if (abort) {
-        vips_image_set_progress(in, TRUE);
-        handler = g_signal_connect(in, "eval", G_CALLBACK(OnEval), &context);
+    // The pipeline is computed here, strip after strip from the top, never
+    // by libvips' thread pool: with many workers, libvips 8.14 may lose a
+    // decoder's failure (a cut or broken file) and hand out the rows it
+    // could not compute as black pixels, reported as a success. One thread
+    // pulling the decoder in order always sees the failure.
+    const auto lineBytes = static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(in));
+    for (int top = 0; top < in->Ysize; top += kRenderStripLines) {
+        if (abort && abort()) {
+            vips_error_clear();
+            return RenderStatus::Aborted;
+        }
+        VipsRect strip{0, top, in->Xsize, std::min(kRenderStripLines, in->Ysize - top)};
+        if (vips_region_prepare(region.get(), &strip)) {
+            if (abort && abort()) {
+                vips_error_clear();
+                return RenderStatus::Aborted;
+            }
+            return ClassifyVipsFailure();
+        }
+        for (int y = strip.top; y < strip.top + strip.height; ++y)
+            std::memcpy(VIPS_IMAGE_ADDR(memory.get(), 0, y), VIPS_REGION_ADDR(region.get(), 0, y),
+                        lineBytes);
     }
-    int failed = vips_image_write(in, memory.get());
-    if (handler) {
-        g_signal_handler_disconnect(in, handler);
-        vips_image_set_progress(in, FALSE);
-    }
-    // A checkpoint further up the pipeline may have seen the abort first.
-    if (context.aborted.load() || (failed && abort && abort())) {
-        vips_error_clear();
-        return RenderStatus::Aborted;
-    }
-    if (failed)
-        return ClassifyVipsFailure();
     *out = std::move(memory);
     return RenderStatus::Ok;
 }

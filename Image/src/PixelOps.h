@@ -13,8 +13,8 @@ namespace lumetra::image {
 
 enum class RenderStatus { Ok, Aborted, OutOfMemory, Failed };
 
-// Answers true when the caller wants the work abandoned. Called from
-// libvips' worker threads while pixels are computed.
+// Answers true when the caller wants the work abandoned. Called while
+// pixels are computed, on the thread that asked for them.
 using AbortCheck = std::function<bool()>;
 
 enum class Interpolation { Fast, HighQuality };
@@ -50,7 +50,8 @@ bool AbortCheckpoint(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);
 // libvips refused it.
 bool GuardWithAbort(VipsImagePtr* image, const AbortCheck& abort);
 
-// Computes the pixels of `in` into an image in memory. `abort` may be empty.
+// Computes the pixels of `in` into an image in memory, on the calling thread
+// alone, so that a decoder's failure is never lost. `abort` may be empty.
 RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);
 
 // What a failed libvips call amounts to; clears libvips' error buffer.

@@ -12,6 +12,11 @@ struct VipsImageUnref {
 };
 using VipsImagePtr = std::unique_ptr<VipsImage, VipsImageUnref>;
 
+struct VipsRegionUnref {
+    void operator()(VipsRegion* region) const { g_object_unref(region); }
+};
+using VipsRegionPtr = std::unique_ptr<VipsRegion, VipsRegionUnref>;
+
 struct VipsAreaUnref {
     void operator()(VipsArrayDouble* array) const { vips_area_unref(VIPS_AREA(array)); }
 };

@@ -149,6 +149,23 @@ void WriteTwoColourPicture(const std::string& path, Kind kind, int width, int he
     Save(joined.get(), path, kind, 0);
 }
 
+void WriteGradientPicture(const std::string& path, Kind kind, int width, int height) {
+    VipsImage* out = nullptr;
+    Check(vips_xyz(&out, width, height, nullptr), "xyz");
+    ImagePtr xy(out);
+    // Red runs left to right, blue top to bottom, green diagonally.
+    double coefficients[6] = {255.0 / width, 0, 127.5 / width, 127.5 / height, 0, 255.0 / height};
+    ImagePtr matrix(vips_image_new_matrix_from_array(2, 3, coefficients, 6));
+    Check(vips_recomb(xy.get(), &out, matrix.get(), nullptr), "recomb");
+    ImagePtr gradient(out);
+    Check(vips_cast(gradient.get(), &out, VIPS_FORMAT_UCHAR, nullptr), "cast");
+    ImagePtr bytes(out);
+    Check(vips_copy(bytes.get(), &out, "interpretation", VIPS_INTERPRETATION_sRGB, nullptr),
+          "copy");
+    ImagePtr picture(out);
+    Save(picture.get(), path, kind, 0);
+}
+
 void WriteMarkedPicture(const std::string& path, Kind kind, int width, int height,
                         Colour background, const std::vector<Mark>& marks) {
     ImagePtr picture = Block(width, height, background);

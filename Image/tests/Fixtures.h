@@ -45,6 +45,10 @@ void WritePicture(const std::string& path, Kind kind, int width, int height, Col
 void WriteTwoColourPicture(const std::string& path, Kind kind, int width, int height, Colour first,
                            Colour second, bool sideBySide);
 
+// A width x height picture of smooth colour gradients, which every format
+// compresses well: a cut file of it still holds a readable top part.
+void WriteGradientPicture(const std::string& path, Kind kind, int width, int height);
+
 // A square of `side` pixels at (x, y) in one colour.
 struct Mark {
     int x = 0;

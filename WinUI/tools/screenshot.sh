@@ -97,7 +97,7 @@ if [ -x "$wizard_test" ]; then
         ORBISEND_WIZARD_SHOTS="$out" ORBISEND_WIZARD_LANGUAGE="$lang" xvfb-run --auto-servernum \
             --server-args="-screen 0 1280x800x24" "$wizard_test" \
             lowResolutionPictureIsShownBeforeTheOrder cardOrderArrivesAsEntered \
-            abortDuringSlowUploadEndsWithinASecond >/dev/null
+            abortDuringSlowUploadEndsIt >/dev/null
     done
     for file in "$out"/checkout-*.png; do
         base="$(basename "$file")"

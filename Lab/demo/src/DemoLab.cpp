@@ -152,6 +152,10 @@ const std::string& DemoLab::upgradePublicKey() const {
     return impl_->core_->lab().clientPackage.publicKey();
 }
 
+std::chrono::milliseconds DemoLab::loginLockedFor(std::string_view account) const {
+    return impl_->core_->lab().passwords.accountLockedFor("account:" + std::string(account));
+}
+
 FaultPlan& DemoLab::faults() {
     return impl_->core_->faults();
 }

@@ -241,6 +241,7 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
     const ScriptInfo& script = *context.route.script;
     std::optional<Fault> fault = context.fault;
     auto finish = [&](Response response, std::optional<int> status) {
+        context.record.heldBack = response.delay;
         context.answered(response.status, status);
         return response;
     };

@@ -70,6 +70,10 @@ std::string PasswordChecks::hash(std::string_view password) {
     return hasher_.hash(password);
 }
 
+std::chrono::milliseconds PasswordChecks::accountLockedFor(std::string_view account) const {
+    return accounts_.lockedFor(account, NowMs());
+}
+
 std::size_t PasswordChecks::running() const {
     std::lock_guard lock(mutex_);
     return running_;

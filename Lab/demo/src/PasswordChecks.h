@@ -48,6 +48,8 @@ public:
                    const std::optional<std::string>& hash, std::string_view password);
     // A new hash for `password`. Throws ServiceBusy, or std::runtime_error from the hasher.
     std::string hash(std::string_view password);
+    // How long `account` stays locked out from now, whatever the address.
+    std::chrono::milliseconds accountLockedFor(std::string_view account) const;
     // Checks running now, for tests.
     std::size_t running() const;
 

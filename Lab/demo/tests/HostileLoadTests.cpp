@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -45,6 +46,21 @@ protected:
     int tryLogin(const std::string& login, const std::string& password,
                  Clock::duration* took = nullptr) {
         return tryLogin(client(), login, password, took);
+    }
+    // How long the lab held back its answer to the latest login.
+    std::chrono::milliseconds lastLoginHeldBack() {
+        auto logins = lab().requests("SessionLogin");
+        return logins.empty() ? std::chrono::milliseconds(-1) : logins.back().heldBack;
+    }
+    // Waits for a state of the lab, not for a time; false after a generous limit.
+    static bool WaitUntil(const std::function<bool()>& reached) {
+        const auto limit = Clock::now() + 30s;
+        while (!reached()) {
+            if (Clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
     }
 };
 
@@ -213,29 +229,34 @@ TEST_F(HostileLoadTest, ParallelDownloadsOfALargeFileArriveWhole) {
 // A lock-out holds back the answer that started it, so a client that waits for its answers
 // only sees them slow down; one that sends in parallel is refused even with the password.
 TEST_F(HostileLoadTest, RepeatedFailuresOfAnAccountSlowDownAndLockItOut) {
+    // The lab's own record of how long it held each answer back, not the
+    // client's clock: a loaded machine slows every answer down.
     DemoLabOptions options = labOptions();
     options.freeLoginFailuresPerAccount = 2;
     options.loginLockout = 400ms;
     options.maxLoginLockout = 5s;
     startLab(options);
-    Clock::duration took{};
     EXPECT_EQ(tryLogin("demo", "wrong1"), kLoginFailed);
-    EXPECT_EQ(tryLogin("demo", "wrong2", &took), kLoginFailed);
-    EXPECT_LT(took, 300ms) << "free failures are answered at once";
-    EXPECT_EQ(tryLogin("demo", "wrong3", &took), kLoginFailed);
-    EXPECT_GE(took, 350ms);
+    EXPECT_EQ(tryLogin("demo", "wrong2"), kLoginFailed);
+    EXPECT_EQ(lastLoginHeldBack(), 0ms) << "free failures are answered at once";
+    EXPECT_EQ(tryLogin("demo", "wrong3"), kLoginFailed);
+    EXPECT_EQ(lastLoginHeldBack(), 400ms);
+    EXPECT_EQ(lab().loginLockedFor("demo"), 0ms) << "the answer came when the lock-out ended";
     std::thread doubled([&] {
         LabClient own(lab().caFile());
-        Clock::duration longer{};
-        EXPECT_EQ(tryLogin(own, "demo", "wrong4", &longer), kLoginFailed);
-        EXPECT_GE(longer, 750ms) << "each further failure doubles the lock-out";
+        EXPECT_EQ(tryLogin(own, "demo", "wrong4"), kLoginFailed);
     });
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitUntil([&] { return lab().loginLockedFor("demo") > 0ms; }));
     EXPECT_EQ(tryLogin("demo", "demo"), kLoginFailed) << "locked out, even with the password";
     doubled.join();
+    std::vector<std::chrono::milliseconds> held;
+    for (const LabRequest& r : lab().requests("SessionLogin"))
+        held.push_back(r.heldBack);
+    ASSERT_EQ(held.size(), 5u);
+    EXPECT_EQ(std::max(held[3], held[4]), 800ms) << "each further failure doubles the lock-out";
     EXPECT_EQ(tryLogin("demo", "demo"), 0);
-    EXPECT_EQ(tryLogin("demo", "wrong5", &took), kLoginFailed);
-    EXPECT_LT(took, 300ms) << "a success starts the count afresh";
+    EXPECT_EQ(tryLogin("demo", "wrong5"), kLoginFailed);
+    EXPECT_EQ(lastLoginHeldBack(), 0ms) << "a success starts the count afresh";
 }
 
 TEST_F(HostileLoadTest, FailuresFromOneAddressLockItOutAcrossAccounts) {

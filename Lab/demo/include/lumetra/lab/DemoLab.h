@@ -61,6 +61,9 @@ public:
     // A request cut short is recorded when its connection ends.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void clearRequests();
+    // How long logins to the service account `account` stay locked out from now, after repeated failures; zero
+    // when it may try. Lets a test wait for a lock-out to begin rather than for a time.
+    std::chrono::milliseconds loginLockedFor(std::string_view account) const;
 
 private:
     class Impl;

@@ -1,6 +1,7 @@
 // What the demo lab recorded of one request, for tests to inspect.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ struct LabRequest {
     int httpStatus = 0;
     std::optional<int> serviceStatus; // the answer's Status, when it carried one
     std::string fault;                // Fault::describe() of the fault shown, or empty
+    // How long the lab held its answer back on purpose: a login lock-out, an injected delay.
+    std::chrono::milliseconds heldBack{0};
 
     // The first value of a parameter, or nothing.
     std::optional<std::string> param(std::string_view name) const;
