@@ -12,7 +12,7 @@
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/CFileExplorerForm.h"
 #include "panes/CWorkPaneForm.h"
