@@ -1,10 +1,10 @@
 // The thumbnail loader against real image objects and generated JPEGs, with
 // a stand-in for the work area that records the notices it receives and
 // drops thumbnails when asked, as the work area does.
-#include "CThumbnailLoader.h"
-#include "GatedImage.h"
-#include "ItemInfo.h"
 #include "common/RegisteredMessages.h"
+#include "loader/CThumbnailLoader.h"
+#include "loader/tests/GatedImage.h"
+#include "workspace/ItemInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "SharedThumbnails.h"
+#include "loader/SharedThumbnails.h"
 
 #include "common/PrivateFolder.h"
 

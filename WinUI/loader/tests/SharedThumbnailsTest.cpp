@@ -1,19 +1,20 @@
 // The desktop's shared thumbnail cache: entries found only while they match
 // the file, written atomically and privately, and used by the loader in
 // place of a decode.
-#include "CThumbnailLoader.h"
-#include "ItemInfo.h"
-#include "SharedThumbnails.h"
+#include "loader/SharedThumbnails.h"
+
 #include "common/RegisteredMessages.h"
+#include "loader/CThumbnailLoader.h"
+#include "workspace/ItemInfo.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QDateTime>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 // loader threads).
 #pragma once
 
-#include "MTQueue.h"
-#include "MemoryBudget.h"
+#include "loader/MTQueue.h"
+#include "loader/MemoryBudget.h"
 
 #include <QImage>
 #include <QSize>

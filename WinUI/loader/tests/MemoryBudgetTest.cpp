@@ -1,4 +1,4 @@
-#include "MemoryBudget.h"
+#include "loader/MemoryBudget.h"
 
 #include <gtest/gtest.h>
 

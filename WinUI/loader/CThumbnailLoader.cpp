@@ -1,10 +1,9 @@
-#include "CThumbnailLoader.h"
+#include "loader/CThumbnailLoader.h"
 
-#include "ItemInfo.h"
 #include "common/BackgroundPriority.h"
 #include "common/RegisteredMessages.h"
-
-#include "SharedThumbnails.h"
+#include "loader/SharedThumbnails.h"
+#include "workspace/ItemInfo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "MTQueue.h"
+#include "loader/MTQueue.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "MTQueue.h"
+#include "loader/MTQueue.h"
 
-#include "ItemInfo.h"
+#include "workspace/ItemInfo.h"
 
 #include <gtest/gtest.h>
 #include <thread>
