@@ -33,12 +33,12 @@
 // HEIC: 40 phone photos of 4032 x 3024 (HEVC, two distinct and hard
 // links), loaded at 160 x 160 with an empty cache, against libvips' own
 // heifload decoding the same files into memory on two threads.
-#include "CThumbnailLoader.h"
 #include "CameraLikeJpeg.h"
-#include "ItemInfo.h"
-#include "SharedThumbnails.h"
 #include "VipsImageHandle.h"
 #include "common/RegisteredMessages.h"
+#include "loader/CThumbnailLoader.h"
+#include "loader/SharedThumbnails.h"
+#include "workspace/ItemInfo.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

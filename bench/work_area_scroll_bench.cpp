@@ -14,12 +14,12 @@
 #include "LinkedPhotoFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "loader/CThumbnailLoader.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
 #include "settings/FrameSettings.h"
 #include "view/CThumbnailListView.h"
 #include "view/CWinUIView.h"
-#include "workspace/CThumbnailLoader.h"
 #include "workspace/tests/LabConnection.h"
 #include "workspace/tests/WorkspaceFakes.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Arguments.h"
-#include "OrderJournal.h"
+#include "orbisend/ordering/OrderJournal.h"
 
 #include <iosfwd>
 #include <string>

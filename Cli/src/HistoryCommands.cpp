@@ -3,14 +3,14 @@
 #include "Failure.h"
 #include "Json.h"
 #include "MoneyText.h"
-#include "OrderJournal.h"
-#include "PrintFileFolder.h"
-#include "ResumedOrder.h"
 #include "SecretFile.h"
 #include "ServiceSession.h"
 #include "UploadRun.h"
 #include "lumetra/Module.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/OrderJournal.h"
+#include "orbisend/ordering/PrintFileFolder.h"
+#include "orbisend/ordering/ResumedOrder.h"
 
 #include <csignal>
 #include <filesystem>

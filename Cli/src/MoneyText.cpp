@@ -1,6 +1,6 @@
 #include "MoneyText.h"
 
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 
 #include <cstdio>
 

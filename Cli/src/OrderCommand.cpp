@@ -4,15 +4,15 @@
 #include "Json.h"
 #include "MoneyText.h"
 #include "OrderInputs.h"
-#include "OrderJournal.h"
 #include "PhotoPlan.h"
-#include "PrintFileFolder.h"
 #include "ServiceSession.h"
 #include "UploadRun.h"
 #include "Walk.h"
 #include "lumetra/Module.h"
 #include "lumetra/Text.h"
 #include "lumetra/net/LumetraOrder.h"
+#include "orbisend/ordering/OrderJournal.h"
+#include "orbisend/ordering/PrintFileFolder.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -3,12 +3,12 @@
 #include "Failure.h"
 #include "FileProblem.h"
 #include "PhotoCheck.h"
-#include "ProductGeometryRead.h"
-#include "QualityIndicator.h"
 #include "Walk.h"
 #include "lumetra/Module.h"
 #include "lumetra/Text.h"
 #include "lumetra/image/LumetraImage.h"
+#include "orbisend/ordering/ProductGeometryRead.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 #include <filesystem>
 

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Arguments.h"
-#include "PrintGeometry.h"
 #include "lumetra/ComPtr.h"
 #include "lumetra/net/LumetraNet.h"
+#include "orbisend/ordering/PrintGeometry.h"
 
 #include <optional>
 #include <string>

@@ -1,11 +1,11 @@
 #include "UploadRun.h"
 
 #include "Failure.h"
-#include "OrderJournal.h"
-#include "PrintFilePreparation.h"
-#include "TransferFigures.h"
 #include "lumetra/Object.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/OrderJournal.h"
+#include "orbisend/ordering/PrintFilePreparation.h"
+#include "orbisend/ordering/TransferFigures.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,11 +3,11 @@
 // half-done on the service.
 #include "PhotoPlan.h"
 #include "ProgramRun.h"
-#include "history/OrderHistory.h"
 #include "lumetra/Module.h"
 #include "lumetra/Platform.h"
 #include "lumetra/lab/DemoLab.h"
 #include "lumetra/net/LumetraNet.h"
+#include "orbisend/ordering/OrderHistory.h"
 
 #include <algorithm>
 #include <csignal>

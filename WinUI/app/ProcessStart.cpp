@@ -9,12 +9,12 @@
 #include "dialogs/ErrorBox.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "dialogs/ScreenGrab.h"
+#include "loader/SharedThumbnails.h"
 #include "resources/LocaleLanguage.h"
 #include "resources/ModuleSearch.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
 #include "settings/LanguageCarryOver.h"
-#include "workspace/SharedThumbnails.h"
 
 #include <QApplication>
 #include <QFile>

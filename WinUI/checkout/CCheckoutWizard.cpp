@@ -9,8 +9,8 @@
 #include "checkout/CWizSummaryPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
-#include "checkout/OrderJournal.h"
 #include "checkout/ServiceCall.h"
+#include "orbisend/ordering/OrderJournal.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 

@@ -1,6 +1,6 @@
 #include "checkout/CUploadCallbacks.h"
 
-#include "checkout/OrderJournal.h"
+#include "orbisend/ordering/OrderJournal.h"
 
 #include <atomic>
 

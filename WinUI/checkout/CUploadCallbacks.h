@@ -5,7 +5,7 @@
 // being made at once and is read by the next progress report.
 #pragma once
 
-#include "PrintFilePreparation.h"
+#include "orbisend/ordering/PrintFilePreparation.h"
 
 #include <QObject>
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "checkout/CWizConfirmPage.h"
 
 #include "checkout/CheckoutStrings.h"
-#include "money/FormatMoney.h"
-#include "workspace/QualityIndicator.h"
+#include "orbisend/ordering/FormatMoney.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 #include <QFormLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "checkout/CWizFinishPage.h"
 
 #include "checkout/CheckoutStrings.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 
 #include <QCheckBox>
 #include <QLabel>

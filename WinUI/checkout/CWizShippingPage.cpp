@@ -3,7 +3,7 @@
 #include "checkout/CLumetraHyperLink.h"
 #include "checkout/CheckoutStrings.h"
 #include "checkout/HelpAddress.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 
 #include <QComboBox>
 #include <QFormLayout>

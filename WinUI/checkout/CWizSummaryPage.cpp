@@ -1,7 +1,7 @@
 #include "checkout/CWizSummaryPage.h"
 
 #include "checkout/CheckoutStrings.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

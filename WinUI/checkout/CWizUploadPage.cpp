@@ -2,10 +2,10 @@
 
 #include "checkout/CUploadCallbacks.h"
 #include "checkout/CheckoutStrings.h"
-#include "checkout/PrintFileFolder.h"
-#include "checkout/TransferFigures.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "orbisend/ordering/PrintFileFolder.h"
+#include "orbisend/ordering/TransferFigures.h"
 #include "resources/ResourceIds.h"
 
 #include <QAbstractButton>

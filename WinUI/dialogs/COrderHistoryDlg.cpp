@@ -1,6 +1,6 @@
 #include "dialogs/COrderHistoryDlg.h"
 
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 

@@ -3,7 +3,7 @@
 // again (its photos back into the work area). The choice is the caller's to carry out.
 #pragma once
 
-#include "history/OrderRecord.h"
+#include "orbisend/ordering/OrderRecord.h"
 
 #include <QDialog>
 #include <optional>

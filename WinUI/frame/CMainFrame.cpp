@@ -12,7 +12,9 @@
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
-#include "money/FormatMoney.h"
+#include "loader/CThumbnailLoader.h"
+#include "loader/SharedThumbnails.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/CFileExplorerForm.h"
 #include "panes/CWorkPaneForm.h"
@@ -29,9 +31,7 @@
 #include "settings/WindowPlacement.h"
 #include "update/Download.h"
 #include "view/CWinUIView.h"
-#include "workspace/CThumbnailLoader.h"
 #include "workspace/RemovableMedia.h"
-#include "workspace/SharedThumbnails.h"
 
 #include <QAction>
 #include <QActionGroup>

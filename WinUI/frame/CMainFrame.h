@@ -9,7 +9,7 @@
 #include "checkout/CheckoutContext.h"
 #include "chrome/CUpdateNotice.h"
 #include "frame/CPriceEstimator.h"
-#include "history/OrderRecord.h"
+#include "orbisend/ordering/OrderRecord.h"
 #include "settings/FrameSettings.h"
 #include "settings/SettingsLocation.h"
 #include "workspace/IWorkspaceItems.h"

@@ -5,12 +5,12 @@
 // named to the user before anything is sent, and they are never cleared
 // away with the ordered ones.
 #include "checkout/CCheckoutWizard.h"
-#include "checkout/CheckoutOrderItems.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/CQuestionDialogOKCancel.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
+#include "orbisend/ordering/CheckoutOrderItems.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/PasswordProtector.h"

@@ -1,11 +1,11 @@
 // The main window's order history: its window, finishing an unfinished order through the
 // checkout's upload page, and ordering the photos of an order again.
 #include "checkout/CCheckoutWizard.h"
-#include "checkout/OrderJournal.h"
-#include "checkout/ResumedOrder.h"
 #include "checkout/ServiceCall.h"
 #include "dialogs/COrderHistoryDlg.h"
 #include "frame/CMainFrame.h"
+#include "orbisend/ordering/OrderJournal.h"
+#include "orbisend/ordering/ResumedOrder.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/PasswordProtector.h"

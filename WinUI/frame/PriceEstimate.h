@@ -4,7 +4,7 @@
 // the price for 6.
 #pragma once
 
-#include "money/MoneyValue.h"
+#include "orbisend/ordering/MoneyValue.h"
 #include "workspace/IWorkspaceItems.h"
 
 #include <atomic>

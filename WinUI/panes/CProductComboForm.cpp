@@ -1,6 +1,6 @@
 #include "CProductComboForm.h"
 
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/GroupProducts.h"
 #include "panes/PriceListText.h"

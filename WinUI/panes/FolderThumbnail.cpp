@@ -1,6 +1,6 @@
 #include "panes/FolderThumbnail.h"
 
-#include "workspace/SharedThumbnails.h"
+#include "loader/SharedThumbnails.h"
 
 #include <QFile>
 #include <QImageReader>

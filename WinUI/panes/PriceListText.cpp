@@ -1,6 +1,6 @@
 #include "PriceListText.h"
 
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 
 #include <QStringList>
 #include <algorithm>

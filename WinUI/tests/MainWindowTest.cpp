@@ -18,7 +18,7 @@
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "panes/CWorkPaneForm.h"
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"

@@ -1,7 +1,7 @@
 #include "view/CThumbnailCells.h"
 
+#include "loader/CThumbnailLoader.h"
 #include "view/ColourMix.h"
-#include "workspace/CThumbnailLoader.h"
 #include "workspace/ItemGeometry.h"
 #include "workspace/ItemInfo.h"
 

@@ -1,6 +1,7 @@
 #include "view/CWinUIView.h"
 
 #include "common/RegisteredMessages.h"
+#include "loader/CThumbnailLoader.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/FrameSettings.h"
@@ -10,7 +11,6 @@
 #include "view/CDetailsListView.h"
 #include "view/CThumbnailDelegate.h"
 #include "view/CThumbnailListView.h"
-#include "workspace/CThumbnailLoader.h"
 #include "workspace/ItemGeometry.h"
 #include "workspace/LowResolution.h"
 

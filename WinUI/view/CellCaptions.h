@@ -3,7 +3,7 @@
 // size and the share of the image it prints.
 #pragma once
 
-#include "workspace/GeometryTypes.h"
+#include "orbisend/ordering/GeometryTypes.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "view/CellGeometry.h"
 
-#include "workspace/FitRule.h"
-#include "workspace/GeometryMath.h"
+#include "orbisend/ordering/FitRule.h"
+#include "orbisend/ordering/GeometryMath.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // tests call it directly.
 #pragma once
 
-#include "workspace/GeometryTypes.h"
+#include "orbisend/ordering/GeometryTypes.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "view/ThumbnailLayout.h"
 
-#include "workspace/GeometryMath.h"
+#include "orbisend/ordering/GeometryMath.h"
 
 #include <algorithm>
 

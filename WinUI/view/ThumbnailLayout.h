@@ -4,7 +4,7 @@
 // canvas aspect. Plain integers in and out, so tests call it directly.
 #pragma once
 
-#include "workspace/GeometryTypes.h"
+#include "orbisend/ordering/GeometryTypes.h"
 
 #include <cstdint>
 

@@ -8,9 +8,9 @@
 
 #include "DropAnalysis.h"
 #include "ItemFileFacts.h"
-#include "PrintGeometry.h"
 #include "WorkAreaStore.h"
 #include "WorkingCopy.h"
+#include "orbisend/ordering/PrintGeometry.h"
 
 #include <QObject>
 #include <atomic>

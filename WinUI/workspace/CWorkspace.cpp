@@ -1,9 +1,9 @@
 #include "CWorkspace.h"
 
 #include "CItemAdder.h"
-#include "CThumbnailLoader.h"
 #include "ItemGeometry.h"
 #include "WorkAreaJournal.h"
+#include "loader/CThumbnailLoader.h"
 #include "settings/AppSettings.h"
 
 #include <QEventLoop>

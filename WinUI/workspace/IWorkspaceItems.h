@@ -4,7 +4,7 @@
 // receives. CWorkspace implements it; tests use ItemQuantityList.
 #pragma once
 
-#include "CheckoutItem.h"
+#include "orbisend/ordering/CheckoutItem.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "ItemGeometry.h"
 
-#include "ProductGeometryRead.h"
-#include "QualityIndicator.h"
+#include "orbisend/ordering/ProductGeometryRead.h"
+#include "orbisend/ordering/QualityIndicator.h"
 #include "settings/AppSettings.h"
 
 namespace orbisend {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ItemFileFacts.h"
-#include "PrintGeometry.h"
+#include "orbisend/ordering/PrintGeometry.h"
 
 #include <QImage>
 #include <QPoint>

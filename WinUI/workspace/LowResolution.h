@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ItemInfo.h"
-#include "QualityIndicator.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 namespace orbisend {
 

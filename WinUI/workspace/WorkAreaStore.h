@@ -5,7 +5,7 @@
 // the work area, and the folder goes with it. Plain C++, no member throws.
 #pragma once
 
-#include "GeometryTypes.h"
+#include "orbisend/ordering/GeometryTypes.h"
 
 #include <cstdint>
 #include <filesystem>

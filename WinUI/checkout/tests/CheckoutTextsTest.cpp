@@ -1,8 +1,7 @@
-// The checkout's plain checks and texts: the e-mail address check, the help
-// addresses and the transfer figures of the upload page.
-#include "EmailAddressCheck.h"
-#include "HelpAddress.h"
-#include "TransferFigures.h"
+// The checkout's plain checks and texts: the e-mail address check and the help
+// addresses.
+#include "checkout/EmailAddressCheck.h"
+#include "checkout/HelpAddress.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +50,6 @@ TEST(HelpAddress, ServiceTextsCannotAddParameters) {
 TEST(HelpAddress, QueryIsCutAt255Characters) {
     HelpQuery q{1, 0, std::string(300, 'v'), "ENU", kHelpTopicDelivery};
     EXPECT_EQ(HelpAddress("F", q).size(), 1u + 255u);
-}
-
-TEST(TransferFigures, RateShareAndTimeLeft) {
-    TransferFigures f = ComputeTransferFigures(2'000'000, 6'000'000, 2.0);
-    EXPECT_DOUBLE_EQ(f.share, 1.0 / 3.0);
-    EXPECT_DOUBLE_EQ(f.bytesPerSecond, 1'000'000);
-    EXPECT_EQ(f.secondsLeft, 4);
-    // Nothing to send shows a full bar; nothing sent yet has no estimate.
-    EXPECT_DOUBLE_EQ(ComputeTransferFigures(0, 0, 1.0).share, 1.0);
-    EXPECT_EQ(ComputeTransferFigures(0, 100, 1.0).secondsLeft, -1);
 }
 
 } // namespace

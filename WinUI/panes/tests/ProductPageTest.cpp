@@ -2,7 +2,7 @@
 // 127.0.0.1: products in sort order, the price list of each product's
 // levels, and the quality bar's colors.
 #include "LabSession.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "panes/CProductComboForm.h"
 #include "panes/CQualityBox.h"
 #include "panes/PriceListText.h"

@@ -3,7 +3,7 @@
 // option edits on mixed selections, the hint about unselected pictures,
 // the price list and the quality bar's colors.
 #include "LabSession.h"
-#include "money/FormatMoney.h"
+#include "orbisend/ordering/FormatMoney.h"
 #include "panes/CBalloonTip.h"
 #include "panes/CElidedLabel.h"
 #include "panes/CProductComboForm.h"

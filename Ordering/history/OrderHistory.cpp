@@ -1,0 +1,370 @@
+#include "orbisend/ordering/OrderHistory.h"
+
+#include "lumetra/sqlite/SqliteStatement.h"
+#include "lumetra/sqlite/SqliteTransaction.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace orbisend {
+
+using lumetra::sqlite::SqliteDatabase;
+using lumetra::sqlite::SqliteStatement;
+using lumetra::sqlite::SqliteTransaction;
+
+namespace {
+
+// Version 1: the first. Version 2: photos.working_copy. A later version that changes the
+// tables raises it; this program sets aside a file of a version it does not know rather than
+// guess at its meaning, and brings an older one up to date.
+constexpr std::int64_t kVersion = 2;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS orders (
+    id INTEGER PRIMARY KEY,
+    number TEXT NOT NULL,
+    root TEXT NOT NULL,
+    service_id INTEGER NOT NULL,
+    service_name TEXT NOT NULL,
+    language TEXT NOT NULL,
+    customer_user TEXT NOT NULL,
+    placed_ms INTEGER NOT NULL,
+    state TEXT NOT NULL CHECK (state IN ('unfinished', 'confirmed', 'cancelled')),
+    total INTEGER NOT NULL,
+    currency TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS orders_by_number ON orders (number);
+CREATE TABLE IF NOT EXISTS photos (
+    order_id INTEGER NOT NULL REFERENCES orders (id) ON DELETE CASCADE,
+    position INTEGER NOT NULL,
+    path TEXT NOT NULL,
+    client_image_id TEXT NOT NULL,
+    display_name TEXT NOT NULL,
+    product_id INTEGER NOT NULL,
+    product_name TEXT NOT NULL,
+    quantity INTEGER NOT NULL,
+    width INTEGER NOT NULL,
+    height INTEGER NOT NULL,
+    quality INTEGER NOT NULL,
+    white_borders INTEGER NOT NULL,
+    variable_width INTEGER NOT NULL,
+    color_correction INTEGER NOT NULL,
+    clip_left INTEGER NOT NULL, clip_top INTEGER NOT NULL,
+    clip_right INTEGER NOT NULL, clip_bottom INTEGER NOT NULL,
+    canvas_left INTEGER NOT NULL, canvas_top INTEGER NOT NULL,
+    canvas_right INTEGER NOT NULL, canvas_bottom INTEGER NOT NULL,
+    server_image_name TEXT NOT NULL DEFAULT '',
+    acknowledged_ms INTEGER NOT NULL DEFAULT 0,
+    working_copy TEXT NOT NULL DEFAULT '',
+    PRIMARY KEY (order_id, position));
+)";
+
+constexpr const char* kFromVersion1 =
+    "ALTER TABLE photos ADD COLUMN working_copy TEXT NOT NULL DEFAULT ''";
+
+constexpr const char* kOrderColumns =
+    "SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms, "
+    "state, total, currency FROM orders";
+
+std::string Stamp() {
+    auto now = std::chrono::system_clock::now();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
+    std::string text = IsoTime(ms.count());
+    std::erase(text, ':');
+    std::erase(text, '-');
+    return text;
+}
+
+bool MakePrivateFolders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return true;
+    if (!folder.has_parent_path() || folder.parent_path() == folder)
+        return false;
+    if (!MakePrivateFolders(folder.parent_path()))
+        return false;
+    return ::mkdir(folder.c_str(), S_IRWXU) == 0 || std::filesystem::is_directory(folder, ec);
+}
+
+OrderRecord ReadOrder(const SqliteStatement& row) {
+    OrderRecord o;
+    o.id = row.integer(0);
+    o.number = row.text(1);
+    o.root = row.text(2);
+    o.serviceId = static_cast<std::int32_t>(row.integer(3));
+    o.serviceName = row.text(4);
+    o.language = row.text(5);
+    o.customerUser = row.text(6);
+    o.placedMs = row.integer(7);
+    o.state = OrderStateFromName(row.text(8)).value_or(OrderState::Unfinished);
+    o.total = row.integer(9);
+    o.currency = row.text(10);
+    return o;
+}
+
+} // namespace
+
+std::filesystem::path OrderHistory::DefaultFile() {
+    std::filesystem::path base;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (data && data[0] == '/')
+        base = data;
+    else if (home && home[0] == '/')
+        base = std::filesystem::path(home) / ".local/share";
+    else
+        return {};
+    return base / "Lumetra/Client/1.0/OrderHistory.sqlite";
+}
+
+OrderHistory::OrderHistory(std::filesystem::path file) : file_(std::move(file)) {
+    if (file_.empty()) {
+        notice_ = "The order history is not kept: there is no data folder (set HOME or "
+                  "XDG_DATA_HOME).";
+        return;
+    }
+    if (!MakePrivateFolders(file_.parent_path())) {
+        notice_ = "The order history is not kept: cannot make the folder " +
+                  file_.parent_path().string() + ".";
+        return;
+    }
+    const std::filesystem::path wanted = file_;
+    if (open())
+        return;
+    // One try with a fresh file after setting the unreadable one aside.
+    if (!file_.empty() && open())
+        return;
+    db_.reset();
+    notice_ = "The order history " + wanted.string() + " cannot be opened: " + error_;
+}
+
+OrderHistory::~OrderHistory() = default;
+
+std::string OrderHistory::error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+bool OrderHistory::open() {
+    bool fresh = !std::filesystem::exists(file_);
+    bool damaged = false;
+    try {
+        db_ = std::make_unique<SqliteDatabase>(file_.string());
+        // A file that is no database fails here ("file is not a database").
+        std::int64_t found = 0;
+        {
+            SqliteStatement version(*db_, "PRAGMA user_version");
+            found = version.step() ? version.integer(0) : 0;
+        }
+        if (found > kVersion) {
+            db_.reset();
+            setAside("newer");
+            notice_ = "The order history was written by a newer version of the program; it "
+                      "was kept as " +
+                      notice_ + " and a new history was started.";
+            return false;
+        }
+        {
+            SqliteStatement check(*db_, "PRAGMA quick_check");
+            if (!check.step() || check.text(0) != "ok") {
+                damaged = true;
+                throw std::runtime_error("the database is damaged");
+            }
+        }
+        db_->exec("PRAGMA journal_mode = WAL");
+        db_->exec("PRAGMA foreign_keys = ON");
+        db_->exec("PRAGMA synchronous = FULL");
+        SqliteTransaction t(*db_);
+        if (found == 1)
+            db_->exec(kFromVersion1);
+        db_->exec(kSchema);
+        db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
+        t.commit();
+        return true;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        if (db_) {
+            const int code = sqlite3_errcode(db_->handle());
+            damaged |= code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        }
+        db_.reset();
+        // A file another program holds locked, a full disk or a folder without rights is
+        // no reason to put the user's history aside: it stays closed for this run.
+        if (fresh || !damaged) {
+            file_.clear();
+            return false;
+        }
+        setAside("damaged");
+        notice_ = "The order history was damaged; it was kept as " + notice_ +
+                  " and a new history was started.";
+        return false;
+    }
+}
+
+// The file goes aside with its journals, named after why and when.
+void OrderHistory::setAside(const char* why) {
+    std::filesystem::path aside = file_;
+    aside += std::string(".") + why + "-" + Stamp();
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::path journal = file_;
+        journal += suffix;
+        std::filesystem::path journalAside = aside;
+        journalAside += suffix;
+        if (std::filesystem::exists(journal, ec))
+            std::filesystem::rename(journal, journalAside, ec);
+    }
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        error_ = "cannot set the unreadable file aside: " + ec.message();
+        file_.clear();
+    }
+    notice_ = aside.string();
+}
+
+template <class Work> bool OrderHistory::write(Work&& work) {
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        error_ = "the order history is not open";
+        return false;
+    }
+    try {
+        SqliteTransaction t(*db_);
+        work();
+        t.commit();
+        return true;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+}
+
+std::int64_t OrderHistory::add(const OrderRecord& o) {
+    std::int64_t id = 0;
+    bool ok = write([&] {
+        SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
+                              "language, customer_user, placed_ms, state, total, currency) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .bindAll(o.number, o.root, o.serviceId, o.serviceName, o.language, o.customerUser,
+                     o.placedMs, OrderStateName(o.state), o.total, o.currency)
+            .run();
+        id = db_->lastInsertId();
+        int position = 0;
+        for (const PhotoRecord& p : o.photos) {
+            SqliteStatement(
+                *db_,
+                "INSERT INTO photos (order_id, position, path, client_image_id, display_name, "
+                "product_id, product_name, quantity, width, height, quality, white_borders, "
+                "variable_width, color_correction, clip_left, clip_top, clip_right, "
+                "clip_bottom, canvas_left, canvas_top, canvas_right, canvas_bottom, "
+                "server_image_name, acknowledged_ms, working_copy) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                "?)")
+                .bindAll(id, ++position, p.path, p.clientImageId, p.displayName, p.productId,
+                         p.productName, p.quantity, std::int64_t{p.width}, std::int64_t{p.height},
+                         std::int64_t{p.quality}, p.whiteBorders, p.variableWidth,
+                         p.colorCorrection, p.clip.left, p.clip.top, p.clip.right, p.clip.bottom,
+                         p.canvas.left, p.canvas.top, p.canvas.right, p.canvas.bottom,
+                         p.serverImageName, p.acknowledgedMs, p.workingCopy)
+                .run();
+        }
+    });
+    return ok ? id : 0;
+}
+
+bool OrderHistory::acknowledge(std::int64_t orderId, const std::string& clientImageId,
+                               const std::string& serverImageName, std::int64_t whenMs) {
+    return write([&] {
+        SqliteStatement(*db_, "UPDATE photos SET server_image_name = ?, acknowledged_ms = ? "
+                              "WHERE order_id = ? AND client_image_id = ?")
+            .bindAll(serverImageName, whenMs, orderId, clientImageId)
+            .run();
+        if (db_->changes() == 0)
+            throw std::runtime_error("no photo " + clientImageId + " in order " +
+                                     std::to_string(orderId));
+    });
+}
+
+bool OrderHistory::setState(std::int64_t orderId, OrderState state) {
+    return write([&] {
+        SqliteStatement(*db_, "UPDATE orders SET state = ? WHERE id = ?")
+            .bindAll(OrderStateName(state), orderId)
+            .run();
+        if (db_->changes() == 0)
+            throw std::runtime_error("no order " + std::to_string(orderId));
+    });
+}
+
+std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
+    std::vector<PhotoRecord> photos;
+    SqliteStatement row(*db_,
+                        "SELECT path, client_image_id, display_name, product_id, product_name, "
+                        "quantity, width, height, quality, white_borders, variable_width, "
+                        "color_correction, clip_left, clip_top, clip_right, clip_bottom, "
+                        "canvas_left, canvas_top, canvas_right, canvas_bottom, "
+                        "server_image_name, acknowledged_ms, working_copy FROM photos "
+                        "WHERE order_id = ? "
+                        "ORDER BY position");
+    row.bindAll(orderId);
+    while (row.step()) {
+        PhotoRecord p;
+        auto i32 = [&](int c) { return static_cast<std::int32_t>(row.integer(c)); };
+        auto u32 = [&](int c) { return static_cast<std::uint32_t>(row.integer(c)); };
+        p.path = row.text(0);
+        p.clientImageId = row.text(1);
+        p.displayName = row.text(2);
+        p.productId = i32(3);
+        p.productName = row.text(4);
+        p.quantity = i32(5);
+        p.width = u32(6);
+        p.height = u32(7);
+        p.quality = u32(8);
+        p.whiteBorders = row.integer(9) != 0;
+        p.variableWidth = row.integer(10) != 0;
+        p.colorCorrection = row.integer(11) != 0;
+        p.clip = {i32(12), i32(13), i32(14), i32(15)};
+        p.canvas = {i32(16), i32(17), i32(18), i32(19)};
+        p.serverImageName = row.text(20);
+        p.acknowledgedMs = row.integer(21);
+        p.workingCopy = row.text(22);
+        photos.push_back(std::move(p));
+    }
+    return photos;
+}
+
+std::vector<OrderRecord> OrderHistory::orders() const {
+    std::lock_guard lock(mutex_);
+    std::vector<OrderRecord> list;
+    if (!db_)
+        return list;
+    try {
+        SqliteTransaction t(*db_, false); // one consistent view of orders and photos
+        SqliteStatement row(*db_, std::string(kOrderColumns) + " ORDER BY placed_ms DESC, id DESC");
+        while (row.step())
+            list.push_back(ReadOrder(row));
+        for (OrderRecord& o : list)
+            o.photos = photosOf(o.id);
+        t.commit();
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        list.clear();
+    }
+    return list;
+}
+
+std::optional<OrderRecord> OrderHistory::order(std::int64_t id) const {
+    for (OrderRecord& o : orders())
+        if (o.id == id)
+            return std::move(o);
+    return std::nullopt;
+}
+
+std::optional<OrderRecord> OrderHistory::find(const std::string& number) const {
+    for (OrderRecord& o : orders())
+        if (o.number == number)
+            return std::move(o);
+    return std::nullopt;
+}
+
+} // namespace orbisend

@@ -1,0 +1,36 @@
+// What the checkout receives of one workspace item, in list order: enough to
+// build the order item and its print file without touching the workspace.
+#pragma once
+
+#include "orbisend/ordering/GeometryTypes.h"
+
+#include <cstdint>
+#include <lumetra/ComPtr.h>
+#include <lumetra/image/LumetraImage.h>
+#include <lumetra/net/LumetraNet.h>
+#include <string>
+
+namespace orbisend {
+
+struct ItemInfo;
+
+struct CheckoutItem {
+    // The workspace item it was made from, to find it again after the
+    // checkout; never read through.
+    const ItemInfo* source = nullptr;
+    lumetra::ComPtr<lumetra::image::ILumetraImage> image;
+    lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
+    std::string pathName;         // the file printed: the working copy when there is one
+    std::string originalPathName; // the user's file behind a working copy; empty without
+    std::string displayName;      // the user's file name
+    std::uint32_t quantity = 1;
+    bool colorCorrection = true;
+    bool whiteBorders = false;
+    bool useVariableWidth = false;
+    std::int32_t quality = 0; // 0..100
+    IntSize imageSize;        // upright pixels
+    IntRect canvas;
+    IntRect clipRect;
+};
+
+} // namespace orbisend

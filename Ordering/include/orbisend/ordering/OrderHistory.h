@@ -1,0 +1,68 @@
+// The user's order history: one SQLite file under the user's data folder, shared by the
+// desktop program and the headless client (each process opens its own connection; WAL lets
+// one write while others read). Every change is one transaction. A file that cannot be read
+// (damaged, or written by a newer version) is renamed aside and a new one started; notice()
+// says so. No member throws.
+#pragma once
+
+#include "orbisend/ordering/OrderRecord.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumetra::sqlite {
+class SqliteDatabase;
+}
+
+namespace orbisend {
+
+class OrderHistory {
+public:
+    // $XDG_DATA_HOME/Lumetra/Client/1.0/OrderHistory.sqlite (~/.local/share when unset);
+    // empty when neither that nor HOME is an absolute path.
+    static std::filesystem::path DefaultFile();
+
+    explicit OrderHistory(std::filesystem::path file);
+    ~OrderHistory();
+    OrderHistory(const OrderHistory&) = delete;
+    OrderHistory& operator=(const OrderHistory&) = delete;
+
+    bool isOpen() const { return db_ != nullptr; }
+    const std::filesystem::path& file() const { return file_; }
+    // One sentence for the user when the history could not be opened, or an unreadable file
+    // was set aside; empty when all went well.
+    const std::string& notice() const { return notice_; }
+    // The last failure of a member, for a log line or a warning.
+    std::string error() const;
+
+    // Adds the order with its photos; its id on success, 0 on failure.
+    std::int64_t add(const OrderRecord& order);
+    // The image server took the photo named `clientImageId` of order `orderId`.
+    bool acknowledge(std::int64_t orderId, const std::string& clientImageId,
+                     const std::string& serverImageName, std::int64_t whenMs);
+    bool setState(std::int64_t orderId, OrderState state);
+
+    std::vector<OrderRecord> orders() const; // newest first
+    std::optional<OrderRecord> order(std::int64_t id) const;
+    // The newest order with this service number.
+    std::optional<OrderRecord> find(const std::string& number) const;
+
+private:
+    bool open();
+    void setAside(const char* why);
+    template <class Work> bool write(Work&& work);
+    std::vector<PhotoRecord> photosOf(std::int64_t orderId) const;
+
+    std::filesystem::path file_;
+    std::string notice_;
+    mutable std::string error_;
+    mutable std::mutex mutex_;
+    std::unique_ptr<lumetra::sqlite::SqliteDatabase> db_;
+};
+
+} // namespace orbisend

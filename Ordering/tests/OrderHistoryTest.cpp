@@ -1,0 +1,295 @@
+// The order history as the programs use it: written by one, read by another, surviving a
+// killed writer, and never stopping a program over a file it cannot read.
+#include "orbisend/ordering/OrderHistory.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace orbisend;
+namespace fs = std::filesystem;
+
+namespace {
+
+PhotoRecord Photo(const std::string& name, std::int32_t product, std::int32_t quantity) {
+    PhotoRecord p;
+    p.path = "/photos/" + name;
+    p.clientImageId = "{" + name + "}";
+    p.displayName = name;
+    p.productId = product;
+    p.productName = "Print " + std::to_string(product);
+    p.quantity = quantity;
+    p.width = 4000;
+    p.height = 3000;
+    p.quality = 87;
+    p.whiteBorders = true;
+    p.colorCorrection = true;
+    p.clip = {0, 125, 4000, 2875};
+    p.canvas = {0, 0, 1800, 1200};
+    return p;
+}
+
+OrderRecord Order(const std::string& number, std::int64_t placedMs) {
+    OrderRecord o;
+    o.number = number;
+    o.root = "http://127.0.0.1:8080/";
+    o.serviceId = 1;
+    o.serviceName = "Demo Lab";
+    o.language = "EN";
+    o.customerUser = "anna";
+    o.placedMs = placedMs;
+    o.total = 123400;
+    o.currency = "CHF";
+    o.photos = {Photo("a.jpg", 101, 2), Photo("b.jpg", 102, 3)};
+    // Read from a memory card through its working copy.
+    o.photos[1].workingCopy = "/work/{0B1E}.jpg";
+    return o;
+}
+
+class OrderHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("order-history-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        file_ = folder_ / "data/Lumetra/OrderHistory.sqlite";
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::vector<fs::path> setAside() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(file_.parent_path()))
+            if (e.path().filename().string().starts_with("OrderHistory.sqlite.") &&
+                !e.path().string().ends_with("-wal") && !e.path().string().ends_with("-shm"))
+                found.push_back(e.path());
+        return found;
+    }
+
+    fs::path folder_;
+    fs::path file_;
+};
+
+} // namespace
+
+TEST_F(OrderHistoryTest, AnOrderReadsBackAsWrittenFromAnotherConnection) {
+    OrderHistory writer(file_);
+    ASSERT_TRUE(writer.isOpen()) << writer.notice();
+    EXPECT_TRUE(writer.notice().empty());
+    std::int64_t older = writer.add(Order("1001", 1'700'000'000'000));
+    std::int64_t newer = writer.add(Order("1002", 1'700'000'100'000));
+    ASSERT_NE(older, 0) << writer.error();
+    ASSERT_NE(newer, 0) << writer.error();
+    ASSERT_TRUE(writer.acknowledge(older, "{b.jpg}", "IMG42", 1'700'000'000'500));
+    ASSERT_TRUE(writer.setState(newer, OrderState::Confirmed));
+
+    OrderHistory reader(file_); // as the other program would
+    std::vector<OrderRecord> list = reader.orders();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].number, "1002"); // newest first
+    EXPECT_EQ(list[0].state, OrderState::Confirmed);
+    const OrderRecord& o = list[1];
+    OrderRecord expected = Order("1001", 1'700'000'000'000);
+    EXPECT_EQ(o.state, OrderState::Unfinished);
+    EXPECT_EQ(o.total, expected.total);
+    EXPECT_EQ(o.currency, "CHF");
+    EXPECT_EQ(o.customerUser, "anna");
+    EXPECT_EQ(o.prints(), 5);
+    ASSERT_EQ(o.photos.size(), 2u);
+    EXPECT_EQ(o.photos[0], expected.photos[0]);
+    EXPECT_FALSE(o.photos[0].acknowledged());
+    EXPECT_TRUE(o.photos[1].acknowledged());
+    EXPECT_EQ(o.photos[1].serverImageName, "IMG42");
+    EXPECT_EQ(o.photos[1].workingCopy, "/work/{0B1E}.jpg");
+    EXPECT_EQ(o.acknowledgedCount(), 1u);
+    EXPECT_EQ(reader.find("1001")->id, older);
+    EXPECT_FALSE(reader.find("999"));
+    EXPECT_EQ(IsoTime(o.placedMs), "2023-11-14T22:13:20Z");
+}
+
+// A history of the first version (before working copies were kept) is brought up to date
+// with its orders, not set aside.
+TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
+    {
+        OrderHistory first(file_);
+        ASSERT_NE(first.add(Order("1001", 1'700'000'000'000)), 0);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "ALTER TABLE photos DROP COLUMN working_copy; PRAGMA user_version = 1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    OrderHistory history(file_);
+    ASSERT_TRUE(history.isOpen()) << history.notice();
+    EXPECT_TRUE(history.notice().empty());
+    EXPECT_TRUE(setAside().empty());
+    OrderRecord added = Order("1002", 1'700'000'100'000);
+    ASSERT_NE(history.add(added), 0) << history.error();
+    const std::vector<OrderRecord> list = history.orders();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].photos[1].workingCopy, added.photos[1].workingCopy);
+    EXPECT_EQ(list[1].number, "1001");
+    EXPECT_EQ(list[1].photos[1].workingCopy, "");
+}
+
+// A card's photo is read again from the card, else from its working copy while that lasts.
+TEST_F(OrderHistoryTest, APhotoIsReadFromWhereItStillIs) {
+    fs::create_directories(folder_);
+    const std::string original = (folder_ / "IMG_0001.JPG").string();
+    const std::string copy = (folder_ / "{C0FFEE}.jpg").string();
+    struct Case {
+        const char* name;
+        bool originalThere, copyThere;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"both", true, true, original}, Case{"the card is out", false, true, copy},
+          Case{"neither", false, false, original},
+          Case{"the copy is gone", true, false, original}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(original);
+        fs::remove(copy);
+        if (c.originalThere)
+            std::ofstream(original) << "photo";
+        if (c.copyThere)
+            std::ofstream(copy) << "photo";
+        PhotoRecord photo;
+        photo.path = original;
+        photo.workingCopy = copy;
+        EXPECT_EQ(photo.file(), c.expected);
+    }
+}
+
+TEST_F(OrderHistoryTest, TheFileAndItsFoldersAreTheUsersAlone) {
+    ::umask(022);
+    OrderHistory history(file_);
+    ASSERT_NE(history.add(Order("1", 1)), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    fs::path wal = file_;
+    wal += "-wal";
+    ASSERT_EQ(::stat(wal.c_str(), &st), 0) << "the history is written ahead";
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(file_.parent_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(OrderHistoryTest, AFileItCannotReadIsSetAsideAndANewHistoryStarts) {
+    struct Case {
+        const char* name;
+        void (*spoil)(const fs::path&);
+        const char* notice;
+    } cases[] = {
+        {"not a database", [](const fs::path& f) { std::ofstream(f) << std::string(8192, 'x'); },
+         "damaged"},
+        {"a database cut short",
+         [](const fs::path& f) {
+             {
+                 OrderHistory h(f);
+                 h.add(Order("7", 7));
+             }
+             fs::resize_file(f, 1000);
+         },
+         "damaged"},
+        {"a newer version",
+         [](const fs::path& f) {
+             {
+                 OrderHistory h(f);
+                 h.add(Order("7", 7));
+             }
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         "newer version"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        fs::create_directories(file_.parent_path());
+        c.spoil(file_);
+        OrderHistory history(file_);
+        ASSERT_TRUE(history.isOpen()) << history.notice();
+        EXPECT_NE(history.notice().find(c.notice), std::string::npos) << history.notice();
+        std::vector<fs::path> aside = setAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(history.notice().find(aside[0].string()), std::string::npos);
+        EXPECT_TRUE(history.orders().empty());
+        EXPECT_NE(history.add(Order("8", 8)), 0) << history.error();
+        EXPECT_EQ(OrderHistory(file_).orders().size(), 1u);
+    }
+}
+
+// A history another program keeps locked for longer than the wait is left alone, not taken
+// for damaged.
+TEST_F(OrderHistoryTest, AHistoryLockedElsewhereStaysInPlace) {
+    {
+        OrderHistory create(file_);
+        create.add(Order("7", 7));
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    {
+        OrderHistory history(file_);
+        EXPECT_FALSE(history.isOpen());
+        EXPECT_NE(history.notice().find("cannot be opened"), std::string::npos) << history.notice();
+        EXPECT_TRUE(setAside().empty());
+    }
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(OrderHistory(file_).orders().size(), 1u);
+}
+
+TEST_F(OrderHistoryTest, AFolderThatCannotBeMadeLeavesTheHistoryClosedNotTheProgram) {
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "data") << "a file where a folder should be";
+    OrderHistory history(file_);
+    EXPECT_FALSE(history.isOpen());
+    EXPECT_NE(history.notice().find("not kept"), std::string::npos) << history.notice();
+    EXPECT_EQ(history.add(Order("1", 1)), 0);
+    EXPECT_FALSE(history.setState(1, OrderState::Confirmed));
+    EXPECT_TRUE(history.orders().empty());
+}
+
+// A writer killed at any moment leaves whole orders or none: never an order without its
+// photos, never a damaged file.
+TEST_F(OrderHistoryTest, AWriterKilledMidWayLeavesWholeOrders) {
+    { OrderHistory create(file_); }
+    for (int round = 0; round < 5; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OrderHistory history(file_);
+            for (int n = 0;; ++n) {
+                OrderRecord o = Order(std::to_string(round) + "-" + std::to_string(n), n);
+                for (int i = 0; i < 20; ++i)
+                    o.photos.push_back(Photo("p" + std::to_string(i) + ".jpg", 101, 1));
+                std::int64_t id = history.add(o);
+                history.acknowledge(id, "{p3.jpg}", "IMG", 1);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150 + 37 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    OrderHistory history(file_);
+    EXPECT_TRUE(history.notice().empty()) << history.notice();
+    std::vector<OrderRecord> list = history.orders();
+    EXPECT_GT(list.size(), 5u);
+    for (const OrderRecord& o : list)
+        EXPECT_EQ(o.photos.size(), 22u) << o.number;
+}

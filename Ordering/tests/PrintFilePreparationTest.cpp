@@ -1,0 +1,228 @@
+// The print file of an order item: rendered before the upload into the
+// session folder, and gone afterwards.
+#include "orbisend/ordering/PrintFilePreparation.h"
+
+#include "lumetra/Module.h"
+#include "lumetra/Object.h"
+#include "lumetra/image/LumetraImage.h"
+#include "orbisend/ordering/PrintGeometry.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+#include <vips/vips.h>
+
+using namespace lumetra;
+using namespace lumetra::net;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A catalogue product as far as a print file needs one: its resolution.
+class ResolutionOnlyProduct final : public Object<ResolutionOnlyProduct, ILumetraProduct> {
+public:
+    explicit ResolutionOnlyProduct(LONG dpi) : dpi_(dpi) {}
+    HRESULT get_OptimalDPI(LONG* value) override {
+        *value = dpi_;
+        return S_OK;
+    }
+    HRESULT get_Name(std::string*) override { return E_NOTIMPL; }
+    HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_UnitPrice(Money*) override { return E_NOTIMPL; }
+    HRESULT get_PriceQuantityBreaks(ILumetraPriceQuantityBreaksCollection**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT get_MinXRes(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_MinYRes(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_Width(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_Height(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_WidthHiRes(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_HeightHiRes(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_HasVariableWidth(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_MinAspectRatio(double*) override { return E_NOTIMPL; }
+    HRESULT get_MaxAspectRatio(double*) override { return E_NOTIMPL; }
+    HRESULT get_SortOrder(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_ProductGroup(ILumetraProductGroup**) override { return E_NOTIMPL; }
+    HRESULT get_IsDefault(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT get_IndicativeQuantityPrice(LONG, Money*) override { return E_NOTIMPL; }
+
+private:
+    LONG dpi_;
+};
+
+class PrintFilePreparationTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("print_preparation_tests"), 0); }
+
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("lumetra-prep-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "session");
+        photo_ = (folder_ / "photo.jpg").string();
+        VipsImage* image = nullptr;
+        ASSERT_EQ(vips_black(&image, 400, 300, "bands", 3, nullptr), 0);
+        ASSERT_EQ(vips_jpegsave(image, photo_.c_str(), nullptr), 0);
+        g_object_unref(image);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+    std::string photo_;
+};
+
+} // namespace
+
+TEST(PrintJpegQualityTest, FollowsTheResolution) {
+    struct Case {
+        LONG dpi;
+        int quality;
+    } cases[] = {{0, 75},   {150, 75}, {151, 75}, {166, 76},
+                 {300, 84}, {399, 90}, {400, 90}, {600, 90}};
+    for (const Case& c : cases)
+        EXPECT_EQ(orbisend::PrintJpegQuality(c.dpi), c.quality) << c.dpi;
+}
+
+TEST_F(PrintFilePreparationTest, RendersTheCanvasAndRemovesItAfterwards) {
+    // A product of the item is needed for its resolution: an item without one
+    // cannot be prepared, and no file is left behind.
+    ComPtr<ILumetraItem> item;
+    ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
+    ASSERT_EQ(item->put_ImagePathName(photo_), S_OK);
+    ComPtr<ILumetraItemInternal> internal;
+    ASSERT_EQ(item.As(&internal), S_OK);
+    net::RECT canvas{0, 0, 240, 160}, clip{0, 25, 400, 275};
+    ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+    ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+
+    orbisend::PrintFilePreparation preparation((folder_ / "session").string());
+    EXPECT_TRUE(Failed(preparation.PrepareItem(item.Get())));
+    EXPECT_TRUE(fs::is_empty(folder_ / "session"));
+    std::string alternate = "unset";
+    item->get_AlternateImagePathName(&alternate);
+    EXPECT_EQ(alternate, "");
+}
+
+TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
+    // Red photos of awkward sizes on common papers: a fill print has no
+    // white pixel on any edge, however the clip was rounded to whole pixels.
+    // With white borders the photo keeps its shape and the borders stay.
+    struct Paper {
+        const char* name;
+        std::int32_t widthHiRes, heightHiRes, dpi;
+    } papers[] = {{"10x15", 15200, 10200, 300},
+                  {"13x18", 17800, 12700, 254},
+                  {"20x30", 30500, 20300, 150},
+                  {"square", 13000, 13000, 200}};
+    const std::pair<int, int> sizes[] = {{1369, 1026}, {40, 30},   {30, 40},    {1000, 1000},
+                                         {1001, 667},  {333, 500}, {4000, 999}, {7, 5}};
+    orbisend::PrintFilePreparation preparation((folder_ / "session").string());
+    auto isWhite = [](const VipsPel* p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; };
+
+    for (auto [width, height] : sizes) {
+        const std::string photo = (folder_ / ("red-" + std::to_string(width) + ".jpg")).string();
+        VipsImage* black = nullptr;
+        ASSERT_EQ(vips_black(&black, width, height, "bands", 3, nullptr), 0);
+        VipsImage* red = nullptr;
+        double times[3] = {1, 1, 1}, add[3] = {255, 0, 0};
+        ASSERT_EQ(vips_linear(black, &red, times, add, 3, "uchar", TRUE, nullptr), 0);
+        ASSERT_EQ(vips_jpegsave(red, photo.c_str(), nullptr), 0);
+        g_object_unref(red);
+        g_object_unref(black);
+
+        for (const Paper& paper : papers) {
+            for (bool whiteBorders : {false, true}) {
+                SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " on " +
+                             paper.name + (whiteBorders ? " with white borders" : " filled"));
+                orbisend::ProductGeometry product;
+                product.widthHiRes = paper.widthHiRes;
+                product.heightHiRes = paper.heightHiRes;
+                product.optimalDpi = paper.dpi;
+                orbisend::PrintGeometry g;
+                ASSERT_EQ(orbisend::PrintGeometry::Compute({width, height}, product,
+                                                           {whiteBorders, false}, &g),
+                          orbisend::GeometryStatus::Ok);
+
+                ComPtr<ILumetraItem> item;
+                ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
+                ASSERT_EQ(item->put_ImagePathName(photo), S_OK);
+                ASSERT_EQ(item->put_WhiteBorders(whiteBorders ? 1 : 0), S_OK);
+                auto resolution = MakeObject<ResolutionOnlyProduct>(paper.dpi);
+                ASSERT_EQ(item->put_Product(resolution.Get()), S_OK);
+                ComPtr<ILumetraItemInternal> internal;
+                ASSERT_EQ(item.As(&internal), S_OK);
+                net::RECT canvas{g.canvas.left, g.canvas.top, g.canvas.right, g.canvas.bottom};
+                net::RECT clip{g.clipRect.left, g.clipRect.top, g.clipRect.right,
+                               g.clipRect.bottom};
+                ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+                ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+                ASSERT_EQ(preparation.PrepareItem(item.Get()), S_OK);
+
+                std::string printed;
+                item->get_AlternateImagePathName(&printed);
+                VipsImage* loaded = nullptr;
+                ASSERT_EQ(vips_jpegload(printed.c_str(), &loaded, nullptr), 0);
+                VipsImage* file = vips_image_copy_memory(loaded);
+                g_object_unref(loaded);
+                ASSERT_NE(file, nullptr);
+                const int w = file->Xsize, h = file->Ysize;
+                int whiteEdgePixels = 0;
+                for (int x = 0; x < w; ++x)
+                    for (int y : {0, h - 1})
+                        whiteEdgePixels += isWhite(VIPS_IMAGE_ADDR(file, x, y)) ? 1 : 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x : {0, w - 1})
+                        whiteEdgePixels += isWhite(VIPS_IMAGE_ADDR(file, x, y)) ? 1 : 0;
+                g_object_unref(file);
+                EXPECT_TRUE(Succeeded(preparation.FinishItem(item.Get())));
+
+                const bool photoHasPaperShape = g.placement == g.canvas;
+                if (!whiteBorders || photoHasPaperShape)
+                    EXPECT_EQ(whiteEdgePixels, 0);
+                else
+                    EXPECT_GT(whiteEdgePixels, 0);
+            }
+        }
+    }
+}
+
+TEST_F(PrintFilePreparationTest, AnAbortStopsThePrintFileBeingMadeAndLeavesNothing) {
+    // A 6000 x 4000 canvas takes a while to draw and encode.
+    ComPtr<ILumetraItem> item;
+    ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
+    ASSERT_EQ(item->put_ImagePathName(photo_), S_OK);
+    auto resolution = MakeObject<ResolutionOnlyProduct>(300);
+    ASSERT_EQ(item->put_Product(resolution.Get()), S_OK);
+    ComPtr<ILumetraItemInternal> internal;
+    ASSERT_EQ(item.As(&internal), S_OK);
+    net::RECT canvas{0, 0, 6000, 4000}, clip{0, 0, 400, 267};
+    ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+    ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+    const fs::path session = folder_ / "session";
+
+    struct Case {
+        const char* name;
+        bool whileMaking;
+    } cases[] = {{"asked before", false}, {"asked while the file is made", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LONG abort = c.whileMaking ? 0 : 1;
+        orbisend::PrintFilePreparation preparation(session.string(), &abort);
+        // The file's name is taken as the making starts.
+        std::atomic<bool> returned{false};
+        std::thread asker([&] {
+            while (c.whileMaking && !returned && fs::is_empty(session))
+                std::this_thread::yield();
+            std::atomic_ref<LONG>(abort).store(1);
+        });
+        const HRESULT hr = preparation.PrepareItem(item.Get());
+        returned = true;
+        asker.join();
+        EXPECT_EQ(hr, E_ABORT);
+        EXPECT_TRUE(fs::is_empty(session));
+        std::string alternate = "unset";
+        item->get_AlternateImagePathName(&alternate);
+        EXPECT_EQ(alternate, "");
+    }
+}
