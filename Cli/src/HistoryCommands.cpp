@@ -180,15 +180,7 @@ int RunResume(const Arguments& args, Output& output) {
                                    StopRequested(), journal);
         end = EndOfUpload(upload, &facts.reason);
     }
-    end = OfferCancel(end, number, output);
-    orbisend::Confirmation confirmation = orbisend::Confirmation::NotTried;
-    if (end == UploadEnd::Complete)
-        confirmation = ConfirmOnService(run.order(), run.connection(), &facts.reason);
-    orbisend::OrderEnd ended =
-        EndOrderRun(run.order(), run.connection(), journal, end, confirmation, facts);
-    if (ended.message != orbisend::EndMessage::Confirmed)
-        FailWithEnd(ended, facts, output,
-                    end == UploadEnd::Stopped || end == UploadEnd::CancelAsked ? 130 : 1);
+    ConfirmOrFail(run.order(), run.connection(), journal, end, facts, output);
     std::size_t before = o.photos.size() - pending.size();
     if (output.json) {
         output.out << Json::object()

@@ -31,9 +31,11 @@ bool CancelRequested() {
     return g_interrupts.load() >= 2;
 }
 
+bool StoppedAtTheKeyboard() {
+    return g_interrupts.load() == 1;
+}
+
 bool AwaitSecondInterrupt(std::chrono::milliseconds window) {
-    if (g_interrupts.load() != 1)
-        return CancelRequested();
     const auto end = std::chrono::steady_clock::now() + window;
     while (!CancelRequested() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -13,8 +13,10 @@ void CatchInterrupts();
 const std::atomic<bool>& StopRequested();
 // Ctrl-C came twice.
 bool CancelRequested();
-// After a stop by Ctrl-C, waits up to `window` for a second one; true when it came. A stop by
-// another signal does not wait: nobody is there to press a key.
+// Ctrl-C came once: someone is there who may still press it again. A kill or a closed terminal
+// has nobody to ask.
+bool StoppedAtTheKeyboard();
+// Waits up to `window` for a second Ctrl-C; true when it came.
 bool AwaitSecondInterrupt(std::chrono::milliseconds window);
 
 } // namespace lumetra::cli

@@ -16,13 +16,9 @@
 #include "lumetra/Text.h"
 #include "lumetra/net/LumetraOrder.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <unistd.h>
 
 namespace lumetra::cli {
@@ -168,6 +164,47 @@ std::string VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
     return "the card could not be verified (" + FailureReason(hr) + ")";
 }
 
+struct RetryPlan {
+    LONG retries;
+    LONG secondsBetween;
+};
+
+// From the start of the order on the service to its end: the rule decides what a stop, a
+// failure or the confirmation's answer make of it. Returns the upload of a confirmed order;
+// fails (CliError) with the end of any other.
+UploadOutcome PlaceOrder(const ServiceSession& session, ILumetraOrder* order,
+                         const CustomerAccount& account, bool byCard, Output& output,
+                         RetryPlan plan) {
+    ILumetraConnection* connection = session.connection();
+    orbisend::PrintFileFolder folder;
+    if (folder.Path().empty())
+        throw CliError("cannot make a working folder for the print files");
+    // Ctrl-C, kill and a closed terminal stop the run; the order stays unfinished, to be
+    // resumed, unless a second Ctrl-C cancels it.
+    CatchInterrupts();
+    OrderJournal journal = OpenJournal(output);
+    Check(order->Start(), "the service could not start the order");
+    OrderRunFacts facts{
+        orbisend::OrderRun::New, Get(order, &ILumetraOrder::get_ID, "the order id"), {}, {}};
+    journal.begin(order, session.options().root, account.userName, {}, account.sealedPassword);
+    UploadEnd end = UploadEnd::Complete;
+    UploadOutcome upload;
+    if (byCard)
+        facts.reason = VerifyCard(connection, order);
+    if (!facts.reason.empty()) {
+        end = UploadEnd::Refused;
+    } else if (StopRequested()) {
+        end = EndBeforeUpload(&facts.reason);
+    } else {
+        bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
+        upload = UploadOrderImages(order, folder.Path(), plan.retries, plan.secondsBetween,
+                                   progress, StopRequested(), journal);
+        end = EndOfUpload(upload, &facts.reason);
+    }
+    ConfirmOrFail(order, connection, journal, end, facts, output);
+    return upload;
+}
+
 } // namespace
 
 std::vector<OptionSpec> OrderOptions() {
@@ -247,44 +284,11 @@ int RunOrder(const Arguments& args, Output& output) {
         return 1;
     }
 
-    orbisend::PrintFileFolder folder;
-    if (folder.Path().empty())
-        throw CliError("cannot make a working folder for the print files");
-    // Ctrl-C, kill and a closed terminal stop the run; the order stays unfinished, to be
-    // resumed, unless a second Ctrl-C cancels it.
-    CatchInterrupts();
-    OrderJournal journal = OpenJournal(output);
-    Check(order->Start(), "the service could not start the order");
-    OrderRunFacts facts{
-        orbisend::OrderRun::New, Get(order.Get(), &ILumetraOrder::get_ID, "the order id"), {}, {}};
-    const std::string& orderId = facts.number;
-    journal.begin(order.Get(), session.options().root, account.userName, {},
-                  account.sealedPassword);
-    UploadEnd end = UploadEnd::Complete;
-    UploadOutcome upload;
-    if (byCard)
-        facts.reason = VerifyCard(connection, order.Get());
-    if (!facts.reason.empty()) {
-        end = UploadEnd::Refused;
-    } else if (StopRequested()) {
-        end = EndBeforeUpload(&facts.reason);
-    } else {
-        bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
-        upload = UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress,
-                                   StopRequested(), journal);
-        end = EndOfUpload(upload, &facts.reason);
-    }
-    end = OfferCancel(end, orderId, output);
-    orbisend::Confirmation confirmation = orbisend::Confirmation::NotTried;
-    if (end == UploadEnd::Complete)
-        confirmation = ConfirmOnService(order.Get(), connection, &facts.reason);
-    orbisend::OrderEnd ended =
-        EndOrderRun(order.Get(), connection, journal, end, confirmation, facts);
-    if (ended.message != orbisend::EndMessage::Confirmed)
-        FailWithEnd(ended, facts, output,
-                    end == UploadEnd::Stopped || end == UploadEnd::CancelAsked ? 130 : 1);
+    UploadOutcome upload =
+        PlaceOrder(session, order.Get(), account, byCard, output, {retries, retryDelay});
     customer->put_PromoCode("");
 
+    const std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");
     if (output.json) {
         output.out << Json::object()
                           .set("order", orderId)

@@ -53,6 +53,29 @@ std::string Consequence(EndMessage message, const std::string& n) {
 // How long a second Ctrl-C after the first still cancels the order.
 constexpr std::chrono::milliseconds kSecondInterruptWindow{3000};
 
+UploadEnd OfferCancel(UploadEnd end, const std::string& number, Output& output) {
+    if (end != UploadEnd::Stopped || !StoppedAtTheKeyboard())
+        return end;
+    output.err << "lumetra: upload stopped; order " << number
+               << " stays unfinished. Press Ctrl-C again within "
+               << kSecondInterruptWindow.count() / 1000 << " seconds to cancel it.\n"
+               << std::flush;
+    return AwaitSecondInterrupt(kSecondInterruptWindow) ? UploadEnd::CancelAsked : end;
+}
+
+// The confirmation asked of the service, as the rule takes it; `reason` learns why it failed.
+Confirmation ConfirmOnService(ILumetraOrder* order, ILumetraConnection* connection,
+                              std::string* reason) {
+    HRESULT hr = order->Confirm();
+    Confirmation confirmation =
+        orbisend::ConfirmationFrom(Succeeded(hr), LastServiceStatus(connection));
+    if (Failed(hr))
+        *reason = confirmation == Confirmation::AnswerLost
+                      ? "the answer to the confirmation was lost (" + FailureReason(hr) + ")"
+                      : "the confirmation failed (" + FailureReason(hr) + ")";
+    return confirmation;
+}
+
 } // namespace
 
 UploadEnd EndOfUpload(const UploadOutcome& upload, std::string* reason) {
@@ -73,28 +96,6 @@ UploadEnd EndBeforeUpload(std::string* reason) {
     return CancelRequested() ? UploadEnd::CancelAsked : UploadEnd::Stopped;
 }
 
-UploadEnd OfferCancel(UploadEnd end, const std::string& number, Output& output) {
-    if (end != UploadEnd::Stopped)
-        return end;
-    output.err << "lumetra: upload stopped; order " << number
-               << " stays unfinished. Press Ctrl-C again within "
-               << kSecondInterruptWindow.count() / 1000 << " seconds to cancel it.\n"
-               << std::flush;
-    return AwaitSecondInterrupt(kSecondInterruptWindow) ? UploadEnd::CancelAsked : end;
-}
-
-Confirmation ConfirmOnService(ILumetraOrder* order, ILumetraConnection* connection,
-                              std::string* reason) {
-    HRESULT hr = order->Confirm();
-    Confirmation confirmation =
-        orbisend::ConfirmationFrom(Succeeded(hr), LastServiceStatus(connection));
-    if (Failed(hr))
-        *reason = confirmation == Confirmation::AnswerLost
-                      ? "the answer to the confirmation was lost (" + FailureReason(hr) + ")"
-                      : "the confirmation failed (" + FailureReason(hr) + ")";
-    return confirmation;
-}
-
 OrderEnd EndOrderRun(ILumetraOrder* order, ILumetraConnection* connection,
                      orbisend::OrderJournal& journal, orbisend::UploadEnd upload,
                      Confirmation confirmation, OrderRunFacts& facts) {
@@ -111,6 +112,19 @@ OrderEnd EndOrderRun(ILumetraOrder* order, ILumetraConnection* connection,
     if (end.state != OrderState::Unfinished)
         journal.finish(end.state);
     return end;
+}
+
+void ConfirmOrFail(ILumetraOrder* order, ILumetraConnection* connection,
+                   orbisend::OrderJournal& journal, UploadEnd end, OrderRunFacts& facts,
+                   Output& output) {
+    end = OfferCancel(end, facts.number, output);
+    Confirmation confirmation = Confirmation::NotTried;
+    if (end == UploadEnd::Complete)
+        confirmation = ConfirmOnService(order, connection, &facts.reason);
+    OrderEnd ended = EndOrderRun(order, connection, journal, end, confirmation, facts);
+    if (ended.message != EndMessage::Confirmed)
+        FailWithEnd(ended, facts, output,
+                    end == UploadEnd::Stopped || end == UploadEnd::CancelAsked ? 130 : 1);
 }
 
 void FailWithEnd(const OrderEnd& end, const OrderRunFacts& facts, Output& output, int exitCode) {

@@ -24,21 +24,21 @@ struct OrderRunFacts {
 
 // How the upload ended, as the rule takes it; `reason` learns what happened.
 orbisend::UploadEnd EndOfUpload(const UploadOutcome& upload, std::string* reason);
-// After a Ctrl-C the user may still change their mind: a second one within a few seconds
-// turns the stop into a cancel. Other ends pass unchanged.
-orbisend::UploadEnd OfferCancel(orbisend::UploadEnd end, const std::string& number, Output& output);
 // The end of a run stopped before its upload began (the signal came first).
 orbisend::UploadEnd EndBeforeUpload(std::string* reason);
-
-// The confirmation asked of the service, as the rule takes it; `reason` learns why it failed.
-orbisend::Confirmation ConfirmOnService(net::ILumetraOrder* order,
-                                        net::ILumetraConnection* connection, std::string* reason);
 
 // Decides the end, cancels the order on the service when the rule says so and writes the
 // state into the history. `facts.reason` learns why a cancel failed.
 orbisend::OrderEnd EndOrderRun(net::ILumetraOrder* order, net::ILumetraConnection* connection,
                                orbisend::OrderJournal& journal, orbisend::UploadEnd upload,
                                orbisend::Confirmation confirmation, OrderRunFacts& facts);
+
+// The end of an order's upload in order and resume: a stop may still become a cancel, a
+// complete upload is confirmed, and a run that does not end confirmed fails (CliError, exit
+// 130 for the user's stop or cancel, else 1) after the rule was applied.
+void ConfirmOrFail(net::ILumetraOrder* order, net::ILumetraConnection* connection,
+                   orbisend::OrderJournal& journal, orbisend::UploadEnd end, OrderRunFacts& facts,
+                   Output& output);
 
 // Tells the user how a run that did not reach its goal ended, and fails with `exitCode`
 // (CliError). Confirmed and cancelled runs the commands report themselves.
