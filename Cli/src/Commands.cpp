@@ -24,6 +24,9 @@ const std::vector<Command>& Commands() {
         {"resume", "[options] NUMBER",
          "Finish an unfinished order: upload the images the service lacks and confirm it.",
          &ResumeOptions, &RunResume},
+        {"cancel", "[options] NUMBER",
+         "Cancel an unfinished order on the service and in the order history.", &CancelOptions,
+         &RunCancel},
     };
     return commands;
 }

@@ -1,9 +1,11 @@
 // orders and resume: the order history, and finishing an order a stopped run left unfinished.
 #include "Command.h"
 #include "Failure.h"
+#include "HistoryOrderSession.h"
+#include "Interrupts.h"
 #include "Json.h"
 #include "MoneyText.h"
-#include "SecretFile.h"
+#include "OrderEndReport.h"
 #include "ServiceSession.h"
 #include "UploadRun.h"
 #include "lumetra/Module.h"
@@ -24,14 +26,9 @@ using orbisend::OrderJournal;
 using orbisend::OrderRecord;
 using orbisend::OrderState;
 using orbisend::PhotoRecord;
+using orbisend::UploadEnd;
 
 namespace {
-
-std::atomic<bool> g_stopResume{false};
-
-extern "C" void OnResumeInterrupt(int) {
-    g_stopResume = true;
-}
 
 // "'/photos/a b.jpg?product=101&quantity=2&white-borders'": one word for a POSIX shell.
 std::string ShellWord(const std::string& text) {
@@ -56,8 +53,8 @@ std::string PhotoWord(const PhotoRecord& p) {
 std::string OrderAgainCommand(const OrderRecord& o) {
     std::string command = "lumetra order --service " + std::to_string(o.serviceId);
     if (!o.customerUser.empty())
-        command += " --customer-user " + ShellWord(o.customerUser) +
-                   " --customer-password-file FILE";
+        command +=
+            " --customer-user " + ShellWord(o.customerUser) + " --customer-password-file FILE";
     else
         command += " [customer options]";
     for (const PhotoRecord& p : o.photos)
@@ -88,44 +85,12 @@ Json OrderJson(const OrderRecord& o) {
         .set("photos", photos);
 }
 
-ComPtr<ILumetraCustomer> SignInCustomer(const Arguments& args, ILumetraConnection* connection,
-                                        const OrderRecord& o) {
-    if (o.customerUser.empty())
-        return {}; // a guest's order: only its own session could reach it
-    auto file = args.value("customer-password-file");
-    if (!file)
-        throw CliError("order " + o.number + " belongs to the customer account " +
-                       o.customerUser + ": give --customer-password-file");
-    ComPtr<ILumetraCustomer> customer;
-    Check(connection->FindCustomer(o.customerUser, ReadSecretFile(*file, "customer password"),
-                                   customer.GetAddressOf()),
-          "cannot sign in the customer " + o.customerUser);
-    return customer;
-}
-
-// The service does not hold the order any more: it expired, or was cancelled or confirmed
-// elsewhere. Nothing of it can be finished; the same photos can be ordered again.
-int Refused(const OrderRecord& o, OrderJournal& journal, Output& output) {
-    journal.finish(OrderState::Cancelled);
-    std::string again = OrderAgainCommand(o);
-    if (output.json)
-        output.out << Json::object()
-                          .set("order", o.number)
-                          .set("state", "expired")
-                          .set("orderAgain", again)
-                          .dump()
-                   << "\n";
-    output.err << "lumetra: the service no longer accepts order " << o.number
-               << " (it expired or was closed); the order history now lists it as cancelled\n"
-               << "lumetra: to order the same photos again: " << again << "\n";
-    return 1;
-}
-
 } // namespace
 
 OrderJournal OpenJournal(Output& output) {
-    return OrderJournal(
-        [&err = output.err](const std::string& text) { err << "lumetra: warning: " << text << "\n"; });
+    return OrderJournal([&err = output.err](const std::string& text) {
+        err << "lumetra: warning: " << text << "\n";
+    });
 }
 
 std::vector<OptionSpec> OrdersOptions() {
@@ -161,17 +126,19 @@ int RunOrders(const Arguments& args, Output& output) {
         if (o.state == OrderState::Unfinished)
             output.out << Format("  %zu of %zu images uploaded; lumetra resume %s",
                                  o.acknowledgedCount(), o.photos.size(), o.number.c_str());
+        if (o.state == OrderState::Unknown)
+            output.out << Format("  may have been placed: check it before ordering again "
+                                 "(lumetra resume %s asks the service)",
+                                 o.number.c_str());
         output.out << "\n";
     }
     return 0;
 }
 
 std::vector<OptionSpec> ResumeOptions() {
-    auto specs = ConnectionOptionSpecs(true);
-    specs.push_back({"customer-password-file", true, "FILE",
-                     "password of the customer account the order belongs to"});
-    specs.push_back({"retries", true, "N",
-                     "tries again per image after a network failure (default 12)"});
+    auto specs = HistoryOrderOptionSpecs();
+    specs.push_back(
+        {"retries", true, "N", "tries again per image after a network failure (default 12)"});
     specs.push_back({"retry-delay", true, "SECONDS", "between those tries (default 10)"});
     return specs;
 }
@@ -182,82 +149,38 @@ int RunResume(const Arguments& args, Output& output) {
     const std::string& number = args.positional()[0];
     LONG retries = args.number("retries", 12);
     LONG retryDelay = args.number("retry-delay", 10);
-    // A stop leaves the order as it is: unfinished, to be resumed again.
-    std::signal(SIGINT, OnResumeInterrupt);
-    std::signal(SIGTERM, OnResumeInterrupt);
+    CatchInterrupts();
 
     OrderJournal journal = OpenJournal(output);
-    if (!journal.history().isOpen())
-        throw CliError("there is no order history");
-    std::optional<OrderRecord> found = journal.history().find(number);
-    if (!found)
-        throw CliError("order " + number + " is not in the order history (lumetra orders)");
-    const OrderRecord& o = *found;
-    if (o.state != OrderState::Unfinished)
-        throw CliError("order " + number + " is " + orbisend::OrderStateName(o.state) +
-                       "; there is nothing to finish");
-    journal.attach(o.id);
+    const OrderRecord o = FindOpenOrder(journal, number, "finish");
     std::vector<const PhotoRecord*> pending = orbisend::PendingPhotos(o);
     for (const PhotoRecord* p : pending) {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(p->path, ec))
+        if (!std::filesystem::is_regular_file(p->file(), ec))
             throw CliError(p->path + ": the photo is gone, so order " + number +
                            " cannot be finished");
     }
-
-    ConnectionOptions options = ReadConnectionOptions(args, true);
-    if (options.serviceId && *options.serviceId != o.serviceId)
-        throw CliError("order " + number + " was placed with service " +
-                       std::to_string(o.serviceId));
-    options.serviceId = o.serviceId;
-    if (options.language.empty())
-        options.language = o.language;
-    ServiceSession session(options);
-    session.open();
-    session.login();
-    ILumetraConnection* connection = session.connection();
-    ComPtr<ILumetraCustomer> customer = SignInCustomer(args, connection, o);
-
-    ComPtr<ILumetraOrder> order;
-    Check(CreateInstance("Lumetra.Net.Order", &order), "cannot create the order");
-    Check(order->put_Connection(connection), "cannot create the order");
-    if (customer)
-        Check(order->put_Customer(customer.Get()), "cannot set the customer");
+    HistoryOrderSession run(args, o);
     std::string problem;
-    if (Failed(orbisend::TakeUpOrder(connection, order.Get(), o, &problem)))
+    if (Failed(orbisend::TakeUpOrder(run.connection(), run.order(), o, &problem)))
         throw CliError(problem);
 
-    const std::string goOn = "; order " + number + " stays unfinished (lumetra resume " +
-                             number + " goes on)";
+    OrderRunFacts facts{orbisend::OrderRun::Resumed, number, {}, OrderAgainCommand(o)};
     UploadOutcome upload;
     upload.status = S_OK;
-    upload.aborted = g_stopResume;
-    if (!pending.empty() && !upload.aborted) {
+    UploadEnd end = UploadEnd::Complete;
+    if (StopRequested()) {
+        end = EndBeforeUpload(&facts.reason);
+    } else if (!pending.empty()) {
         orbisend::PrintFileFolder folder;
         if (folder.Path().empty())
             throw CliError("cannot make a working folder for the print files");
         bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
-        upload = UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress,
-                                   g_stopResume, journal);
+        upload = UploadOrderImages(run.order(), folder.Path(), retries, retryDelay, progress,
+                                   StopRequested(), journal);
+        end = EndOfUpload(upload, &facts.reason);
     }
-    if (upload.aborted)
-        throw CliError("interrupted" + goOn, 130);
-    if (Failed(upload.status)) {
-        if (upload.refused)
-            return Refused(o, journal, output);
-        throw CliError(Format("the upload failed after %u of %u images (%s)", upload.uploaded,
-                              upload.images, FailureReason(upload.status).c_str()) +
-                       goOn);
-    }
-    if (HRESULT hr = order->Confirm(); Failed(hr)) {
-        LONG status = 0;
-        connection->get_LastZORVStatus(&status);
-        if (status != 0)
-            return Refused(o, journal, output);
-        throw CliError("order " + number + " could not be confirmed (" + FailureReason(hr) +
-                       ")" + goOn);
-    }
-    journal.finish(OrderState::Confirmed);
+    ConfirmOrFail(run.order(), run.connection(), journal, end, facts, output);
     std::size_t before = o.photos.size() - pending.size();
     if (output.json) {
         output.out << Json::object()

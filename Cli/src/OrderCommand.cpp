@@ -1,8 +1,10 @@
 // order: a whole print order, from photos on disk to a confirmed order.
 #include "Command.h"
-#include "CountryChoice.h"
+#include "CustomerAccount.h"
+#include "Interrupts.h"
 #include "Json.h"
 #include "MoneyText.h"
+#include "OrderEndReport.h"
 #include "OrderInputs.h"
 #include "PhotoPlan.h"
 #include "ServiceSession.h"
@@ -14,94 +16,21 @@
 #include "orbisend/ordering/OrderJournal.h"
 #include "orbisend/ordering/PrintFileFolder.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <unistd.h>
 
 namespace lumetra::cli {
 
 using namespace lumetra::net;
 using orbisend::OrderJournal;
-using orbisend::OrderState;
+using orbisend::UploadEnd;
 
 namespace {
 
 constexpr LONG kVerifyDeclined = 40;
 constexpr LONG kVerifyExpired = 50;
-
-std::atomic<bool> g_stop{false};
-
-extern "C" void OnInterrupt(int) {
-    g_stop = true;
-}
-
-// The order on the service goes again unless the run ends well.
-class ServiceOrderGuard {
-public:
-    ServiceOrderGuard(ILumetraOrder* order, OrderJournal& journal)
-        : order_(order), journal_(journal) {}
-    ~ServiceOrderGuard() {
-        if (armed_ && Succeeded(order_->Cancel()))
-            journal_.finish(OrderState::Cancelled);
-    }
-    void arm() { armed_ = true; }
-    void release() { armed_ = false; }
-
-private:
-    ILumetraOrder* order_;
-    OrderJournal& journal_;
-    bool armed_ = false;
-};
-
-ComPtr<ILumetraCustomer> PrepareCustomer(ILumetraConnection* connection,
-                                         const CustomerInput& input) {
-    ComPtr<ILumetraCustomer> customer;
-    if (!input.userName.empty() && !input.password.empty() && input.fields.empty()) {
-        Check(connection->FindCustomer(input.userName, input.password, customer.GetAddressOf()),
-              "cannot find the customer " + input.userName);
-        return customer;
-    }
-    Check(CreateInstance("Lumetra.Net.Customer", &customer), "cannot create a customer");
-    Check(customer->put_Connection(connection), "cannot create a customer");
-    auto field = [&](const char* key) {
-        auto it = input.fields.find(key);
-        return it == input.fields.end() ? std::string() : it->second;
-    };
-    const std::pair<const char*, HRESULT (ILumetraCustomer::*)(const std::string&)> texts[] = {
-        {"title", &ILumetraCustomer::put_Title},
-        {"first", &ILumetraCustomer::put_FirstName},
-        {"last", &ILumetraCustomer::put_LastName},
-        {"address1", &ILumetraCustomer::put_Address1},
-        {"address2", &ILumetraCustomer::put_Address2},
-        {"city", &ILumetraCustomer::put_City},
-        {"zip", &ILumetraCustomer::put_ZIP},
-        {"state", &ILumetraCustomer::put_State},
-        {"phone", &ILumetraCustomer::put_PhoneNumber},
-        {"fax", &ILumetraCustomer::put_FaxNumber},
-        {"email", &ILumetraCustomer::put_EmailAddress}};
-    for (const auto& [key, put] : texts)
-        if (Failed((customer.Get()->*put)(field(key))))
-            throw CliError(std::string("the customer's ") + key + " is too long");
-    if (std::string g = field("gender"); !g.empty())
-        Check(customer->put_Gender(ParseNumber(g, "gender") != 0),
-              "gender must be 0 (female) or 1 (male)");
-    if (field("first").empty() || field("last").empty() || field("country").empty())
-        throw CliError("a new customer needs at least a first name, a last name and a country "
-                       "(--first-name, --last-name, --country or --customer-file)");
-    Check(customer->put_Country(FindCountry(connection, field("country")).Get()),
-          "cannot set the country");
-    if (!input.userName.empty())
-        Check(customer->put_UserName(input.userName), "the user name is too long");
-    if (!input.password.empty())
-        Check(customer->put_Password(input.password), "the password is too long");
-    Check(customer->Create(), "cannot register the customer");
-    return customer;
-}
 
 void AddItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
     ComPtr<ILumetraItemsCollection> items;
@@ -221,17 +150,59 @@ bool AskToPlace(const std::string& total) {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
-void VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
+// Empty when the card was verified; else why the service refused it.
+std::string VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
     HRESULT hr = order->VerifyCC();
     if (Succeeded(hr))
-        return;
+        return {};
     LONG status = 0;
     connection->get_LastZORVStatus(&status);
     if (status == kVerifyDeclined)
-        throw CliError("the card was declined");
+        return "the card was declined";
     if (status == kVerifyExpired)
-        throw CliError("the card has expired");
-    Check(hr, "the card could not be verified");
+        return "the card has expired";
+    return "the card could not be verified (" + FailureReason(hr) + ")";
+}
+
+struct RetryPlan {
+    LONG retries;
+    LONG secondsBetween;
+};
+
+// From the start of the order on the service to its end: the rule decides what a stop, a
+// failure or the confirmation's answer make of it. Returns the upload of a confirmed order;
+// fails (CliError) with the end of any other.
+UploadOutcome PlaceOrder(const ServiceSession& session, ILumetraOrder* order,
+                         const CustomerAccount& account, bool byCard, Output& output,
+                         RetryPlan plan) {
+    ILumetraConnection* connection = session.connection();
+    orbisend::PrintFileFolder folder;
+    if (folder.Path().empty())
+        throw CliError("cannot make a working folder for the print files");
+    // Ctrl-C, kill and a closed terminal stop the run; the order stays unfinished, to be
+    // resumed, unless a second Ctrl-C cancels it.
+    CatchInterrupts();
+    OrderJournal journal = OpenJournal(output);
+    Check(order->Start(), "the service could not start the order");
+    OrderRunFacts facts{
+        orbisend::OrderRun::New, Get(order, &ILumetraOrder::get_ID, "the order id"), {}, {}};
+    journal.begin(order, session.options().root, account.userName, {}, account.sealedPassword);
+    UploadEnd end = UploadEnd::Complete;
+    UploadOutcome upload;
+    if (byCard)
+        facts.reason = VerifyCard(connection, order);
+    if (!facts.reason.empty()) {
+        end = UploadEnd::Refused;
+    } else if (StopRequested()) {
+        end = EndBeforeUpload(&facts.reason);
+    } else {
+        bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
+        upload = UploadOrderImages(order, folder.Path(), plan.retries, plan.secondsBetween,
+                                   progress, StopRequested(), journal);
+        end = EndOfUpload(upload, &facts.reason);
+    }
+    ConfirmOrFail(order, connection, journal, end, facts, output);
+    return upload;
 }
 
 } // namespace
@@ -276,14 +247,18 @@ int RunOrder(const Arguments& args, Output& output) {
     const std::string& currency = session.currency();
     std::vector<PhotoPlan> plans = PlanPhotos(specs, connection);
 
-    ComPtr<ILumetraCustomer> customer = PrepareCustomer(connection, customerInput);
-    if (auto promo = args.value("promo"))
+    auto promo = args.value("promo");
+    if (promo)
+        CheckPromotion(connection, *promo);
+    CustomerAccount account = PrepareCustomer(connection, customerInput);
+    ILumetraCustomer* customer = account.customer.Get();
+    if (promo)
         Check(customer->put_PromoCode(*promo), "the promotion code is too long");
 
     ComPtr<ILumetraOrder> order;
     Check(CreateInstance("Lumetra.Net.Order", &order), "cannot create the order");
     Check(order->put_Connection(connection), "cannot create the order");
-    Check(order->put_Customer(customer.Get()), "cannot set the customer");
+    Check(order->put_Customer(customer), "cannot set the customer");
     AddItems(order.Get(), plans);
     ChooseDelivery(connection, order.Get(), args);
     bool byCard = ChoosePayment(connection, order.Get(), payment);
@@ -309,41 +284,11 @@ int RunOrder(const Arguments& args, Output& output) {
         return 1;
     }
 
-    orbisend::PrintFileFolder folder;
-    if (folder.Path().empty())
-        throw CliError("cannot make a working folder for the print files");
-    // A closed terminal (SIGHUP) stops the run as Ctrl+C and kill do: the
-    // order on the service is cancelled and the print files go.
-    for (int stop : {SIGINT, SIGTERM, SIGHUP})
-        std::signal(stop, OnInterrupt);
-    OrderJournal journal = OpenJournal(output);
-    ServiceOrderGuard guard(order.Get(), journal);
-    guard.arm();
-    Check(order->Start(), "the service could not start the order");
-    std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");
-    journal.begin(order.Get(), session.options().root, customerInput.userName);
-    if (byCard)
-        VerifyCard(connection, order.Get());
-    if (g_stop)
-        throw CliError("interrupted; the order was cancelled", 130);
-
-    bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
     UploadOutcome upload =
-        UploadOrderImages(order.Get(), folder.Path(), retries, retryDelay, progress, g_stop, journal);
-    if (upload.aborted)
-        throw CliError("upload interrupted; the order was cancelled", 130);
-    if (Failed(upload.status))
-        throw CliError(
-            Format("the upload failed after %u of %u images (%s); the order was cancelled",
-                   upload.uploaded, upload.images, FailureReason(upload.status).c_str()));
-
-    HRESULT hr = order->Confirm();
-    guard.release(); // a confirmation that fails does not cancel the order
-    Check(hr, "order " + orderId + " uploaded but not confirmed (lumetra resume " + orderId +
-                  " tries again)");
-    journal.finish(OrderState::Confirmed);
+        PlaceOrder(session, order.Get(), account, byCard, output, {retries, retryDelay});
     customer->put_PromoCode("");
 
+    const std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");
     if (output.json) {
         output.out << Json::object()
                           .set("order", orderId)

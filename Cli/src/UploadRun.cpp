@@ -63,12 +63,10 @@ public:
     }
 
     HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr, LONG_PTR) override {
-        if (Succeeded(hr)) {
+        // A failure says nothing about the order: an HTTP error, a transfer status or a
+        // service status of the image server may pass, and the order stays to be resumed.
+        if (Succeeded(hr))
             journal_.acknowledge(item);
-        } else if (hr == E_FAIL) {
-            std::lock_guard lock(mutex_);
-            outcome_.refused = true;
-        }
         return preparation_.FinishItem(item);
     }
 

@@ -20,9 +20,6 @@ struct UploadOutcome {
     ULONG uploaded = 0;
     ULONG images = 0;
     bool aborted = false;
-    // The service answered an image's upload with a refusal (an HTTP error, a service status,
-    // a transfer status), rather than the network failing or a print file not being made.
-    bool refused = false;
 };
 
 // Runs UploadImagesAsync on `order` and waits for its end. `stop` turning

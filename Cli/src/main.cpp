@@ -3,6 +3,7 @@
 #include "Failure.h"
 #include "LibraryMessages.h"
 #include "lumetra/Report.h"
+#include "orbisend/ordering/StalePrintFolders.h"
 
 #include <iostream>
 #include <unistd.h>
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     words.erase(words.begin());
+    // Print files are copies of the user's photos: what a killed run left goes now.
+    orbisend::RemoveStalePrintFolders(orbisend::PrintFolderRoot());
     try {
         Arguments args = Arguments::Parse(words, OptionsOf(*command));
         if (args.has("help")) {

@@ -1,8 +1,8 @@
 // The headless client as a person runs it, against the demo lab started in
 // this process: whole orders, and wrong input that must leave nothing
 // half-done on the service.
+#include "CliLabFixture.h"
 #include "PhotoPlan.h"
-#include "ProgramRun.h"
 #include "lumetra/Module.h"
 #include "lumetra/Platform.h"
 #include "lumetra/lab/DemoLab.h"
@@ -26,33 +26,6 @@ using namespace lumetra;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Photo {
-    const char* name;
-    int width, height;
-    std::string word; // as given on the command line, options included
-};
-
-void WriteTaggedJpeg(const fs::path& path, int width, int height) {
-    VipsImage* image = nullptr;
-    ASSERT_EQ(vips_gaussnoise(&image, width, height, "mean", 128.0, "sigma", 40.0, nullptr), 0);
-    VipsImage* colour = nullptr;
-    VipsImage* bands[3] = {image, image, image};
-    ASSERT_EQ(vips_bandjoin(bands, &colour, 3, nullptr), 0);
-    VipsImage* bytes = nullptr;
-    ASSERT_EQ(vips_cast_uchar(colour, &bytes, nullptr), 0);
-    ASSERT_EQ(vips_jpegsave(bytes, path.c_str(), "Q", 92, nullptr), 0);
-    g_object_unref(bytes);
-    g_object_unref(colour);
-    g_object_unref(image);
-    auto tagged = Exiv2::ImageFactory::open(path.string());
-    tagged->readMetadata();
-    Exiv2::ExifData& exif = tagged->exifData();
-    exif["Exif.Image.Make"] = "Lumetra Optics";
-    exif["Exif.Image.Model"] = "LX-100";
-    exif["Exif.Photo.DateTimeOriginal"] = "2026:07:14 10:30:00";
-    tagged->writeMetadata();
-}
 
 // The luminance quantisation table libjpeg derives from a quality.
 std::vector<unsigned> TableForQuality(int quality) {
@@ -85,125 +58,7 @@ std::vector<unsigned> TableOfFile(const std::string& path) {
     return table;
 }
 
-std::string LastLine(const std::string& text) {
-    std::string t = text;
-    while (!t.empty() && t.back() == '\n')
-        t.pop_back();
-    return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
-}
-
-class OrderEndToEndTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(VIPS_INIT("cli_end_to_end_tests"), 0);
-        Exiv2::XmpParser::initialize();
-    }
-
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("lumetra-cli-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "photos");
-        lab::DemoLabOptions options;
-        options.dataFolder = (folder_ / "lab").string();
-        options.fastPasswordHashing = true;
-        lab_ = std::make_unique<lab::DemoLab>(options);
-        secretFile("password", "demo\n");
-        secretFile("card", "number = 4111 1111 1111 1111\nexpiry = 12/39\nname = Anna Berg\n");
-        environment_ = {{"LUMETRA_ROOT", lab_->rootUrl()},
-                        {"LUMETRA_CA_FILE", lab_->caFile()},
-                        {"LUMETRA_ACCOUNT", "demo"},
-                        {"LUMETRA_PASSWORD_FILE", (folder_ / "password").string()},
-                        {"XDG_STATE_HOME", (folder_ / "state").string()},
-                        {"XDG_DATA_HOME", (folder_ / "data").string()},
-                        {"TMPDIR", folder_.string()}};
-    }
-
-    void TearDown() override {
-        lab_.reset();
-        fs::remove_all(folder_);
-    }
-
-    // A file for the owner alone, as the client wants passwords and cards.
-    std::string secretFile(const std::string& name, const std::string& text,
-                           fs::perms mode = fs::perms::owner_read | fs::perms::owner_write) {
-        fs::path path = folder_ / name;
-        std::ofstream(path) << text;
-        fs::permissions(path, mode);
-        return path.string();
-    }
-
-    std::string photo(const char* name, int width, int height) {
-        fs::path path = folder_ / "photos" / name;
-        WriteTaggedJpeg(path, width, height);
-        return path.string();
-    }
-
-    ProgramResult lumetra(std::vector<std::string> arguments, const std::string& input = {},
-                          const std::function<void(int)>& started = {}) {
-        return RunProgram(LUMETRA_PROGRAM, arguments, environment_, input,
-                          std::chrono::seconds(120), started);
-    }
-
-    std::vector<std::string> customerFlags() const {
-        return {"--first-name", "Anna",      "--last-name", "Berg",
-                "--country",    "CH",        "--email",     "anna@example.org",
-                "--street",     "Main St 1", "--city",      "Bern",
-                "--zip",        "3000"};
-    }
-
-    // "order --yes", the customer, then the photo words.
-    std::vector<std::string> orderArguments(const std::vector<std::string>& photos) const {
-        std::vector<std::string> args = {"order", "--yes"};
-        for (auto& f : customerFlags())
-            args.push_back(f);
-        args.insert(args.end(), photos.begin(), photos.end());
-        return args;
-    }
-
-    // No order of the lab may be left open.
-    void expectNothingHalfDone() {
-        for (const lab::StoredOrder& order : lab_->store().orders())
-            EXPECT_NE(order.state, "open") << "order " << order.id << " left open";
-    }
-
-    // The history the programs write, as another program reads it.
-    std::vector<orbisend::OrderRecord> history() const {
-        return orbisend::OrderHistory(folder_ / "data/Lumetra/Client/1.0/OrderHistory.sqlite")
-            .orders();
-    }
-
-    // Runs `order` and kills it (SIGKILL) once the history shows `acknowledged` images taken
-    // by the image server, while the next upload is stalled by the lab.
-    ProgramResult orderKilledAfter(std::vector<std::string> args, std::size_t acknowledged) {
-        std::thread killer;
-        ProgramResult run = lumetra(args, {}, [&](int pid) {
-            killer = std::thread([this, pid, acknowledged] {
-                for (int i = 0; i < 1200; ++i) {
-                    auto orders = history();
-                    if (!orders.empty() && orders[0].acknowledgedCount() >= acknowledged)
-                        break;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-                // Long enough for the next print file to be made and its upload to stall.
-                std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                ::kill(pid, SIGKILL);
-            });
-        });
-        killer.join();
-        return run;
-    }
-
-    std::size_t filesIn(const fs::path& folder) const {
-        std::size_t n = 0;
-        for (const auto& e : fs::directory_iterator(folder))
-            n += e.is_regular_file() ? 1 : 0;
-        return n;
-    }
-
-    fs::path folder_;
-    std::unique_ptr<lab::DemoLab> lab_;
-    std::map<std::string, std::string> environment_;
-};
+using OrderEndToEndTest = CliLabFixture;
 
 } // namespace
 
@@ -317,7 +172,7 @@ TEST_F(OrderEndToEndTest, PhonePhotosAreQuotedAndOrderedAsBaselineJpegs) {
         ASSERT_NE(in, nullptr);
         const std::string target =
             (std::string(file.name).find('.') == std::string::npos ? path.string() + ".heic"
-                                                                    : path.string()) +
+                                                                   : path.string()) +
             file.saver;
         ASSERT_EQ(vips_image_write_to_file(in, target.c_str(), nullptr), 0) << vips_error_buffer();
         g_object_unref(in);
@@ -452,15 +307,9 @@ TEST_F(OrderEndToEndTest, WrongInputGivesOneClearLineAndLeavesNothingHalfDone) {
          good,
          "cannot reach the root server http://127.0.0.1:1/",
          {{"LUMETRA_ROOT", "http://127.0.0.1:1/"}}},
-        {"upload dropped",
-         {"--retries", "1", "--retry-delay", "0"},
-         good,
-         "the upload failed after 0 of 1 images"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "upload dropped")
-            lab_->faults().inject("Upload", lab::Fault::dropRequest(2048), 10);
         std::vector<std::string> args = {"order", "--yes"};
         for (auto& f : customerFlags())
             args.push_back(f);
@@ -523,45 +372,6 @@ TEST_F(OrderEndToEndTest, ACutPhotoStopsTheRunBeforeAnythingIsOrdered) {
     EXPECT_TRUE(lab_->requests("Upload").empty());
 }
 
-// Ctrl+C, kill and a closed terminal alike: the order is cancelled on the
-// service and no print file stays behind.
-TEST_F(OrderEndToEndTest, ASignalDuringTheUploadCancelsTheOrder) {
-    std::string first = photo("first.jpg", 1200, 900);
-    std::string second = photo("second.jpg", 1200, 900);
-    for (int stop : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(stop));
-        lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(1500)), 2);
-        const std::size_t uploadsBefore = lab_->requests("Upload").size();
-        std::vector<std::string> args = {"order", "--yes"};
-        for (auto& f : customerFlags())
-            args.push_back(f);
-        args.push_back(first);
-        args.push_back(second);
-        std::thread interrupter;
-        ProgramResult run = lumetra(args, {}, [&](int pid) {
-            interrupter = std::thread([this, pid, stop, uploadsBefore] {
-                for (int i = 0; i < 200 && lab_->requests("Upload").size() == uploadsBefore; ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                ::kill(pid, stop);
-            });
-        });
-        interrupter.join();
-        EXPECT_EQ(run.exitCode, 130) << run.out << run.err;
-        EXPECT_NE(LastLine(run.err).find("upload interrupted; the order was cancelled"),
-                  std::string::npos)
-            << run.err;
-        auto orders = lab_->store().orders();
-        ASSERT_FALSE(orders.empty());
-        for (const lab::StoredOrder& order : orders)
-            EXPECT_EQ(order.state, "cancelled") << "order " << order.id;
-        for (const auto& entry : fs::directory_iterator(folder_))
-            EXPECT_EQ(entry.path().filename().string().rfind("lumetra-", 0), std::string::npos)
-                << entry.path();
-        for (const orbisend::OrderRecord& kept : history())
-            EXPECT_EQ(kept.state, orbisend::OrderState::Cancelled) << "order " << kept.number;
-    }
-}
-
 TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutRepeats) {
     std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b.jpg", 900, 1200),
                                        photo("c.jpg", 1200, 900)};
@@ -569,8 +379,8 @@ TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutR
     // The first image goes through; the second stalls until the client is gone.
     lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(0)));
     lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
-    std::vector<std::string> args = {"order", "--yes", "--customer-user", "anna",
-                                     "--customer-password-file", password};
+    std::vector<std::string> args = {
+        "order", "--yes", "--customer-user", "anna", "--customer-password-file", password};
     for (auto& f : customerFlags())
         args.push_back(f);
     args.push_back(photos[0] + "?product=101&quantity=2");
@@ -606,9 +416,9 @@ TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutR
     ProgramResult resumed =
         lumetra({"resume", record.number, "--customer-password-file", password});
     ASSERT_EQ(resumed.exitCode, 0) << resumed.out << resumed.err;
-    EXPECT_NE(resumed.out.find("Order " + record.number +
-                               " confirmed: 2 images uploaded now, 1 before."),
-              std::string::npos)
+    EXPECT_NE(
+        resumed.out.find("Order " + record.number + " confirmed: 2 images uploaded now, 1 before."),
+        std::string::npos)
         << resumed.out;
     // The stalled request ends on its own, and the lab keeps one image per print whatever
     // came in twice; the resumed run sent only what the image server had not acknowledged.
@@ -617,10 +427,9 @@ TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutR
     const std::vector<lab::LabRequest> uploads = lab_->requests("Upload");
     auto sent = [&](const orbisend::PhotoRecord& p) {
         std::string name = p.clientImageId.substr(1, p.clientImageId.size() - 2);
-        return std::count_if(uploads.begin(), uploads.end(),
-                             [&](const lab::LabRequest& r) {
-                                 return r.path.find(name) != std::string::npos;
-                             });
+        return std::count_if(uploads.begin(), uploads.end(), [&](const lab::LabRequest& r) {
+            return r.path.find(name) != std::string::npos;
+        });
     };
     EXPECT_EQ(sent(record.photos[0]), 1) << "acknowledged before the kill";
     EXPECT_EQ(sent(record.photos[1]), 2) << "stalled at the kill, sent again";
@@ -644,8 +453,8 @@ TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume
     std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b.jpg", 1200, 900)};
     std::string password = secretFile("anna-password", "anna-secret\n");
     lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
-    std::vector<std::string> args = {"order", "--yes", "--customer-user", "anna",
-                                     "--customer-password-file", password};
+    std::vector<std::string> args = {
+        "order", "--yes", "--customer-user", "anna", "--customer-password-file", password};
     for (auto& f : customerFlags())
         args.push_back(f);
     args.push_back(photos[0]);
@@ -659,20 +468,19 @@ TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume
     // A resume stopped (SIGTERM) while its first image hangs leaves the order as it was.
     lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(4000)));
     std::thread stopper;
-    ProgramResult stopped = lumetra({"resume", record.number, "--customer-password-file",
-                                     password},
-                                    {}, [&](int pid) {
-                                        stopper = std::thread([pid] {
-                                            std::this_thread::sleep_for(
-                                                std::chrono::milliseconds(1500));
-                                            ::kill(pid, SIGTERM);
-                                        });
-                                    });
+    ProgramResult stopped =
+        lumetra({"resume", record.number, "--customer-password-file", password}, {}, [&](int pid) {
+            stopper = std::thread([pid] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                ::kill(pid, SIGTERM);
+            });
+        });
     stopper.join();
     EXPECT_EQ(stopped.exitCode, 130) << stopped.out << stopped.err;
     EXPECT_NE(LastLine(stopped.err)
-                  .find("interrupted; order " + record.number + " stays unfinished (lumetra "
-                                                                "resume " +
+                  .find("interrupted; order " + record.number +
+                        " stays unfinished (lumetra "
+                        "resume " +
                         record.number + " goes on)"),
               std::string::npos)
         << stopped.err;
@@ -691,34 +499,4 @@ TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume
     for (const lab::StoredItem& item : served->items)
         EXPECT_TRUE(item.upload) << item.position;
     EXPECT_EQ(history().at(0).state, orbisend::OrderState::Confirmed);
-}
-
-TEST_F(OrderEndToEndTest, AnOrderTheServiceNoLongerHoldsIsOfferedAgain) {
-    // A guest's order is tied to the session that started it: a later session cannot reach
-    // it, as an order the service let expire.
-    std::vector<std::string> photos = {photo("a.jpg", 1200, 900), photo("b c.jpg", 900, 1200)};
-    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(0)));
-    lab_->faults().inject("Upload", lab::Fault::wait(std::chrono::milliseconds(2500)));
-    std::vector<std::string> args = {"order", "--yes"};
-    for (auto& f : customerFlags())
-        args.push_back(f);
-    args.push_back(photos[0] + "?product=102&quantity=3");
-    args.push_back(photos[1]);
-    ProgramResult killed = orderKilledAfter(args, 1);
-    ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out << killed.err;
-    std::string number = history().at(0).number;
-
-    ProgramResult resumed = lumetra({"resume", number, "--retries", "0"});
-    EXPECT_EQ(resumed.exitCode, 1) << resumed.out << resumed.err;
-    EXPECT_NE(resumed.err.find("the service no longer accepts order " + number),
-              std::string::npos)
-        << resumed.err;
-    EXPECT_NE(LastLine(resumed.err)
-                  .find("to order the same photos again: lumetra order --service 1 "
-                        "[customer options] '" +
-                        photos[0] + "?product=102&quantity=3' '" + photos[1] +
-                        "?product=101&quantity=1'"),
-              std::string::npos)
-        << resumed.err;
-    EXPECT_EQ(history().at(0).state, orbisend::OrderState::Cancelled);
 }

@@ -16,13 +16,14 @@ using lumetra::sqlite::SqliteTransaction;
 
 namespace {
 
-// Version 1: the first. Version 2: photos.working_copy. A later version that changes the
-// tables raises it; this program sets aside a file of a version it does not know rather than
-// guess at its meaning, and brings an older one up to date.
-constexpr std::int64_t kVersion = 2;
+// Version 1: the first. Version 2: photos.working_copy. Version 3: the state "unknown" and
+// orders.customer_secret. A later version that changes the tables raises it; this program
+// sets aside a file of a version it does not know rather than guess at its meaning, and
+// brings an older one up to date, keeping every stored value as it was.
+constexpr std::int64_t kVersion = 3;
 
-constexpr const char* kSchema = R"(
-CREATE TABLE IF NOT EXISTS orders (
+// The orders' columns, as the table is made afresh and when it moves to a new one.
+constexpr const char* kOrdersTable = R"((
     id INTEGER PRIMARY KEY,
     number TEXT NOT NULL,
     root TEXT NOT NULL,
@@ -31,10 +32,12 @@ CREATE TABLE IF NOT EXISTS orders (
     language TEXT NOT NULL,
     customer_user TEXT NOT NULL,
     placed_ms INTEGER NOT NULL,
-    state TEXT NOT NULL CHECK (state IN ('unfinished', 'confirmed', 'cancelled')),
+    state TEXT NOT NULL CHECK (state IN ('unfinished', 'confirmed', 'cancelled', 'unknown')),
     total INTEGER NOT NULL,
-    currency TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS orders_by_number ON orders (number);
+    currency TEXT NOT NULL,
+    customer_secret TEXT NOT NULL DEFAULT ''))";
+
+constexpr const char* kPhotosTable = R"(
 CREATE TABLE IF NOT EXISTS photos (
     order_id INTEGER NOT NULL REFERENCES orders (id) ON DELETE CASCADE,
     position INTEGER NOT NULL,
@@ -60,12 +63,31 @@ CREATE TABLE IF NOT EXISTS photos (
     PRIMARY KEY (order_id, position));
 )";
 
+std::string Schema() {
+    return std::string("CREATE TABLE IF NOT EXISTS orders ") + kOrdersTable +
+           ";\nCREATE INDEX IF NOT EXISTS orders_by_number ON orders (number);" + kPhotosTable;
+}
+
 constexpr const char* kFromVersion1 =
     "ALTER TABLE photos ADD COLUMN working_copy TEXT NOT NULL DEFAULT ''";
 
+// A table's CHECK cannot be altered: the orders move to a new table that allows the new state,
+// under their ids, which then takes the old one's name, so that the photos still name them
+// (with the foreign keys off, dropping the old table takes no photo with it).
+std::string FromVersion2() {
+    return std::string("CREATE TABLE orders_version3 ") + kOrdersTable + R"(;
+INSERT INTO orders_version3 (id, number, root, service_id, service_name, language,
+                             customer_user, placed_ms, state, total, currency)
+    SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms,
+           state, total, currency FROM orders;
+DROP TABLE orders;
+ALTER TABLE orders_version3 RENAME TO orders;
+)";
+}
+
 constexpr const char* kOrderColumns =
     "SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms, "
-    "state, total, currency FROM orders";
+    "state, total, currency, customer_secret FROM orders";
 
 std::string Stamp() {
     auto now = std::chrono::system_clock::now();
@@ -100,6 +122,7 @@ OrderRecord ReadOrder(const SqliteStatement& row) {
     o.state = OrderStateFromName(row.text(8)).value_or(OrderState::Unfinished);
     o.total = row.integer(9);
     o.currency = row.text(10);
+    o.customerSecret = row.text(11);
     return o;
 }
 
@@ -173,14 +196,20 @@ bool OrderHistory::open() {
             }
         }
         db_->exec("PRAGMA journal_mode = WAL");
-        db_->exec("PRAGMA foreign_keys = ON");
         db_->exec("PRAGMA synchronous = FULL");
-        SqliteTransaction t(*db_);
-        if (found == 1)
-            db_->exec(kFromVersion1);
-        db_->exec(kSchema);
-        db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
-        t.commit();
+        {
+            // Before the foreign keys are on: moving the orders table must not take the
+            // photos with it.
+            SqliteTransaction t(*db_);
+            if (found == 1)
+                db_->exec(kFromVersion1);
+            if (found == 1 || found == 2)
+                db_->exec(FromVersion2().c_str());
+            db_->exec(Schema().c_str());
+            db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
+            t.commit();
+        }
+        db_->exec("PRAGMA foreign_keys = ON");
         return true;
     } catch (const std::exception& e) {
         error_ = e.what();
@@ -244,10 +273,10 @@ std::int64_t OrderHistory::add(const OrderRecord& o) {
     std::int64_t id = 0;
     bool ok = write([&] {
         SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
-                              "language, customer_user, placed_ms, state, total, currency) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              "language, customer_user, placed_ms, state, total, currency, "
+                              "customer_secret) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bindAll(o.number, o.root, o.serviceId, o.serviceName, o.language, o.customerUser,
-                     o.placedMs, OrderStateName(o.state), o.total, o.currency)
+                     o.placedMs, OrderStateName(o.state), o.total, o.currency, o.customerSecret)
             .run();
         id = db_->lastInsertId();
         int position = 0;

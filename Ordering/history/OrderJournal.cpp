@@ -121,7 +121,8 @@ void OrderJournal::check(bool ok) {
 
 void OrderJournal::begin(ILumetraOrder* order, const std::string& root,
                          const std::string& customerUser,
-                         const std::map<std::string, std::string>& originals) {
+                         const std::map<std::string, std::string>& originals,
+                         const std::string& customerSecret) {
     std::lock_guard lock(mutex_);
     if (!history_.isOpen())
         return;
@@ -130,6 +131,7 @@ void OrderJournal::begin(ILumetraOrder* order, const std::string& root,
         check(false);
         return;
     }
+    record.customerSecret = customerSecret;
     for (PhotoRecord& photo : record.photos) {
         if (auto original = originals.find(photo.path); original != originals.end()) {
             photo.workingCopy = photo.path;

@@ -11,6 +11,8 @@ const char* OrderStateName(OrderState state) {
         return "confirmed";
     case OrderState::Cancelled:
         return "cancelled";
+    case OrderState::Unknown:
+        return "unknown";
     case OrderState::Unfinished:
         break;
     }
@@ -18,7 +20,8 @@ const char* OrderStateName(OrderState state) {
 }
 
 std::optional<OrderState> OrderStateFromName(const std::string& name) {
-    for (OrderState s : {OrderState::Unfinished, OrderState::Confirmed, OrderState::Cancelled})
+    for (OrderState s : {OrderState::Unfinished, OrderState::Confirmed, OrderState::Cancelled,
+                         OrderState::Unknown})
         if (name == OrderStateName(s))
             return s;
     return std::nullopt;

@@ -111,32 +111,63 @@ TEST_F(OrderHistoryTest, AnOrderReadsBackAsWrittenFromAnotherConnection) {
     EXPECT_EQ(IsoTime(o.placedMs), "2023-11-14T22:13:20Z");
 }
 
-// A history of the first version (before working copies were kept) is brought up to date
-// with its orders, not set aside.
+// A history of the first version (before working copies were kept) and of the second (before
+// the state "unknown" and the sealed password) is brought up to date with its orders, their
+// photos and states, not set aside.
 TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
-    {
-        OrderHistory first(file_);
-        ASSERT_NE(first.add(Order("1001", 1'700'000'000'000)), 0);
-    }
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "ALTER TABLE photos DROP COLUMN working_copy; PRAGMA user_version = 1",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    // The second version's orders table, as that version made it.
+    const char* secondOrders =
+        "CREATE TABLE older (id INTEGER PRIMARY KEY, number TEXT NOT NULL, root TEXT NOT NULL, "
+        "service_id INTEGER NOT NULL, service_name TEXT NOT NULL, language TEXT NOT NULL, "
+        "customer_user TEXT NOT NULL, placed_ms INTEGER NOT NULL, state TEXT NOT NULL CHECK "
+        "(state IN ('unfinished', 'confirmed', 'cancelled')), total INTEGER NOT NULL, "
+        "currency TEXT NOT NULL);";
+    for (int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        fs::remove_all(folder_);
+        std::int64_t kept = 0;
+        {
+            OrderHistory first(file_);
+            kept = first.add(Order("1001", 1'700'000'000'000));
+            ASSERT_NE(kept, 0);
+            ASSERT_TRUE(first.setState(kept, OrderState::Cancelled));
+        }
+        // Made aside and renamed, as the history itself moves a table: the photos keep naming
+        // "orders".
+        std::string downgrade = std::string(secondOrders) +
+                                "INSERT INTO older SELECT id, number, root, service_id, "
+                                "service_name, language, customer_user, placed_ms, state, total, "
+                                "currency FROM orders; DROP TABLE orders; ALTER TABLE older RENAME "
+                                "TO orders; PRAGMA user_version = 2;";
+        if (version == 1)
+            downgrade += "ALTER TABLE photos DROP COLUMN working_copy; PRAGMA user_version = 1;";
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, downgrade.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
 
-    OrderHistory history(file_);
-    ASSERT_TRUE(history.isOpen()) << history.notice();
-    EXPECT_TRUE(history.notice().empty());
-    EXPECT_TRUE(setAside().empty());
-    OrderRecord added = Order("1002", 1'700'000'100'000);
-    ASSERT_NE(history.add(added), 0) << history.error();
-    const std::vector<OrderRecord> list = history.orders();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].photos[1].workingCopy, added.photos[1].workingCopy);
-    EXPECT_EQ(list[1].number, "1001");
-    EXPECT_EQ(list[1].photos[1].workingCopy, "");
+        OrderHistory history(file_);
+        ASSERT_TRUE(history.isOpen()) << history.notice();
+        EXPECT_TRUE(history.notice().empty());
+        EXPECT_TRUE(setAside().empty());
+        OrderRecord added = Order("1002", 1'700'000'100'000);
+        added.customerSecret = "00ff";
+        const std::int64_t id = history.add(added);
+        ASSERT_NE(id, 0) << history.error();
+        ASSERT_TRUE(history.setState(id, OrderState::Unknown)) << history.error();
+        const std::vector<OrderRecord> list = history.orders();
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list[0].photos[1].workingCopy, added.photos[1].workingCopy);
+        EXPECT_EQ(list[0].state, OrderState::Unknown);
+        EXPECT_EQ(list[0].customerSecret, "00ff");
+        EXPECT_EQ(list[1].id, kept);
+        EXPECT_EQ(list[1].number, "1001");
+        EXPECT_EQ(list[1].state, OrderState::Cancelled);
+        EXPECT_EQ(list[1].customerSecret, "");
+        ASSERT_EQ(list[1].photos.size(), 2u) << "moving the orders kept their photos";
+        EXPECT_EQ(list[1].photos[1].workingCopy, version == 1 ? "" : "/work/{0B1E}.jpg");
+    }
 }
 
 // A card's photo is read again from the card, else from its working copy while that lasts.

@@ -1,5 +1,7 @@
 #include "orbisend/ordering/PrintFileFolder.h"
 
+#include "orbisend/ordering/StalePrintFolders.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -7,10 +9,11 @@
 namespace orbisend {
 
 PrintFileFolder::PrintFileFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/lumetra-XXXXXX";
-    if (::mkdtemp(pattern.data()))
+    std::string pattern = (PrintFolderRoot() / "lumetra-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) {
         path_ = pattern;
+        lock_ = PrintFolderLock(path_);
+    }
 }
 
 PrintFileFolder::~PrintFileFolder() {

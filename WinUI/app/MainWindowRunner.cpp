@@ -13,7 +13,7 @@
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
 #include "resources/ResourceIds.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/UpdateSettings.h"
 #include "view/CWinUIView.h"
 

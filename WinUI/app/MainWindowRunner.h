@@ -4,7 +4,7 @@
 // deleted.
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 #include "frame/CMainFrame.h"
 
 #include <QObject>
@@ -13,6 +13,8 @@
 #include <memory>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 class CHardUpgradeDialog;
 class CLumetraAppModule;

@@ -7,7 +7,7 @@
 // the sender's stream; the receiver answers "OK" once it has taken them.
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 class PathHandover : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "app/SessionSteps.h"
 
 #include "resources/ResourceIds.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 
 #include <lumetra/Module.h>
 #include <lumetra/net/LumetraNet.h>

@@ -3,7 +3,7 @@
 // on a normal exit: working folders removed, placements saved.
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 
 #include <QObject>
 #include <memory>
@@ -11,6 +11,8 @@
 class QSocketNotifier;
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 class ShutdownSignals : public QObject {
     Q_OBJECT

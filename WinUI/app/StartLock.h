@@ -4,12 +4,14 @@
 // holder ends, however it ends.
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 
 #include <filesystem>
 #include <lumetra/Status.h>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 using lumetra::HRESULT;
 

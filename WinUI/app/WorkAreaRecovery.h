@@ -3,13 +3,15 @@
 // with the state file in it and its lock free.
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 #include "workspace/WorkAreaStore.h"
 
 #include <filesystem>
 #include <vector>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 struct RecoveredWork {
     std::filesystem::path folder; // empty when there was nothing to take back

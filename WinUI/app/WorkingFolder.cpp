@@ -1,7 +1,7 @@
 #include "app/WorkingFolder.h"
 
-#include "common/PrivateFolder.h"
-#include "common/UniqueFd.h"
+#include "orbisend/ordering/PrivateFolder.h"
+#include "lumetra/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 namespace {
 

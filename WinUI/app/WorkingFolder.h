@@ -4,7 +4,7 @@
 // deleted with everything in it when the window closes.
 #pragma once
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 
 #include <filesystem>
 #include <string>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 class WorkingFolder {
 public:

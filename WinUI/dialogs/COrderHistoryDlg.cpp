@@ -22,6 +22,8 @@ int StateText(OrderState state) {
         return ids::kStrHistoryConfirmed;
     case OrderState::Cancelled:
         return ids::kStrHistoryCancelled;
+    case OrderState::Unknown:
+        return ids::kStrHistoryUnknown;
     case OrderState::Unfinished:
         break;
     }
@@ -66,8 +68,7 @@ COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<Ord
             QDateTime::fromMSecsSinceEpoch(o.placedMs).toLocalTime(), QLocale::ShortFormat);
         auto* row = new QTreeWidgetItem(
             list_, {number, state, placed, QString::fromStdString(o.serviceName),
-                    QString::number(o.prints()),
-                    FormatMoney(lumetra::Money{o.total}, o.currency)});
+                    QString::number(o.prints()), FormatMoney(lumetra::Money{o.total}, o.currency)});
         row->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
         // A screen reader reads the number first, then what the other columns say.

@@ -13,7 +13,7 @@
 #include "orbisend/ordering/CheckoutOrderItems.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "view/CWinUIView.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "orbisend/ordering/ResumedOrder.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "view/CWinUIView.h"
 #include "workspace/CWorkspace.h"
 #include "workspace/ItemInfo.h"

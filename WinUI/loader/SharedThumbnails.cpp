@@ -1,6 +1,6 @@
 #include "loader/SharedThumbnails.h"
 
-#include "common/PrivateFolder.h"
+#include "orbisend/ordering/PrivateFolder.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -207,6 +207,7 @@ inline constexpr int kStrHistoryOtherService = 5212; // %1 number, %2 service na
 inline constexpr int kStrHistoryNotSignedIn = 5213;  // %1 number, %2 customer account
 inline constexpr int kStrHistoryAgainMissing = 5214; // %1 the photos not found
 inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
+inline constexpr int kStrHistoryUnknown = 5216;
 
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;

@@ -3,6 +3,7 @@
 // session start, saved when the frame goes away.
 #pragma once
 
+#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/SettingsTable.h"
 
 #include <array>
@@ -10,9 +11,6 @@
 #include <string>
 
 namespace orbisend {
-
-inline constexpr std::size_t kProtectedPasswordSize = 640;
-using ProtectedPassword = std::array<std::uint8_t, kProtectedPasswordSize>;
 
 struct FrameSettings {
     static constexpr std::size_t kLanguageCodeSize = 16;

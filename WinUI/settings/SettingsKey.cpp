@@ -1,7 +1,7 @@
 #include "settings/SettingsKey.h"
 
-#include "common/PrivateFolder.h"
-#include "common/UniqueFd.h"
+#include "orbisend/ordering/PrivateFolder.h"
+#include "lumetra/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsLocation.h"
 
-#include "common/PrivateFolder.h"
+#include "orbisend/ordering/PrivateFolder.h"
 #include "settings/SettingsNames.h"
 
 #include <cstdlib>

@@ -23,7 +23,7 @@
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CWinUIView.h"

@@ -2,7 +2,7 @@
 // anywhere on disk.
 #include "TestFolders.h"
 #include "settings/FrameSettings.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/SettingsLocation.h"
 
 #include <QtTest>

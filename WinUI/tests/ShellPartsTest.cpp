@@ -8,7 +8,7 @@
 #include "app/WorkAreaRecovery.h"
 #include "app/WorkingFolder.h"
 #include "checkout/CLumetraHyperLink.h"
-#include "common/PrivateFolder.h"
+#include "orbisend/ordering/PrivateFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
 #include "dialogs/ErrorBoxText.h"

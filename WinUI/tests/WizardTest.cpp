@@ -29,7 +29,7 @@
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/CheckoutSettings.h"
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CThumbnailListView.h"

@@ -1,6 +1,6 @@
 #include "update/Download.h"
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 #include "update/CurlEasy.h"
 
 #include <cctype>
@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "IRemovableCheck.h"
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +18,8 @@
 class QSocketNotifier;
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 // One line of /proc/self/mountinfo that matters here.
 struct MountEntry {

@@ -1,6 +1,6 @@
 #include "WorkingCopy.h"
 
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
 
 #include <QCryptographicHash>
 #include <QString>
@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 namespace {
 

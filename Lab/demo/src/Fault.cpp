@@ -50,6 +50,20 @@ Fault Fault::dropResponse(std::uint64_t afterBytes) {
     return f;
 }
 
+Fault Fault::lostAnswer(int httpStatus) {
+    Fault f;
+    f.kind = Kind::LostAnswer;
+    f.value = httpStatus;
+    return f;
+}
+
+Fault Fault::transferStatus(int status) {
+    Fault f;
+    f.kind = Kind::TransferStatus;
+    f.value = status;
+    return f;
+}
+
 std::string Fault::describe() const {
     switch (kind) {
     case Kind::HttpStatus:
@@ -66,6 +80,10 @@ std::string Fault::describe() const {
         return "drop request after " + std::to_string(bytes) + " bytes";
     case Kind::DropResponse:
         return "drop response after " + std::to_string(bytes) + " bytes";
+    case Kind::LostAnswer:
+        return "lost answer, http " + std::to_string(value);
+    case Kind::TransferStatus:
+        return "transfer status " + std::to_string(value);
     }
     return {};
 }

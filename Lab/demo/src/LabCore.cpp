@@ -78,6 +78,11 @@ std::optional<Response> ReplacingAnswer(const Fault& fault, std::string_view roo
         answer.add("Status", std::int64_t{fault.value});
         return XmlAnswer(answer);
     }
+    case Fault::Kind::TransferStatus: {
+        XmlNode answer = Answers::Ok(root);
+        answer.add("Images").add("Image").add("TransferStatus", std::int64_t{fault.value});
+        return XmlAnswer(answer);
+    }
     default:
         return std::nullopt;
     }
@@ -343,6 +348,12 @@ Response LabCore::runScript(RequestContext& context, const RecordedRequest& requ
     }
     if (fault && fault->kind == Fault::Kind::DropResponse) {
         response.dropAfterBytes = fault->bytes;
+    }
+    if (fault && fault->kind == Fault::Kind::LostAnswer) {
+        return finish(Response::text(fault->value, ReasonFor(fault->value),
+                                     "fault injected by the lab after the request was carried "
+                                     "out\n"),
+                      std::nullopt);
     }
     return finish(std::move(response), Answers::StatusOf(answer));
 }

@@ -97,5 +97,31 @@ TEST_F(FaultTest, AReplacedAnswerCarriesNothingOut) {
     EXPECT_EQ(lab().store().customers().size(), 1u) << "a missing node still carries it out";
 }
 
+// A lost answer is the one fault that carries the request out and tells the client nothing:
+// the service holds what the client cannot know it holds.
+TEST_F(FaultTest, ALostAnswerCarriesTheRequestOut) {
+    std::string sid = login();
+    const std::string customer =
+        "sid=" + sid + "&gender=1&first=A&last=B&addr1=C&city=D&cntry=CH&email=a@b";
+    lab().faults().inject("NewCustomer", Fault::lostAnswer(503));
+    HttpResult lost = client().get(scriptUrl("NewCustomer", customer, true));
+    EXPECT_EQ(lost.status, 503);
+    EXPECT_EQ(lab().store().customers().size(), 1u);
+    ASSERT_EQ(lab().requests("NewCustomer").size(), 1u);
+    EXPECT_EQ(lab().requests("NewCustomer").at(0).fault, "lost answer, http 503");
+}
+
+TEST_F(FaultTest, AnImagesTransferStatusIsTheInjectedOne) {
+    std::string sid = login();
+    lab().faults().inject("Upload", Fault::transferStatus(3));
+    XmlAnswer answer = upload(sid, "{NO-SUCH-IMAGE}", JpegLikeBytes(1000));
+    EXPECT_EQ(answer.status(), 0);
+    EXPECT_EQ(answer.text("/Upload/Images/Image/TransferStatus"), "3");
+    EXPECT_EQ(upload(sid, "{NO-SUCH-IMAGE}", JpegLikeBytes(1000))
+                  .text("/Upload/Images/Image/TransferStatus"),
+              "2")
+        << "without the fault: no item has this image";
+}
+
 } // namespace
 } // namespace lumetra::lab::test

@@ -30,10 +30,13 @@ public:
     // connection's service. `root` names the root server the connection was opened with;
     // `customerUser` the customer account the user signs in to (empty for a guest, whose
     // account only the session that made it can use).
-    // `originals` names the user's file behind each working copy an item reads.
+    // `originals` names the user's file behind each working copy an item reads;
+    // `customerSecret` is the sealed password of an account the checkout created (see
+    // OrderRecord::customerSecret).
     void begin(lumetra::net::ILumetraOrder* order, const std::string& root,
                const std::string& customerUser,
-               const std::map<std::string, std::string>& originals = {});
+               const std::map<std::string, std::string>& originals = {},
+               const std::string& customerSecret = {});
     // Goes on writing about an order already in the history.
     void attach(std::int64_t id);
     std::int64_t id() const;

@@ -10,9 +10,13 @@
 namespace orbisend {
 
 // started: the service holds the order but not all of it arrived or it was not confirmed.
-enum class OrderState { Unfinished, Confirmed, Cancelled };
+// Unknown: nobody knows whether the service placed it (its confirmation's answer was lost, or
+// the service no longer holds it open); it may have been, so it is not to be ordered again
+// before it was checked.
+enum class OrderState { Unfinished, Confirmed, Cancelled, Unknown };
 
-const char* OrderStateName(OrderState state); // "unfinished", "confirmed", "cancelled"
+// "unfinished", "confirmed", "cancelled", "unknown": the names the history stores.
+const char* OrderStateName(OrderState state);
 std::optional<OrderState> OrderStateFromName(const std::string& name);
 
 struct RecordRect {
@@ -55,8 +59,11 @@ struct OrderRecord {
     std::string root;    // the root server the order went to
     std::int32_t serviceId = 0;
     std::string serviceName;
-    std::string language;      // the service language it was placed in
-    std::string customerUser;  // the customer account, empty for a guest
+    std::string language;     // the service language it was placed in
+    std::string customerUser; // the customer account, empty for a guest
+    // The password of an account the checkout created, sealed by the user's key (hexadecimal);
+    // empty when the user signs in with a password of their own.
+    std::string customerSecret;
     std::int64_t placedMs = 0; // milliseconds since 1970 UTC
     OrderState state = OrderState::Unfinished;
     std::int64_t total = 0; // ten-thousandths of the currency unit

@@ -9,15 +9,19 @@ namespace lumetra::lab {
 
 struct Fault {
     enum class Kind {
-        HttpStatus,    // answers `value` as the HTTP status; the request is not carried out
-        NotXml,        // answers 200 with a body that is not XML; not carried out
-        MissingNode,   // carries the request out and leaves the element `node` out of the answer
-        ServiceStatus, // answers only the root element with Status `value`; not carried out
-        Delay,         // carries the request out and waits `delay` before answering
-        DropRequest,   // closes the connection after `bytes` body bytes arrived (0: right after
-                       // the headers), without an answer; not carried out
-        DropResponse,  // carries the request out and closes the connection after `bytes` bytes
-                       // of the answer were sent
+        HttpStatus,     // answers `value` as the HTTP status; the request is not carried out
+        NotXml,         // answers 200 with a body that is not XML; not carried out
+        MissingNode,    // carries the request out and leaves the element `node` out of the answer
+        ServiceStatus,  // answers only the root element with Status `value`; not carried out
+        Delay,          // carries the request out and waits `delay` before answering
+        DropRequest,    // closes the connection after `bytes` body bytes arrived (0: right after
+                        // the headers), without an answer; not carried out
+        DropResponse,   // carries the request out and closes the connection after `bytes` bytes
+                        // of the answer were sent
+        LostAnswer,     // carries the request out and answers `value` as the HTTP status instead
+                        // of its answer, as a proxy that lost it would
+        TransferStatus, // "Upload" only: answers the image's TransferStatus `value`; not
+                        // carried out
     };
 
     Kind kind = Kind::HttpStatus;
@@ -34,8 +38,11 @@ struct Fault {
     static Fault wait(std::chrono::milliseconds delay);
     static Fault dropRequest(std::uint64_t afterBodyBytes);
     static Fault dropResponse(std::uint64_t afterBytes);
+    static Fault lostAnswer(int httpStatus);
+    static Fault transferStatus(int status);
 
-    // For the request record: "http 503", "missing /GetServer/HTTPPath", ...
+    // For the request record: "http 503", "missing /GetServer/HTTPPath", "lost answer, http
+    // 503", ...
     std::string describe() const;
 };
 

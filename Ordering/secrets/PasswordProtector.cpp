@@ -1,7 +1,7 @@
-#include "settings/PasswordProtector.h"
+#include "orbisend/ordering/PasswordProtector.h"
 
-#include "common/PrivateFolder.h"
-#include "common/UniqueFd.h"
+#include "lumetra/UniqueFd.h"
+#include "orbisend/ordering/PrivateFolder.h"
 
 #include <array>
 #include <cerrno>
@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace orbisend {
+
+using lumetra::UniqueFd;
 
 namespace {
 

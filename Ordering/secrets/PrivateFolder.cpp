@@ -1,4 +1,4 @@
-#include "common/PrivateFolder.h"
+#include "orbisend/ordering/PrivateFolder.h"
 
 #include <cerrno>
 #include <sys/stat.h>

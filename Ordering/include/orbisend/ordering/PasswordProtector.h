@@ -8,8 +8,8 @@
 // 16-byte tag), zeros to the end.
 #pragma once
 
-#include "settings/FrameSettings.h"
-
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <lumetra/Status.h>
 #include <string>
@@ -18,6 +18,10 @@
 namespace orbisend {
 
 using lumetra::HRESULT;
+
+// The settings' field for a protected password.
+inline constexpr std::size_t kProtectedPasswordSize = 640;
+using ProtectedPassword = std::array<std::uint8_t, kProtectedPasswordSize>;
 
 // The sealed data did not fit the field.
 inline constexpr HRESULT kErrorMoreData = static_cast<HRESULT>(0x800700EAu);
