@@ -59,7 +59,7 @@ public:
     CThumbnailLoader(const CThumbnailLoader&) = delete;
     CThumbnailLoader& operator=(const CThumbnailLoader&) = delete;
 
-    // Half the available physical memory, at least kMinimumBudget.
+    // A quarter of the available physical memory, from kMinimumBudget to 1 GiB.
     static std::uint64_t DefaultBudget();
 
     // Starts the loaders, and the trimmer unless `budget` is 0.

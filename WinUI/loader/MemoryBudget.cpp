@@ -1,5 +1,6 @@
 #include "loader/MemoryBudget.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -30,8 +31,7 @@ std::uint64_t FreePages() {
 } // namespace
 
 std::uint64_t MemoryBudgetFor(std::uint64_t availableBytes) {
-    const std::uint64_t half = availableBytes / 2;
-    return half < kMinimumMemoryBudget ? kMinimumMemoryBudget : half;
+    return std::clamp(availableBytes / 4, kMinimumMemoryBudget, kMaximumMemoryBudget);
 }
 
 std::optional<std::uint64_t> ParseMemAvailable(std::string_view meminfo) {

@@ -1,6 +1,6 @@
-// How much memory thumbnails may hold: half of the physical memory that is
+// How much memory thumbnails may hold: a quarter of the physical memory that is
 // available now, so that a machine under pressure still shows some, but never
-// less than a floor that keeps a screenful of thumbnails resident.
+// less than a floor that keeps a screenful of thumbnails resident, nor more than a ceiling.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,11 @@
 namespace orbisend {
 
 inline constexpr std::uint64_t kMinimumMemoryBudget = 10 * 1024 * 1024;
+// Thumbnails are a cache: past this, scrolling on only costs a decode again,
+// while the memory would be the rest of the desktop's.
+inline constexpr std::uint64_t kMaximumMemoryBudget = 1024 * 1024 * 1024;
 
-// Half of `availableBytes`, at least kMinimumMemoryBudget.
+// A quarter of `availableBytes`, from kMinimumMemoryBudget to kMaximumMemoryBudget.
 std::uint64_t MemoryBudgetFor(std::uint64_t availableBytes);
 
 // The "MemAvailable:" figure of a /proc/meminfo text, in bytes; none when the

@@ -7,17 +7,19 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-TEST(MemoryBudgetTest, HalfTheAvailableMemoryButAtLeastTenMebibytes) {
+TEST(MemoryBudgetTest, AQuarterOfTheAvailableMemoryFromTenMebibytesToOneGibibyte) {
     struct Case {
         std::uint64_t available;
         std::uint64_t budget;
     } cases[] = {
         {0, 10 * kMiB},
         {8 * kMiB, 10 * kMiB},
-        {20 * kMiB, 10 * kMiB},
-        {20 * kMiB + 2, 10 * kMiB + 1},
-        {8192 * kMiB, 4096 * kMiB},
-        {UINT64_MAX, UINT64_MAX / 2},
+        {40 * kMiB, 10 * kMiB},
+        {40 * kMiB + 4, 10 * kMiB + 1},
+        {2048 * kMiB, 512 * kMiB},
+        {4096 * kMiB, 1024 * kMiB},
+        {24 * 1024 * kMiB, 1024 * kMiB},
+        {UINT64_MAX, 1024 * kMiB},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.available);
