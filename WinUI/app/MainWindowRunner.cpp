@@ -12,8 +12,9 @@
 #include "dialogs/ScreenGrab.h"
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
-#include "resources/ResourceIds.h"
 #include "orbisend/ordering/PasswordProtector.h"
+#include "orbisend/ordering/StalePrintFolders.h"
+#include "resources/ResourceIds.h"
 #include "settings/UpdateSettings.h"
 #include "view/CWinUIView.h"
 
@@ -130,6 +131,9 @@ bool MainWindowRunner::Start() {
         const auto base = WorkingFolder::LocalDataFolder();
         recovered = WorkAreaRecovery::Recover(base, &workingFolderLock_);
         WorkingFolder::RemoveAbandoned(base);
+        // Print files of an upload that a kill interrupted are copies of
+        // the user's photos; a running client holds its own folder's lock.
+        RemoveStalePrintFolders(PrintFolderRoot());
         workingFolder_ = !recovered.folder.empty()
                              ? recovered.folder
                              : WorkingFolder::CreateLocked(base, app_.oemWord, app_.languageCode,

@@ -9,6 +9,7 @@
 #include "app/ReadyReport.h"
 #include "app/StartLock.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "lumetra/UniqueFd.h"
 #include "resources/LocaleLanguage.h"
 #include "resources/ProgramStrings.h"
 #include "resources/ResourceIds.h"
@@ -20,8 +21,10 @@
 #include <QtTest>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
 #include <lumetra/lab/DemoLab.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -270,12 +273,28 @@ private slots:
         env.insert("ORBISEND_SCREENSHOT", prefix);
         // No service answers here: the session start fails quickly.
         env.insert("LUMETRA_ROOT", "http://127.0.0.1:9/");
+        // A killed upload's print files, and a running one's.
+        const auto temporary = folders_->Root() / "tmp";
+        std::filesystem::create_directories(temporary);
+        env.insert("TMPDIR", QString::fromStdString(temporary.string()));
+        const auto killed = temporary / "lumetra-killed";
+        std::filesystem::create_directories(killed);
+        std::ofstream(killed / ".owner").put('\n');
+        std::ofstream(killed / "{0A1B2C3D-0000-0000-0000-000000000001}.Tmp.Jpg").put('x');
+        const std::string running = (temporary / "lumetra-running").string();
+        std::filesystem::create_directories(running);
+        lumetra::UniqueFd owner(
+            ::open((running + "/.owner").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        QVERIFY(owner.Valid());
+        QCOMPARE(::flock(owner.Get(), LOCK_EX | LOCK_NB), 0);
         program.setProcessEnvironment(env);
         program.start(kProgram, {"-L", "DEU"});
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(QFile::exists(prefix + "-splash.png"));
         QVERIFY(QFile::exists(prefix + "-main.png"));
+        QVERIFY(!std::filesystem::exists(killed));
+        QVERIFY(std::filesystem::exists(running));
 
         // The window's working folder is gone, its placement kept.
         auto languageFolder = folders_->Data() / "Lumetra/Client/1.0/.Default/DEU";
