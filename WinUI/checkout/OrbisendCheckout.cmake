@@ -14,6 +14,7 @@ add_library(OrbisendCheckout STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CWizSummaryPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CWizUploadPage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CheckoutOrderItems.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrderEndForUploadRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServiceCall.cpp
 )
 set_target_properties(OrbisendCheckout PROPERTIES AUTOMOC ON)

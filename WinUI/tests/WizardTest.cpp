@@ -44,6 +44,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -142,6 +143,14 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
         files.push_back(entry.path().string());
     return files;
+}
+
+// The print files being made or sent: the files, not their folder.
+std::size_t PrintFilesUnder(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const std::string& path : FilesUnder(folder))
+        count += std::filesystem::is_regular_file(path) ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -510,6 +519,16 @@ class WizardTest : public QObject {
         QVERIFY(seen);
     }
 
+    // The boxes are answered here, and recorded; a test that wants the real ones unsets it.
+    void TakeOverBoxes() {
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
+            boxes_ << r;
+            if (r.buttons == MessageBoxRequest::Buttons::OKCancel)
+                return okCancelAnswer_;
+            return r.buttons == MessageBoxRequest::Buttons::YesNo ? int(kBoxYes) : int(kBoxOK);
+        });
+    }
+
     std::optional<lumetra::lab::StoredOrder> LastOrder() const {
         auto orders = lab_->store().orders();
         if (orders.empty())
@@ -519,12 +538,6 @@ class WizardTest : public QObject {
 
 private slots:
     void initTestCase() {
-        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
-            boxes_ << r;
-            if (r.buttons == MessageBoxRequest::Buttons::OKCancel)
-                return okCancelAnswer_;
-            return r.buttons == MessageBoxRequest::Buttons::YesNo ? int(kBoxYes) : int(kBoxOK);
-        });
         CLumetraHyperLink::SetOpener([this](const QUrl& url) {
             opened_ << url.toString();
             return true;
@@ -567,6 +580,7 @@ private slots:
         qunsetenv("LUMETRA_ROOT");
         qunsetenv("LUMETRA_CA_FILE");
         lab_ = test::StartTestLab(folders_->Root());
+        TakeOverBoxes();
         boxes_.clear();
         opened_.clear();
         pageFaults_.clear();
@@ -798,6 +812,99 @@ private slots:
         QVERIFY(order);
         QCOMPARE(order->state, std::string("cancelled"));
         QVERIFY(FilesUnder(tmp_).empty());
+    }
+
+    // "Stop the upload?" holds the upload while it is open: the picture under way arrives, no
+    // further print file is made and nothing more is sent until the answer. A No goes on; a
+    // Yes cancels, unless the last picture arrived meanwhile: then the order is placed, and
+    // the page says why.
+    void stopQuestionHoldsTheUpload_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("quickUploads"); // before the one that hangs in the lab
+        QTest::addColumn<QString>("labState");
+        QTest::addColumn<int>("heading");
+        QTest::newRow("No, the upload goes on")
+            << int(kBoxNo) << 0 << QStringLiteral("confirmed") << ids::kStrFinishConfirmed;
+        QTest::newRow("Yes, the order is cancelled")
+            << int(kBoxYes) << 0 << QStringLiteral("cancelled") << ids::kStrOrderCancelled;
+        QTest::newRow("Yes, but the last picture arrived meanwhile")
+            << int(kBoxYes) << 2 << QStringLiteral("confirmed") << ids::kStrFinishConfirmed;
+    }
+
+    void stopQuestionHoldsTheUpload() {
+        QFETCH(int, answer);
+        QFETCH(int, quickUploads);
+        QFETCH(QString, labState);
+        QFETCH(int, heading);
+        for (int i = 0; i < quickUploads; ++i)
+            lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(2)));
+        auto acknowledged = [this] {
+            return History().empty() ? 0 : int(History()[0].acknowledgedCount());
+        };
+        // The real box: the wizard goes on while it is open.
+        MessageBoxPresenter::Set({});
+        std::size_t sentWhileAsked = 0;
+        bool madeWhileAsked = false;
+        QString result;
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QVERIFY(QTest::qWaitFor([&] { return acknowledged() == quickUploads; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return PrintFilesUnder(tmp_) != 0; }, 15000));
+            auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+            QVERIFY(page && !page->Ended());
+            Click(wizard, QWizard::CancelButton);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box && box->isVisible());
+            QCOMPARE(box->text(), App().Module().Text(ids::kStrAbortQuestion));
+            // The picture under way arrives while the question is read.
+            QVERIFY(QTest::qWaitFor([&] { return acknowledged() == quickUploads + 1; }, 10000));
+            QTest::qWait(1500);
+            sentWhileAsked = lab_->requests("Upload").size();
+            madeWhileAsked = PrintFilesUnder(tmp_) != 0;
+            QVERIFY(!page->Ended());
+            QTest::mouseClick(box->button(answer == kBoxYes ? QMessageBox::Yes : QMessageBox::No),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 60000);
+            result = page->findChild<QLabel*>(QStringLiteral("result"))->text();
+            QTRY_VERIFY(wizard->isEnabled());
+            if (wizard->currentId() == CCheckoutWizard::kUploadPage &&
+                wizard->OrderState() != CheckoutOrderState::Confirmed)
+                Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage);
+            auto* title = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
+            QCOMPARE(title->text(), App().Module().Text(heading));
+            Click(wizard, QWizard::FinishButton);
+        });
+        QCOMPARE(sentWhileAsked, std::size_t(quickUploads + 1));
+        QVERIFY(!madeWhileAsked);
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(QString::fromStdString(order->state), labState);
+        const bool placed = labState == QStringLiteral("confirmed");
+        QCOMPARE(lab_->requests("Upload").size(), std::size_t(placed ? 3 : 1));
+        QCOMPARE(lab_->requests("CancelOrder").size(), std::size_t(placed ? 0 : 1));
+        QCOMPARE(History()[0].state, placed ? OrderState::Confirmed : OrderState::Cancelled);
+        if (answer == kBoxYes && placed)
+            QCOMPARE(result, App().Module().Text(ids::kStrStopCameTooLate));
+    }
+
+    // Escape pressed once the order is placed shows the result instead of closing it away.
+    void escapeAfterThePlacedOrderShowsTheResult() {
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QTRY_COMPARE_WITH_TIMEOUT(wizard->OrderState(), CheckoutOrderState::Confirmed, 60000);
+            QTRY_VERIFY(wizard->isEnabled());
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            QTest::keyClick(wizard, Qt::Key_Escape);
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kFinishPage));
+            QVERIFY(wizard->isVisible());
+            Click(wizard, QWizard::FinishButton);
+        });
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(LastOrder()->state, std::string("confirmed"));
     }
 
     // Alt+N on the payment page is Next, pressed where a person's keys go.
