@@ -952,8 +952,17 @@ private slots:
         script_ = [&](CCheckoutWizard* wizard) {
             QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
             WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            // The total the order was placed with, not the nothing of an order not priced again.
+            auto* outcome = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("outcome"));
+            QVERIFY(outcome && outcome->isVisible());
+            QCOMPARE(outcome->text(), App()
+                                          .Module()
+                                          .Text(ids::kStrFinishTotal)
+                                          .arg(FormatMoney(Money{record.total}, record.currency)));
             Click(wizard, QWizard::FinishButton);
         };
+        QVERIFY(record.total > 0);
+        QCOMPARE(record.total, LastOrder()->total * 100); // the lab counts hundredths
         FromHistory(record.number, "resume");
         script_ = nullptr;
         QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
