@@ -1245,6 +1245,28 @@ private slots:
         QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("portrait.jpg"));
     }
 
+    // A picture handed over while the checkout runs (as by a second launch) was not ordered:
+    // Finish with "Remove the pictures" leaves it in the work area.
+    void finishRemovesOnlyTheOrderedPictures() {
+        const std::string late = (folders_->Root() / "late.jpg").string();
+        WritePhoto(late, 1800, 1200);
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            frame_->Items().AddPaths({late});
+            QTRY_COMPARE(Workspace().Count(), std::size_t(4));
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            auto* clear =
+                wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("clearWorkspace"));
+            QVERIFY(clear && clear->isChecked());
+            Click(wizard, QWizard::FinishButton);
+        });
+        QCOMPARE(LastOrder()->items.size(), std::size_t(3));
+        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        QCOMPARE(Workspace().Count(), std::size_t(1));
+        QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("late.jpg"));
+    }
+
     // The crop window moved with the crop bar is what the lab prints, after a
     // quantity typed into the work pane and in the details mode.
     void movedCropSurvivesEditsAndDetailsMode() {
