@@ -171,7 +171,7 @@ class WizardTest : public QObject {
     QStringList opened_;
     // How the boxes of OK and Cancel are answered.
     int okCancelAnswer_ = kBoxOK;
-    // The question windows shown (their text), each answered with OK.
+    // The question windows shown (their text), each answered with OK (or Yes).
     QStringList questions_;
     // Session starts the window asks for, as its runner would run them.
     std::unique_ptr<SessionStart> restart_;
@@ -551,6 +551,8 @@ private slots:
                         question->findChild<QLabel*>(QString::number(ids::kCtlQuestionText));
                     questions_ << (text ? text->text() : QString());
                     auto* ok = question->findChild<QPushButton*>(QStringLiteral("1"));
+                    if (!ok) // Yes, where a question has no OK
+                        ok = question->findChild<QPushButton*>(QStringLiteral("6"));
                     if (ok)
                         QTest::mouseClick(ok, Qt::LeftButton);
                 }
@@ -980,7 +982,8 @@ private slots:
 
         frame_->Items().RemoveAllWithoutQuestion();
         FromHistory(record.number, "orderAgain");
-        QCOMPARE(Workspace().Count(), std::size_t(3));
+        QTRY_COMPARE(Workspace().Count(), std::size_t(3));
+        QTRY_VERIFY(!Workspace().Adding());
         const LONG products[] = {101, 101, 301};
         for (int row = 0; row < 3; ++row) {
             ItemInfo* item = Workspace().Model()->At(row);
@@ -990,6 +993,53 @@ private slots:
             QCOMPARE(item->quantity, 2u);
             QCOMPARE(item->useVariableWidth, row == 2);
         }
+    }
+
+    // Order again with a photo of the order in the work area already, and Yes to the question
+    // whether to add it again: the photo goes on a new item of its own with the product,
+    // quantity, options and crop it was ordered with, and the item there stays as it was. The
+    // command waits for nothing: the items follow as they are read.
+    void orderAgainBesideAPhotoOfTheOrderAddsANewItem() {
+        IntRect moved;
+        QVERIFY(AddEditedPictureWithMovedCrop(&moved));
+        OrderAndCheckTheMovedCrop();
+        QCOMPARE(Workspace().Count(), std::size_t(0));
+        const OrderRecord record = History().at(0);
+        QCOMPARE(record.photos.at(0).clip,
+                 (RecordRect{moved.left, moved.top, moved.right, moved.bottom}));
+
+        // The same photo back, on another product with a centred crop, and another after it.
+        const std::string halves = (folders_->Root() / "halves.jpg").string();
+        const std::string landscape = (folders_->Root() / "landscape.jpg").string();
+        frame_->Items().AddPaths({halves, landscape});
+        QTRY_COMPARE(Workspace().Count(), std::size_t(2));
+        QTRY_VERIFY(!Workspace().Adding());
+        ItemInfo* there = Workspace().Model()->At(0);
+        Workspace().SetProduct(there, 301);
+        ItemInfo* other = Workspace().Model()->At(1);
+        const SavedItem thereBefore = Workspace().Snapshot()[0];
+        const SavedItem otherBefore = Workspace().Snapshot()[1];
+        const IntRect thereClip = there->geometry.clipRect;
+        questions_.clear();
+
+        FromHistory(record.number, "orderAgain");
+        QCOMPARE(Workspace().Count(), std::size_t(2));
+        QTRY_COMPARE(Workspace().Count(), std::size_t(3));
+        QTRY_VERIFY(!Workspace().Adding());
+        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrDuplicateQuestion)});
+        QCOMPARE(Workspace().Model()->At(0), there);
+        QCOMPARE(Workspace().Model()->At(1), other);
+        QCOMPARE(Workspace().Snapshot()[0], thereBefore);
+        QCOMPARE(Workspace().Snapshot()[1], otherBefore);
+        QCOMPARE(there->geometry.clipRect, thereClip);
+        ItemInfo* again = Workspace().Model()->At(2);
+        QCOMPARE(again->file.displayName, std::string("halves.jpg"));
+        QCOMPARE(again->productId, 101);
+        QCOMPARE(again->quantity, 3u);
+        QVERIFY(!again->colorCorrection);
+        QCOMPARE(again->geometry.clipRect, moved);
+        frame_->View()->ThumbnailView()->viewport()->grab();
+        QCOMPARE(again->geometry.clipRect, moved);
     }
 
     void freeOrderSkipsPaymentBothWays() {
