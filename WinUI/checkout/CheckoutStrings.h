@@ -100,5 +100,6 @@ inline constexpr int kStrAddressRequiredNote = 3193;
 inline constexpr int kStrAddressMissing = 3194;
 inline constexpr int kStrAddressBadEmail = 3195;
 inline constexpr int kStrConfirmSummary = 3196;
+inline constexpr int kStrConfirmDiscount = 3197;
 
 } // namespace orbisend::ids

@@ -109,20 +109,61 @@ void CMainFrame::OnCheckout() {
     if (!leftOut.empty() && !AcceptLeftOut(items, leftOut))
         return;
 
+    CarryPromoCode();
     CheckoutContext context = MakeCheckoutContext();
     for (const CheckoutItem& item : items)
         if (!item.originalPathName.empty())
             context.originals[item.pathName] = item.originalPathName;
     CCheckoutWizard wizard(std::move(context), this);
     wizard.exec();
+    KeepPromoCode(wizard);
 
     if (wizard.OrderState() != CheckoutOrderState::NotStarted)
         renewSession_ = true;
     if (wizard.ClearWorkspaceRequested())
         ClearOrderedItems(items, leftOut);
-    if (wizard.ReviewPicturesRequested())
+    if (wizard.ReviewPicturesRequested()) {
         view_->SelectLowResolution();
+        TellWhatBecameOfTheOrder(wizard);
+    }
     UpdateCommandStates();
+}
+
+namespace {
+
+lumetra::ComPtr<lumetra::net::ILumetraCustomer> CustomerOf(lumetra::net::ILumetraOrder* order) {
+    lumetra::ComPtr<lumetra::net::ILumetraCustomer> customer;
+    if (!order || lumetra::Failed(order->get_Customer(customer.GetAddressOf())))
+        customer = nullptr;
+    return customer;
+}
+
+} // namespace
+
+void CMainFrame::KeepPromoCode(const CCheckoutWizard& wizard) {
+    promoCode_.clear();
+    auto customer = CustomerOf(wizard.Context().order.Get());
+    if (customer && wizard.OrderState() != CheckoutOrderState::Confirmed)
+        customer->get_PromoCode(&promoCode_);
+}
+
+void CMainFrame::CarryPromoCode() {
+    auto customer = CustomerOf(session_.order.Get());
+    std::string code;
+    if (customer && !promoCode_.empty() && lumetra::Succeeded(customer->get_PromoCode(&code)) &&
+        code.empty())
+        customer->put_PromoCode(promoCode_);
+}
+
+void CMainFrame::TellWhatBecameOfTheOrder(const CCheckoutWizard& wizard) {
+    if (wizard.OrderState() != CheckoutOrderState::Cancelled)
+        return;
+    std::string number;
+    if (wizard.Context().order)
+        wizard.Context().order->get_ID(&number);
+    ShowInformation(
+        module_.Text(wizard.CancelFailed() ? ids::kStrReviewNotCancelled : ids::kStrReviewCancelled)
+            .arg(QString::fromStdString(number)));
 }
 
 CheckoutContext CMainFrame::MakeCheckoutContext() {

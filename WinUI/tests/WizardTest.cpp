@@ -341,6 +341,17 @@ class WizardTest : public QObject {
         return item;
     }
 
+    // A 360 x 240 picture on 10 x 15 after the three: too small for its print.
+    void AddTinyPicture() {
+        const std::string tiny = (folders_->Root() / "tiny.jpg").string();
+        WritePhoto(tiny, 360, 240);
+        frame_->Items().AddPaths({tiny});
+        QTRY_COMPARE(Workspace().Count(), std::size_t(4));
+        ItemInfo* item = Workspace().Model()->At(3);
+        Workspace().SetProduct(item, 101);
+        Workspace().ItemEdited(item);
+    }
+
     // Orders the work area by invoice and checks that the lab's print of its
     // one picture starts right of the dark strip (the centred crop would
     // start inside it), in a quantity of 3.
@@ -474,12 +485,17 @@ class WizardTest : public QObject {
         return clock.elapsed();
     }
 
-    // Starts the order on the lab and cancels it on the confirmation page.
-    void CancelAtConfirmation(CCheckoutWizard* wizard) {
+    // Starts the order on the lab, paid by invoice, and goes on to the confirmation page.
+    void ToConfirmation(CCheckoutWizard* wizard) {
         ToPayment(wizard);
         Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+    }
+
+    // The same, then Cancel there.
+    void CancelAtConfirmation(CCheckoutWizard* wizard) {
+        ToConfirmation(wizard);
         Click(wizard, QWizard::CancelButton);
     }
 
@@ -1196,14 +1212,8 @@ private slots:
     // A 360 x 240 picture on 10 x 15 is marked in the work area and listed
     // on the ready page, whose way back cancels the order and selects it.
     void lowResolutionPictureIsShownBeforeTheOrder() {
-        const std::string tiny = (folders_->Root() / "tiny.jpg").string();
-        WritePhoto(tiny, 360, 240);
-        frame_->Items().AddPaths({tiny});
+        AddTinyPicture();
         CWorkspace& workspace = Workspace();
-        QTRY_COMPARE(workspace.Count(), std::size_t(4));
-        ItemInfo* item = workspace.Model()->At(3);
-        workspace.SetProduct(item, 101);
-        workspace.ItemEdited(item);
         CItemListModel* model = workspace.Model();
         const QModelIndex cell = model->index(3, 0);
         QVERIFY(cell.data(CItemListModel::LowResolutionRole).toBool());
@@ -1220,10 +1230,7 @@ private slots:
                  App().Module().Text(ids::kStrColumnName + int(ItemColumn::Quality)));
 
         Checkout([&](CCheckoutWizard* wizard) {
-            ToPayment(wizard);
-            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            ToConfirmation(wizard);
             auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
             QVERIFY(ready);
             QCOMPARE(ready->LowResolutionNames(), QStringList{QStringLiteral("tiny.jpg")});
@@ -1238,6 +1245,69 @@ private slots:
         QCOMPARE(workspace.Count(), std::size_t(4));
         QCOMPARE(workspace.SelectedCount(), std::size_t(1));
         QVERIFY(workspace.Selection()->isRowSelected(3, QModelIndex()));
+    }
+
+    // "Back to the pictures" on the ready page, which shows what the promotion code takes off.
+    // The button cancels the checkout, and with it the started order; the window then says
+    // whether the service confirmed that, the history calls the order cancelled only then,
+    // and the next checkout (in a new session) has the promotion code again.
+    void backToThePicturesKeepsThePromotionCode_data() {
+        QTest::addColumn<bool>("cancelRefused");
+        QTest::newRow("the service cancels the order") << false;
+        QTest::newRow("the service does not confirm the cancel") << true;
+    }
+
+    void backToThePicturesKeepsThePromotionCode() {
+        QFETCH(bool, cancelRefused);
+        RunSessionRestarts();
+        AddTinyPicture();
+        if (cancelRefused)
+            lab_->faults().inject("CancelOrder", Fault::httpStatus(500));
+        QString discount;
+        Money off{};
+        std::string number;
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToConfirmation(wizard);
+            auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
+            QVERIFY(ready);
+            wizard->Context().order->get_PromoDiscountAmount(&off);
+            wizard->Context().order->get_ID(&number);
+            discount = ready->DiscountText();
+            QVERIFY(ready->findChild<QLabel*>(QStringLiteral("summaryDiscount"))->isVisible());
+            QTest::mouseClick(ready->ReviewButton(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(off.int64 > 0);
+        QVERIFY2(discount.contains(FormatMoney(Money{-off.int64}, "CHF")), qPrintable(discount));
+        QVERIFY(lab_->requests("Upload").empty());
+        QCOMPARE(lab_->requests("CancelOrder").size(), std::size_t(1));
+        QCOMPARE(LastOrder()->state, std::string(cancelRefused ? "open" : "cancelled"));
+        QCOMPARE(History().at(0).state,
+                 cancelRefused ? OrderState::Unfinished : OrderState::Cancelled);
+        QVERIFY(!boxes_.isEmpty());
+        QCOMPARE(boxes_.back().text,
+                 App()
+                     .Module()
+                     .Text(cancelRefused ? ids::kStrReviewNotCancelled : ids::kStrReviewCancelled)
+                     .arg(QString::fromStdString(number)));
+        QCOMPARE(Workspace().Count(), std::size_t(4));
+
+        QString promo;
+        script_ = [&](CCheckoutWizard* wizard) {
+            // The account made by the first checkout fills the address in.
+            ToAddress(wizard);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+            promo =
+                wizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("promoCode"))->text();
+            Click(wizard, QWizard::CancelButton);
+        };
+        ClickCommand(frame_, cmd::kCheckout);
+        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, 2, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        script_ = nullptr;
+        QCOMPARE(restartsEnded_, 1);
+        QCOMPARE(promo, QStringLiteral("WELCOME10"));
     }
 
     void droppedUploadConnectionsStillConfirm() {
