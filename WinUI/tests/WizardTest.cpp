@@ -380,6 +380,17 @@ class WizardTest : public QObject {
         script_ = nullptr;
     }
 
+    // The Checkout command after a checkout that reached the service: the window starts a
+    // new session first (see RunSessionRestarts), then the wizard, which `script` drives.
+    void CheckoutInANewSession(std::function<void(CCheckoutWizard*)> script) {
+        const int shown = wizardsShown_;
+        script_ = std::move(script);
+        ClickCommand(frame_, cmd::kCheckout);
+        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, shown + 1, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        script_ = nullptr;
+    }
+
     void WaitForPage(CCheckoutWizard* wizard, int id, int timeoutMs = 15000) {
         QTRY_COMPARE_WITH_TIMEOUT(wizard->currentId(), id, timeoutMs);
         QTRY_VERIFY(wizard->isEnabled());
@@ -1293,7 +1304,7 @@ private slots:
         QCOMPARE(Workspace().Count(), std::size_t(4));
 
         QString promo;
-        script_ = [&](CCheckoutWizard* wizard) {
+        CheckoutInANewSession([&](CCheckoutWizard* wizard) {
             // The account made by the first checkout fills the address in.
             ToAddress(wizard);
             Click(wizard, QWizard::NextButton);
@@ -1301,11 +1312,7 @@ private slots:
             promo =
                 wizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("promoCode"))->text();
             Click(wizard, QWizard::CancelButton);
-        };
-        ClickCommand(frame_, cmd::kCheckout);
-        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, 2, 20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        script_ = nullptr;
+        });
         QCOMPARE(restartsEnded_, 1);
         QCOMPARE(promo, QStringLiteral("WELCOME10"));
     }
@@ -1563,14 +1570,10 @@ private slots:
         QCOMPARE(lab_->store().openSessions(), std::size_t(1));
         ILumetraOrder* first = frame_->Order();
 
-        script_ = [](CCheckoutWizard* wizard) {
+        CheckoutInANewSession([](CCheckoutWizard* wizard) {
             QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kIntroPage));
             Click(wizard, QWizard::CancelButton);
-        };
-        ClickCommand(frame_, cmd::kCheckout);
-        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, 2, 20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        script_ = nullptr;
+        });
         QCOMPARE(restartsEnded_, 1);
         QVERIFY(frame_->Order() && frame_->Order() != first);
         QCOMPARE(lab_->requests("SessionLogout").size(), std::size_t(1));
