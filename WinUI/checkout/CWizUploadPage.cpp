@@ -310,6 +310,9 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     if (beep_->isChecked())
         QApplication::beep();
     emit completeChanged();
+    // Who asked to stop reads why it did not, and goes on with Next.
+    if (abortRequested_)
+        return;
     QTimer::singleShot(kNextDelayMs, Wizard(), [wizard = Wizard()] {
         if (wizard->currentId() == CCheckoutWizard::kUploadPage)
             wizard->next();

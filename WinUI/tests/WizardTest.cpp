@@ -898,9 +898,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 60000);
             result = page->findChild<QLabel*>(QStringLiteral("result"))->text();
             QTRY_VERIFY(wizard->isEnabled());
-            if (wizard->currentId() == CCheckoutWizard::kUploadPage &&
-                wizard->OrderState() != CheckoutOrderState::Confirmed)
+            // Whoever asked to stop reads the outcome there before going on.
+            if (answer == kBoxYes)
                 Click(wizard, QWizard::NextButton);
+            else
+                QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kFinishPage));
             WaitForPage(wizard, CCheckoutWizard::kFinishPage);
             auto* title = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
             QCOMPARE(title->text(), App().Module().Text(heading));
