@@ -18,6 +18,25 @@ CUploadCallbacks::~CUploadCallbacks() = default;
 
 void CUploadCallbacks::RequestAbort() {
     std::atomic_ref<LONG>(abort_).store(1);
+    Resume();
+}
+
+void CUploadCallbacks::Pause() {
+    std::lock_guard lock(pauseMutex_);
+    paused_ = true;
+}
+
+void CUploadCallbacks::Resume() {
+    {
+        std::lock_guard lock(pauseMutex_);
+        paused_ = false;
+    }
+    pauseEnded_.notify_all();
+}
+
+void CUploadCallbacks::WaitWhilePaused() {
+    std::unique_lock lock(pauseMutex_);
+    pauseEnded_.wait(lock, [this] { return !paused_; });
 }
 
 bool CUploadCallbacks::AbortRequested() const {
@@ -41,13 +60,18 @@ HRESULT CUploadCallbacks::OnEndUpload(ULONG uploaded, HRESULT status, LONG_PTR) 
 }
 
 HRESULT CUploadCallbacks::OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LONG_PTR) {
+    // An abort that ends the pause is seen by the preparation.
+    WaitWhilePaused();
     return preparation_.PrepareItem(item);
 }
 
 HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr,
                                            LONG_PTR) {
-    if (journal_ && Succeeded(hr))
-        journal_->acknowledge(item);
+    if (Succeeded(hr)) {
+        ++acknowledged_;
+        if (journal_)
+            journal_->acknowledge(item);
+    }
     return preparation_.FinishItem(item);
 }
 

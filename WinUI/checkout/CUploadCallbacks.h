@@ -2,16 +2,20 @@
 // it on its own threads: print files are made and removed right there, off
 // the GUI thread, and progress reaches the page through queued signals of a
 // relay that lives on the GUI thread. An abort request stops a print file
-// being made at once and is read by the next progress report.
+// being made at once and is read by the next progress report. A pause holds
+// the next item back before its print file is made: the item under way
+// still finishes, and nothing further goes out until the pause ends.
 #pragma once
 
 #include "orbisend/ordering/PrintFilePreparation.h"
 
 #include <QObject>
 #include <atomic>
+#include <condition_variable>
 #include <lumetra/Object.h>
 #include <lumetra/net/LumetraOrder.h>
 #include <memory>
+#include <mutex>
 
 namespace orbisend {
 
@@ -34,8 +38,12 @@ public:
     ~CUploadCallbacks() override;
 
     CUploadRelay* Relay() const { return relay_.get(); }
-    // Also stops a print file being made.
+    // Also stops a print file being made, and ends a pause.
     void RequestAbort();
+    void Pause();
+    void Resume();
+    // Images the image server took in this run.
+    unsigned Acknowledged() const { return acknowledged_.load(); }
 
     lumetra::HRESULT OnBeginUpload(lumetra::ULONG images, std::uint64_t totalBytes,
                                    lumetra::net::LONG_PTR) override;
@@ -51,11 +59,17 @@ public:
 
 private:
     bool AbortRequested() const;
+    // Returns once no pause holds the run, or an abort ends it.
+    void WaitWhilePaused();
 
     // Read by the image object while it works; written once, atomically.
     lumetra::LONG abort_ = 0;
     PrintFilePreparation preparation_;
     OrderJournal* journal_;
+    std::atomic<unsigned> acknowledged_{0};
+    std::mutex pauseMutex_;
+    std::condition_variable pauseEnded_;
+    bool paused_ = false;
     std::unique_ptr<CUploadRelay> relay_;
 };
 

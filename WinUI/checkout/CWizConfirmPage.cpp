@@ -38,8 +38,9 @@ CWizConfirmPage::CWizConfirmPage(CCheckoutWizard* wizard)
     : CWizPage(wizard, ids::kStrConfirmTitle), text_(new QLabel(this)),
       address_(SummaryValue("summaryAddress", this)),
       delivery_(SummaryValue("summaryDelivery", this)),
-      payment_(SummaryValue("summaryPayment", this)), total_(SummaryValue("summaryTotal", this)),
-      lowBox_(new QWidget(this)), lowList_(new QListWidget(lowBox_)),
+      payment_(SummaryValue("summaryPayment", this)),
+      discount_(SummaryValue("summaryDiscount", this)), total_(SummaryValue("summaryTotal", this)),
+      summary_(new QFormLayout), lowBox_(new QWidget(this)), lowList_(new QListWidget(lowBox_)),
       review_(new QPushButton(Text(ids::kStrConfirmReviewPictures), lowBox_)) {
     // Nothing before the upload can be gone back to once it starts.
     setCommitPage(true);
@@ -52,21 +53,21 @@ CWizConfirmPage::CWizConfirmPage(CCheckoutWizard* wizard)
     row->addWidget(text_, 1);
     Body()->addLayout(row);
 
-    auto* summary = new QFormLayout;
-    summary->setObjectName(QStringLiteral("summary"));
+    summary_->setObjectName(QStringLiteral("summary"));
     const std::pair<int, QLabel*> rows[] = {{ids::kStrConfirmAddress, address_},
                                             {ids::kStrConfirmDelivery, delivery_},
                                             {ids::kStrConfirmPayment, payment_},
+                                            {ids::kStrConfirmDiscount, discount_},
                                             {ids::kStrConfirmTotal, total_}};
     for (const auto& [labelId, value] : rows) {
         auto* label = new QLabel(Text(labelId), this);
         label->setBuddy(value);
-        summary->addRow(label, value);
+        summary_->addRow(label, value);
     }
     QFont bold = total_->font();
     bold.setBold(true);
     total_->setFont(bold);
-    Body()->addLayout(summary);
+    Body()->addLayout(summary_);
 
     // The pictures that will print blurred, and the way back to them.
     auto* low = new QVBoxLayout(lowBox_);
@@ -167,12 +168,32 @@ void CWizConfirmPage::ShowSummary() {
         paying = QString::fromStdString(name);
     }
     payment_->setText(paying);
+    ShowDiscount(currency);
 
     Money total{};
     order->get_TotalPrice(&total);
     total_->setText(FormatMoney(total, currency));
-    for (QLabel* value : {address_, delivery_, payment_, total_})
+    for (QLabel* value : {address_, delivery_, payment_, discount_, total_})
         value->setAccessibleName(value->text());
+}
+
+// What the promotion code takes off is seen before the order is placed, and so is its
+// absence.
+void CWizConfirmPage::ShowDiscount(const std::string& currency) {
+    ILumetraOrder* order = Order();
+    Money discount{};
+    std::string promotion;
+    if (Failed(order->get_PromoDiscountAmount(&discount)) || discount.int64 == 0) {
+        discount_->clear();
+        summary_->setRowVisible(discount_, false);
+        return;
+    }
+    order->get_PromoDescription(&promotion);
+    discount.int64 = -discount.int64;
+    discount_->setText(Text(ids::kStrDeliveryWithPrice)
+                           .replace(QStringLiteral("%1"), QString::fromStdString(promotion))
+                           .replace(QStringLiteral("%2"), FormatMoney(discount, currency)));
+    summary_->setRowVisible(discount_, true);
 }
 
 void CWizConfirmPage::ShowLowResolution() {
@@ -208,6 +229,10 @@ QString CWizConfirmPage::PaymentText() const {
     return payment_->text();
 }
 
+QString CWizConfirmPage::DiscountText() const {
+    return discount_->text();
+}
+
 QString CWizConfirmPage::TotalText() const {
     return total_->text();
 }
@@ -224,7 +249,10 @@ bool CWizConfirmPage::CanCancel() {
     // checkout starts a new session.
     Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
     lumetra::net::ILumetraOrder* order = Order();
-    if (order && Succeeded(Call([order] { return order->Cancel(); })))
+    const bool cancelled = order && Succeeded(Call([order] { return order->Cancel(); }));
+    // Said to the user by whoever closes the checkout this way.
+    Wizard()->SetCancelFailed(!cancelled);
+    if (cancelled)
         Wizard()->RecordCancelled();
     return true;
 }

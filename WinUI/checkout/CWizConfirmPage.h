@@ -7,6 +7,8 @@
 
 #include "checkout/CWizPage.h"
 
+#include <string>
+
 class QFormLayout;
 class QLabel;
 class QListWidget;
@@ -27,6 +29,8 @@ public:
     QString AddressText() const;
     QString DeliveryText() const;
     QString PaymentText() const;
+    // The promotion and what it takes off; empty without one.
+    QString DiscountText() const;
     QString TotalText() const;
     // The names of the pictures listed as too small for their prints.
     QStringList LowResolutionNames() const;
@@ -34,13 +38,16 @@ public:
 
 private:
     void ShowSummary();
+    void ShowDiscount(const std::string& currency);
     void ShowLowResolution();
 
     QLabel* text_;
     QLabel* address_;
     QLabel* delivery_;
     QLabel* payment_;
+    QLabel* discount_;
     QLabel* total_;
+    QFormLayout* summary_;
     QWidget* lowBox_;
     QListWidget* lowList_;
     QPushButton* review_;

@@ -2,6 +2,7 @@
 
 #include "checkout/CheckoutStrings.h"
 #include "orbisend/ordering/FormatMoney.h"
+#include "orbisend/ordering/OrderJournal.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -75,14 +76,31 @@ void CWizFinishPage::Initialize() {
     icon_->setVisible(!confirmed);
 }
 
+// The service does not price a resumed order again: its total is the one the history kept
+// when it was placed.
+bool CWizFinishPage::ResumedTotal(lumetra::Money* total, std::string* currency) const {
+    const std::int64_t id = Wizard()->Context().resumedHistoryId;
+    OrderJournal* journal = Wizard()->Journal();
+    if (id == 0 || !journal)
+        return false;
+    const std::optional<OrderRecord> record = journal->history().order(id);
+    if (!record)
+        return false;
+    total->int64 = record->total;
+    *currency = record->currency;
+    return true;
+}
+
 void CWizFinishPage::ShowOutcome() {
     lumetra::net::ILumetraOrder* order = Order();
     if (!order)
         return;
     std::string currency, delivery;
     lumetra::Money total{};
-    order->get_Currency(&currency);
-    order->get_TotalPrice(&total);
+    if (!ResumedTotal(&total, &currency)) {
+        order->get_Currency(&currency);
+        order->get_TotalPrice(&total);
+    }
     order->get_DeliveryMethodName(&delivery);
     QString text =
         Text(ids::kStrFinishTotal).replace(QStringLiteral("%1"), FormatMoney(total, currency));

@@ -4,6 +4,9 @@
 
 #include "checkout/CWizPage.h"
 
+#include <lumetra/Money.h>
+#include <string>
+
 class QCheckBox;
 class QLabel;
 
@@ -21,6 +24,7 @@ protected:
 
 private:
     void ShowOutcome();
+    bool ResumedTotal(lumetra::Money* total, std::string* currency) const;
 
     QLabel* heading_;
     QLabel* numberText_;

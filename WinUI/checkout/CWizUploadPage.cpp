@@ -2,6 +2,7 @@
 
 #include "checkout/CUploadCallbacks.h"
 #include "checkout/CheckoutStrings.h"
+#include "checkout/OrderEndForUploadRun.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "orbisend/ordering/PrintFileFolder.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -71,8 +73,12 @@ CWizUploadPage::CWizUploadPage(CCheckoutWizard* wizard)
 CWizUploadPage::~CWizUploadPage() {
     // Only a window torn down under a running upload gets here with one: the
     // run stops at once and the order object waits for it when it goes.
-    if (running_ && !ended_ && order_)
+    if (running_ && !ended_ && order_) {
+        // A paused run must not hold the order's release back.
+        if (callbacks_)
+            callbacks_->RequestAbort();
         order_->CancelUpload();
+    }
     SetAnimation(false);
 }
 
@@ -170,12 +176,28 @@ void CWizUploadPage::LockCancel() {
 }
 
 bool CWizUploadPage::CanCancel() {
-    if (ended_)
+    if (ended_) {
+        // A placed order is shown as placed rather than closed away.
+        if (Wizard()->OrderState() == CheckoutOrderState::Confirmed) {
+            Wizard()->next();
+            return false;
+        }
         return true;
-    if (ending_ || abortRequested_) {
+    }
+    if (ending_ || abortRequested_ || asking_) {
         QApplication::beep();
         return false;
     }
+    AskToStop();
+    return false;
+}
+
+void CWizUploadPage::AskToStop() {
+    asking_ = true;
+    // Nothing more goes out while the user makes up their mind: a stop must
+    // not find the order placed underneath it.
+    if (callbacks_)
+        callbacks_->Pause();
     MessageBoxRequest question;
     question.text = Text(ids::kStrAbortQuestion);
     question.caption = Text(ids::kStrCheckoutCaption);
@@ -183,28 +205,54 @@ bool CWizUploadPage::CanCancel() {
     question.buttons = MessageBoxRequest::Buttons::YesNo;
     question.topmost = true;
     question.owner = window();
-    if (MessageBoxPresenter::Show(question) != kBoxYes || ended_)
-        return false;
-    Abort();
-    return false;
+    question_ =
+        MessageBoxPresenter::Ask(question, this, [this](int answer) { OnStopAnswered(answer); });
+}
+
+void CWizUploadPage::OnStopAnswered(int answer) {
+    if (!asking_)
+        return;
+    asking_ = false;
+    if (answer == kBoxYes)
+        Abort();
+    else if (callbacks_)
+        callbacks_->Resume();
+    EndPendingRun();
+}
+
+void CWizUploadPage::EndPendingRun() {
+    if (asking_ || !pendingEnd_)
+        return;
+    const auto [uploaded, status] = *pendingEnd_;
+    pendingEnd_.reset();
+    OnEnd(uploaded, status);
 }
 
 void CWizUploadPage::Abort() {
     if (ended_ || abortRequested_)
         return;
+    // The end of the program answers a question still open.
+    if (std::exchange(asking_, false))
+        delete question_.data();
     abortRequested_ = true;
     LockCancel();
+    // Before the transfer is cancelled: the abort also ends a pause.
     if (callbacks_)
         callbacks_->RequestAbort();
     // The transfer under way, or the pause before a retry, ends now rather
     // than at the next progress report.
     if (running_ && Order())
         Order()->CancelUpload();
+    EndPendingRun();
 }
 
 void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     if (ended_)
         return;
+    if (asking_) {
+        pendingEnd_.emplace(uploaded, status);
+        return;
+    }
     ending_ = ended_ = true;
     running_ = false;
     LockCancel();
@@ -215,12 +263,14 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     // The engine is done with every print file.
     folder_.reset();
     ILumetraOrder* order = Order();
+    const UploadRunEnd end = OrderEndForUploadRun(
+        {images_, callbacks_ ? callbacks_->Acknowledged() : 0, abortRequested_, Failed(status)});
 
-    if (Failed(status) || abortRequested_) {
+    if (end != UploadRunEnd::Confirm) {
         icon_->show();
         const HRESULT cancelled = order ? Call([order] { return order->Cancel(); }) : E_POINTER;
         Wizard()->SetCancelFailed(Failed(cancelled));
-        if (abortRequested_) {
+        if (end == UploadRunEnd::CancelStopped) {
             Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
             status_->setText(Text(ids::kStrAborted));
             result_->setText(
@@ -240,6 +290,9 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     }
 
     status_->setText(Text(ids::kStrUploadDone));
+    // The user asked to stop, and learns why the order went through all the same.
+    if (abortRequested_)
+        result_->setText(Text(ids::kStrStopCameTooLate));
     progress_->setValue(100);
     const HRESULT hr = order ? Call([order] { return order->Confirm(); }) : E_POINTER;
     SetAnimation(false);
@@ -257,6 +310,9 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     if (beep_->isChecked())
         QApplication::beep();
     emit completeChanged();
+    // Who asked to stop reads why it did not, and goes on with Next.
+    if (abortRequested_)
+        return;
     QTimer::singleShot(kNextDelayMs, Wizard(), [wizard = Wizard()] {
         if (wizard->currentId() == CCheckoutWizard::kUploadPage)
             wizard->next();

@@ -1,8 +1,10 @@
 // The upload page: when first shown it starts the upload of the order's
 // print files, shows overall progress with the rate and time left, lets the
 // user abort (which ends the transfer at once and cancels the order), and at
-// the end confirms the order or reports the failure. The wizard cannot close
-// while the upload runs; the print files' folder goes when it ends.
+// the end confirms the order or reports the failure. While the user is asked
+// whether to stop, nothing more goes out and the run's end waits for the
+// answer. The wizard cannot close while the upload runs; the print files'
+// folder goes when it ends.
 #pragma once
 
 #include "checkout/CWizPage.h"
@@ -12,9 +14,12 @@
 #include <QTimer>
 #include <lumetra/ComPtr.h>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QCheckBox;
 class QLabel;
+class QMessageBox;
 class QProgressBar;
 
 namespace orbisend {
@@ -44,6 +49,9 @@ private:
     void OnBegin(unsigned images, quint64 totalBytes);
     void OnProgress(unsigned uploaded, quint64 sent, quint64 total);
     void OnEnd(unsigned uploaded, int status);
+    void AskToStop();
+    void OnStopAnswered(int answer);
+    void EndPendingRun();
     void RefreshStatus();
     void SetAnimation(bool on);
     void LockCancel();
@@ -67,6 +75,10 @@ private:
     quint64 sent_ = 0;
     quint64 total_ = 0;
     bool abortRequested_ = false;
+    // The stop question is open; a run that ends meanwhile waits in pendingEnd_.
+    bool asking_ = false;
+    QPointer<QMessageBox> question_;
+    std::optional<std::pair<unsigned, int>> pendingEnd_;
     bool running_ = false;
     bool ending_ = false;
     bool ended_ = false;

@@ -27,6 +27,7 @@ inline constexpr int kStrAbortedResult = 839;
 inline constexpr int kStrFailedResult = 840;
 inline constexpr int kStrAbortedNotCancelled = 841;
 inline constexpr int kStrFailedNotCancelled = 842;
+inline constexpr int kStrStopCameTooLate = 843;
 inline constexpr int kStrGenderMale = 1050;
 inline constexpr int kStrGenderFemale = 1051;
 inline constexpr int kStrCheckoutCaption = 1100;
@@ -99,5 +100,6 @@ inline constexpr int kStrAddressRequiredNote = 3193;
 inline constexpr int kStrAddressMissing = 3194;
 inline constexpr int kStrAddressBadEmail = 3195;
 inline constexpr int kStrConfirmSummary = 3196;
+inline constexpr int kStrConfirmDiscount = 3197;
 
 } // namespace orbisend::ids

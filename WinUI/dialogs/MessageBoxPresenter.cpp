@@ -29,6 +29,19 @@ QMessageBox::Icon ToQt(MessageBoxRequest::Icon icon) {
     return QMessageBox::NoIcon;
 }
 
+int FromQt(int button) {
+    switch (button) {
+    case QMessageBox::Cancel:
+        return kBoxCancel;
+    case QMessageBox::Yes:
+        return kBoxYes;
+    case QMessageBox::No:
+        return kBoxNo;
+    default:
+        return kBoxOK;
+    }
+}
+
 } // namespace
 
 void MessageBoxPresenter::Set(Presenter presenter) {
@@ -69,16 +82,25 @@ int MessageBoxPresenter::ShowModal(const MessageBoxRequest& request) {
     int chosen = box->exec();
     QApplication::restoreOverrideCursor();
     delete box.data();
-    switch (chosen) {
-    case QMessageBox::Cancel:
-        return kBoxCancel;
-    case QMessageBox::Yes:
-        return kBoxYes;
-    case QMessageBox::No:
-        return kBoxNo;
-    default:
-        return kBoxOK;
+    return FromQt(chosen);
+}
+
+QMessageBox* MessageBoxPresenter::Ask(const MessageBoxRequest& request, QObject* context,
+                                      std::function<void(int)> answered) {
+    if (Current()) {
+        answered(Current()(request));
+        return nullptr;
     }
+    QMessageBox* box = CreateBox(request).release();
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(request.owner ? Qt::WindowModal : Qt::ApplicationModal);
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    // The cursor comes back however the box goes, answered or taken away with its owner.
+    QObject::connect(box, &QObject::destroyed, [] { QApplication::restoreOverrideCursor(); });
+    QObject::connect(box, &QMessageBox::finished, context,
+                     [answered = std::move(answered)](int chosen) { answered(FromQt(chosen)); });
+    box->open();
+    return box;
 }
 
 } // namespace orbisend

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QMessageBox;
+class QObject;
 class QWidget;
 
 namespace orbisend {
@@ -33,6 +34,12 @@ public:
 
     // Shows the box modally with the normal cursor and returns the button.
     static int Show(const MessageBoxRequest& request);
+    // Shows the box modal to its owner and returns at once: `answered` gets
+    // the button, unless `context` went first. No event loop of its own
+    // runs meanwhile. The real box is returned, to be closed early; none
+    // when a presenter answered (it has answered by then).
+    static QMessageBox* Ask(const MessageBoxRequest& request, QObject* context,
+                            std::function<void(int)> answered);
     // Replaces the presenter (an empty one restores the real boxes).
     static void Set(Presenter presenter);
     // The real box, for presenters that wrap it.

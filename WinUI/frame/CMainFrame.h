@@ -33,6 +33,7 @@ class QToolBar;
 
 namespace orbisend {
 
+class CCheckoutWizard;
 class CFileExplorerForm;
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
@@ -168,6 +169,12 @@ private:
     void ClearOrderedItems(const std::vector<CheckoutItem>& items,
                            const std::vector<std::size_t>& leftOut);
     CheckoutContext MakeCheckoutContext();
+    // A checkout that placed no order hands its promotion code on to the next one, which
+    // may run in a new session whose customer has none.
+    void KeepPromoCode(const CCheckoutWizard& wizard);
+    void CarryPromoCode();
+    // "Back to the pictures" cancelled the started order, or could not: the user hears which.
+    void TellWhatBecameOfTheOrder(const CCheckoutWizard& wizard);
     // The order history (CMainFrameHistory.cpp): its window, resuming an unfinished order
     // through the upload page, and the photos of an order back into the work area.
     void OnOrderHistory();
@@ -190,6 +197,7 @@ private:
     SettingsLocation location_;
     AppSettings* appSettings_;
     std::string languageCode_;
+    std::string promoCode_; // for the next checkout
     FrameSettings settings_;
     std::filesystem::path workingFolder_;
     std::shared_ptr<SystemRemovableCheck> removable_;

@@ -3,7 +3,7 @@
 // checkout that follows one which reached the service runs in a new session,
 // so that a new order object is used. Pictures that cannot be ordered are
 // named to the user before anything is sent, and they are never cleared
-// away with the ordered ones.
+// away with the ordered ones, nor are pictures added while the checkout ran.
 #include "checkout/CCheckoutWizard.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/CQuestionDialogOKCancel.h"
@@ -18,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <set>
+#include <utility>
 
 namespace orbisend {
 
@@ -54,23 +56,37 @@ bool CMainFrame::AcceptLeftOut(const std::vector<CheckoutItem>& items,
 
 void CMainFrame::ClearOrderedItems(const std::vector<CheckoutItem>& items,
                                    const std::vector<std::size_t>& leftOut) {
-    if (leftOut.empty()) {
-        // Every picture was ordered: the Remove all command, question included.
-        Execute(cmd::kRemoveAll);
-        return;
-    }
-    CQuestionDialogOKCancel question(ids::kStrRemoveOrderedCaption, ids::kStrRemoveOrderedQuestion,
-                                     location_.ConfirmationFolder(), module_, this);
-    if (question.Run() != kBoxOK)
-        return;
-    std::vector<const ItemInfo*> ordered;
+    // An item is known by its record and its image together: the checkout's items hold their
+    // images, so a record freed during the checkout and another made at its address never
+    // pass for an ordered one.
+    std::set<std::pair<const ItemInfo*, const void*>> ordered;
     for (std::size_t i = 0, next = 0; i < items.size(); ++i) {
         if (next < leftOut.size() && leftOut[next] == i)
             ++next;
         else
-            ordered.push_back(items[i].source);
+            ordered.emplace(items[i].source, items[i].image.Get());
     }
-    items_->RemoveWithoutQuestion(ordered);
+    // Pictures added while the checkout ran (handed over by a second launch) were not ordered.
+    std::vector<const ItemInfo*> remove;
+    bool othersStay = false;
+    for (const CheckoutItem& now : items_->CheckoutItems()) {
+        if (ordered.contains({now.source, now.image.Get()}))
+            remove.push_back(now.source);
+        else
+            othersStay = true;
+    }
+    if (!othersStay) {
+        // Every picture was ordered: the Remove all command, question included.
+        Execute(cmd::kRemoveAll);
+        return;
+    }
+    if (remove.empty())
+        return;
+    CQuestionDialogOKCancel question(ids::kStrRemoveOrderedCaption, ids::kStrRemoveOrderedQuestion,
+                                     location_.ConfirmationFolder(), module_, this);
+    if (question.Run() != kBoxOK)
+        return;
+    items_->RemoveWithoutQuestion(remove);
     ScheduleRecalculation();
 }
 
@@ -93,20 +109,61 @@ void CMainFrame::OnCheckout() {
     if (!leftOut.empty() && !AcceptLeftOut(items, leftOut))
         return;
 
+    CarryPromoCode();
     CheckoutContext context = MakeCheckoutContext();
     for (const CheckoutItem& item : items)
         if (!item.originalPathName.empty())
             context.originals[item.pathName] = item.originalPathName;
     CCheckoutWizard wizard(std::move(context), this);
     wizard.exec();
+    KeepPromoCode(wizard);
 
     if (wizard.OrderState() != CheckoutOrderState::NotStarted)
         renewSession_ = true;
     if (wizard.ClearWorkspaceRequested())
         ClearOrderedItems(items, leftOut);
-    if (wizard.ReviewPicturesRequested())
+    if (wizard.ReviewPicturesRequested()) {
         view_->SelectLowResolution();
+        TellWhatBecameOfTheOrder(wizard);
+    }
     UpdateCommandStates();
+}
+
+namespace {
+
+lumetra::ComPtr<lumetra::net::ILumetraCustomer> CustomerOf(lumetra::net::ILumetraOrder* order) {
+    lumetra::ComPtr<lumetra::net::ILumetraCustomer> customer;
+    if (!order || lumetra::Failed(order->get_Customer(customer.GetAddressOf())))
+        customer = nullptr;
+    return customer;
+}
+
+} // namespace
+
+void CMainFrame::KeepPromoCode(const CCheckoutWizard& wizard) {
+    promoCode_.clear();
+    auto customer = CustomerOf(wizard.Context().order.Get());
+    if (customer && wizard.OrderState() != CheckoutOrderState::Confirmed)
+        customer->get_PromoCode(&promoCode_);
+}
+
+void CMainFrame::CarryPromoCode() {
+    auto customer = CustomerOf(session_.order.Get());
+    std::string code;
+    if (customer && !promoCode_.empty() && lumetra::Succeeded(customer->get_PromoCode(&code)) &&
+        code.empty())
+        customer->put_PromoCode(promoCode_);
+}
+
+void CMainFrame::TellWhatBecameOfTheOrder(const CCheckoutWizard& wizard) {
+    if (wizard.OrderState() != CheckoutOrderState::Cancelled)
+        return;
+    std::string number;
+    if (wizard.Context().order)
+        wizard.Context().order->get_ID(&number);
+    ShowInformation(
+        module_.Text(wizard.CancelFailed() ? ids::kStrReviewNotCancelled : ids::kStrReviewCancelled)
+            .arg(QString::fromStdString(number)));
 }
 
 CheckoutContext CMainFrame::MakeCheckoutContext() {

@@ -11,9 +11,10 @@
 #include "orbisend/ordering/PasswordProtector.h"
 #include "view/CWinUIView.h"
 #include "workspace/CWorkspace.h"
-#include "workspace/ItemInfo.h"
+#include "workspace/WorkAreaStore.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <filesystem>
 #include <lumetra/Module.h>
 
@@ -108,37 +109,42 @@ void CMainFrame::ResumeOrder(const OrderRecord& record) {
     UpdateCommandStates();
 }
 
+namespace {
+
+// A photo of the order as the work area takes it back: the product, quantity, options and
+// crop it was ordered with.
+SavedItem AsOrdered(const PhotoRecord& photo) {
+    SavedItem item;
+    item.path = photo.file();
+    if (item.path != photo.path)
+        item.originalPath = photo.path; // read through the working copy that is left
+    item.productId = photo.productId;
+    item.quantity = static_cast<std::uint32_t>(std::max(photo.quantity, 1));
+    item.colorCorrection = photo.colorCorrection;
+    item.whiteBorders = photo.whiteBorders;
+    item.useVariableWidth = photo.variableWidth;
+    const RecordRect& clip = photo.clip;
+    item.cropMoved = clip.right > clip.left && clip.bottom > clip.top;
+    item.clip = {clip.left, clip.top, clip.right, clip.bottom};
+    return item;
+}
+
+} // namespace
+
 void CMainFrame::OrderAgain(const OrderRecord& record) {
-    CWorkspace& workspace = view_->Workspace();
     QStringList missing;
+    std::vector<SavedItem> photos;
     for (const PhotoRecord& photo : record.photos) {
         std::error_code ec;
-        const std::string file = photo.file();
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        if (std::filesystem::is_regular_file(photo.file(), ec))
+            photos.push_back(AsOrdered(photo));
+        else
             missing << QString::fromStdString(photo.path);
-            continue;
-        }
-        const int before = workspace.Model()->rowCount();
-        // Waits for the photo (read on a worker) so that its product and
-        // quantity can be set at once.
-        if (workspace.Drop({file}, Qt::NoModifier) != 1 ||
-            workspace.Model()->rowCount() != before + 1)
-            continue; // refused, or the user said no
-        ItemInfo* item = workspace.Model()->At(before);
-        // The product first: it brings its own defaults for the options.
-        workspace.SetProduct(item, photo.productId);
-        {
-            std::lock_guard lock(item->lock);
-            item->quantity = static_cast<std::uint32_t>(std::max(photo.quantity, 1));
-            item->whiteBorders = photo.whiteBorders;
-            item->colorCorrection = photo.colorCorrection;
-            item->useVariableWidth = photo.variableWidth;
-        }
-        workspace.ItemEdited(item);
     }
+    // Read on the adder's workers; the items come as they are ready.
+    view_->Workspace().AddOrdered(photos);
     if (!missing.isEmpty())
         ShowInformation(module_.Text(ids::kStrHistoryAgainMissing).arg(missing.join('\n')));
-    ScheduleRecalculation();
     UpdateCommandStates();
 }
 

@@ -141,6 +141,9 @@ inline constexpr int kStrLeftOutQuestion = 2084;
 inline constexpr int kStrNothingToOrder = 2085;
 inline constexpr int kStrRemoveOrderedCaption = 2086;
 inline constexpr int kStrRemoveOrderedQuestion = 2087;
+// "Back to the pictures" left an order started on the service: %1 its number.
+inline constexpr int kStrReviewCancelled = 2097;
+inline constexpr int kStrReviewNotCancelled = 2098;
 inline constexpr int kStrOutOfMemory = 16403;
 inline constexpr int kStrNoWorkingFolder = 16404;
 inline constexpr int kStrOtherCountries = 16405;

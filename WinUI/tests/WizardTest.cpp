@@ -24,12 +24,12 @@
 #include "frame/FrameCommands.h"
 #include "orbisend/ordering/FormatMoney.h"
 #include "orbisend/ordering/OrderHistory.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "panes/CTriStateBox.h"
 #include "panes/CWorkPaneForm.h"
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/CheckoutSettings.h"
-#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CThumbnailListView.h"
@@ -44,6 +44,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -144,6 +145,18 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
     return files;
 }
 
+// The print files being made or sent: the files, not their folder nor the
+// mark that says the folder's run is alive.
+std::size_t PrintFilesUnder(const std::filesystem::path& folder) {
+    std::size_t count = 0;
+    for (const std::string& path : FilesUnder(folder))
+        count += std::filesystem::is_regular_file(path) &&
+                         std::filesystem::path(path).filename() != ".owner"
+                     ? 1
+                     : 0;
+    return count;
+}
+
 } // namespace
 
 class WizardTest : public QObject {
@@ -162,7 +175,7 @@ class WizardTest : public QObject {
     QStringList opened_;
     // How the boxes of OK and Cancel are answered.
     int okCancelAnswer_ = kBoxOK;
-    // The question windows shown (their text), each answered with OK.
+    // The question windows shown (their text), each answered with OK (or Yes).
     QStringList questions_;
     // Session starts the window asks for, as its runner would run them.
     std::unique_ptr<SessionStart> restart_;
@@ -332,6 +345,17 @@ class WizardTest : public QObject {
         return item;
     }
 
+    // A 360 x 240 picture on 10 x 15 after the three: too small for its print.
+    void AddTinyPicture() {
+        const std::string tiny = (folders_->Root() / "tiny.jpg").string();
+        WritePhoto(tiny, 360, 240);
+        frame_->Items().AddPaths({tiny});
+        QTRY_COMPARE(Workspace().Count(), std::size_t(4));
+        ItemInfo* item = Workspace().Model()->At(3);
+        Workspace().SetProduct(item, 101);
+        Workspace().ItemEdited(item);
+    }
+
     // Orders the work area by invoice and checks that the lab's print of its
     // one picture starts right of the dark strip (the centred crop would
     // start inside it), in a quantity of 3.
@@ -357,6 +381,17 @@ class WizardTest : public QObject {
         QAction* command = frame_->Command(cmd::kCheckout);
         QVERIFY(command && command->isEnabled());
         command->trigger();
+        script_ = nullptr;
+    }
+
+    // The Checkout command after a checkout that reached the service: the window starts a
+    // new session first (see RunSessionRestarts), then the wizard, which `script` drives.
+    void CheckoutInANewSession(std::function<void(CCheckoutWizard*)> script) {
+        const int shown = wizardsShown_;
+        script_ = std::move(script);
+        ClickCommand(frame_, cmd::kCheckout);
+        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, shown + 1, 20000);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         script_ = nullptr;
     }
 
@@ -449,7 +484,7 @@ class WizardTest : public QObject {
         auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
         if (page && firstStatus)
             *firstStatus = page->StatusText();
-        if (!page || !QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000) ||
+        if (!page || !QTest::qWaitFor([&] { return PrintFilesUnder(tmp_) != 0; }, 15000) ||
             page->Ended())
             return nullptr;
         return page;
@@ -465,12 +500,17 @@ class WizardTest : public QObject {
         return clock.elapsed();
     }
 
-    // Starts the order on the lab and cancels it on the confirmation page.
-    void CancelAtConfirmation(CCheckoutWizard* wizard) {
+    // Starts the order on the lab, paid by invoice, and goes on to the confirmation page.
+    void ToConfirmation(CCheckoutWizard* wizard) {
         ToPayment(wizard);
         Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
         Click(wizard, QWizard::NextButton);
         WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+    }
+
+    // The same, then Cancel there.
+    void CancelAtConfirmation(CCheckoutWizard* wizard) {
+        ToConfirmation(wizard);
         Click(wizard, QWizard::CancelButton);
     }
 
@@ -510,6 +550,16 @@ class WizardTest : public QObject {
         QVERIFY(seen);
     }
 
+    // The boxes are answered here, and recorded; a test that wants the real ones unsets it.
+    void TakeOverBoxes() {
+        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
+            boxes_ << r;
+            if (r.buttons == MessageBoxRequest::Buttons::OKCancel)
+                return okCancelAnswer_;
+            return r.buttons == MessageBoxRequest::Buttons::YesNo ? int(kBoxYes) : int(kBoxOK);
+        });
+    }
+
     std::optional<lumetra::lab::StoredOrder> LastOrder() const {
         auto orders = lab_->store().orders();
         if (orders.empty())
@@ -519,12 +569,6 @@ class WizardTest : public QObject {
 
 private slots:
     void initTestCase() {
-        MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
-            boxes_ << r;
-            if (r.buttons == MessageBoxRequest::Buttons::OKCancel)
-                return okCancelAnswer_;
-            return r.buttons == MessageBoxRequest::Buttons::YesNo ? int(kBoxYes) : int(kBoxOK);
-        });
         CLumetraHyperLink::SetOpener([this](const QUrl& url) {
             opened_ << url.toString();
             return true;
@@ -538,6 +582,8 @@ private slots:
                         question->findChild<QLabel*>(QString::number(ids::kCtlQuestionText));
                     questions_ << (text ? text->text() : QString());
                     auto* ok = question->findChild<QPushButton*>(QStringLiteral("1"));
+                    if (!ok) // Yes, where a question has no OK
+                        ok = question->findChild<QPushButton*>(QStringLiteral("6"));
                     if (ok)
                         QTest::mouseClick(ok, Qt::LeftButton);
                 }
@@ -567,6 +613,7 @@ private slots:
         qunsetenv("LUMETRA_ROOT");
         qunsetenv("LUMETRA_CA_FILE");
         lab_ = test::StartTestLab(folders_->Root());
+        TakeOverBoxes();
         boxes_.clear();
         opened_.clear();
         pageFaults_.clear();
@@ -802,6 +849,101 @@ private slots:
         QVERIFY(FilesUnder(tmp_).empty());
     }
 
+    // "Stop the upload?" holds the upload while it is open: the picture under way arrives, no
+    // further print file is made and nothing more is sent until the answer. A No goes on; a
+    // Yes cancels, unless the last picture arrived meanwhile: then the order is placed, and
+    // the page says why.
+    void stopQuestionHoldsTheUpload_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("quickUploads"); // before the one that hangs in the lab
+        QTest::addColumn<QString>("labState");
+        QTest::addColumn<int>("heading");
+        QTest::newRow("No, the upload goes on")
+            << int(kBoxNo) << 0 << QStringLiteral("confirmed") << ids::kStrFinishConfirmed;
+        QTest::newRow("Yes, the order is cancelled")
+            << int(kBoxYes) << 0 << QStringLiteral("cancelled") << ids::kStrOrderCancelled;
+        QTest::newRow("Yes, but the last picture arrived meanwhile")
+            << int(kBoxYes) << 2 << QStringLiteral("confirmed") << ids::kStrFinishConfirmed;
+    }
+
+    void stopQuestionHoldsTheUpload() {
+        QFETCH(int, answer);
+        QFETCH(int, quickUploads);
+        QFETCH(QString, labState);
+        QFETCH(int, heading);
+        for (int i = 0; i < quickUploads; ++i)
+            lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(2)));
+        auto acknowledged = [this] {
+            return History().empty() ? 0 : int(History()[0].acknowledgedCount());
+        };
+        // The real box: the wizard goes on while it is open.
+        MessageBoxPresenter::Set({});
+        std::size_t sentWhileAsked = 0;
+        bool madeWhileAsked = false;
+        QString result;
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QVERIFY(QTest::qWaitFor([&] { return acknowledged() == quickUploads; }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return PrintFilesUnder(tmp_) != 0; }, 15000));
+            auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+            QVERIFY(page && !page->Ended());
+            Click(wizard, QWizard::CancelButton);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box && box->isVisible());
+            QCOMPARE(box->text(), App().Module().Text(ids::kStrAbortQuestion));
+            // The picture under way arrives while the question is read.
+            QVERIFY(QTest::qWaitFor([&] { return acknowledged() == quickUploads + 1; }, 10000));
+            QTest::qWait(1500);
+            sentWhileAsked = lab_->requests("Upload").size();
+            madeWhileAsked = PrintFilesUnder(tmp_) != 0;
+            QVERIFY(!page->Ended());
+            QTest::mouseClick(box->button(answer == kBoxYes ? QMessageBox::Yes : QMessageBox::No),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 60000);
+            result = page->findChild<QLabel*>(QStringLiteral("result"))->text();
+            QTRY_VERIFY(wizard->isEnabled());
+            // Whoever asked to stop reads the outcome there before going on.
+            if (answer == kBoxYes)
+                Click(wizard, QWizard::NextButton);
+            else
+                QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kFinishPage));
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage);
+            auto* title = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"));
+            QCOMPARE(title->text(), App().Module().Text(heading));
+            Click(wizard, QWizard::FinishButton);
+        });
+        QCOMPARE(sentWhileAsked, std::size_t(quickUploads + 1));
+        QVERIFY(!madeWhileAsked);
+        auto order = LastOrder();
+        QVERIFY(order);
+        QCOMPARE(QString::fromStdString(order->state), labState);
+        const bool placed = labState == QStringLiteral("confirmed");
+        QCOMPARE(lab_->requests("Upload").size(), std::size_t(placed ? 3 : 1));
+        QCOMPARE(lab_->requests("CancelOrder").size(), std::size_t(placed ? 0 : 1));
+        QCOMPARE(History()[0].state, placed ? OrderState::Confirmed : OrderState::Cancelled);
+        if (answer == kBoxYes && placed)
+            QCOMPARE(result, App().Module().Text(ids::kStrStopCameTooLate));
+    }
+
+    // Escape pressed once the order is placed shows the result instead of closing it away.
+    void escapeAfterThePlacedOrderShowsTheResult() {
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            QTRY_COMPARE_WITH_TIMEOUT(wizard->OrderState(), CheckoutOrderState::Confirmed, 60000);
+            QTRY_VERIFY(wizard->isEnabled());
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            QTest::keyClick(wizard, Qt::Key_Escape);
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kFinishPage));
+            QVERIFY(wizard->isVisible());
+            Click(wizard, QWizard::FinishButton);
+        });
+        QVERIFY(boxes_.isEmpty());
+        QCOMPARE(LastOrder()->state, std::string("confirmed"));
+    }
+
     // Alt+N on the payment page is Next, pressed where a person's keys go.
     void altNPressesNextOnThePaymentPage() {
         Checkout([&](CCheckoutWizard* wizard) {
@@ -847,8 +989,17 @@ private slots:
         script_ = [&](CCheckoutWizard* wizard) {
             QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
             WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            // The total the order was placed with, not the nothing of an order not priced again.
+            auto* outcome = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("outcome"));
+            QVERIFY(outcome && outcome->isVisible());
+            QCOMPARE(outcome->text(), App()
+                                          .Module()
+                                          .Text(ids::kStrFinishTotal)
+                                          .arg(FormatMoney(Money{record.total}, record.currency)));
             Click(wizard, QWizard::FinishButton);
         };
+        QVERIFY(record.total > 0);
+        QCOMPARE(record.total, LastOrder()->total * 100); // the lab counts hundredths
         FromHistory(record.number, "resume");
         script_ = nullptr;
         QVERIFY2(pageFaults_.isEmpty(), qPrintable(pageFaults_.join(QLatin1Char('\n'))));
@@ -866,7 +1017,8 @@ private slots:
 
         frame_->Items().RemoveAllWithoutQuestion();
         FromHistory(record.number, "orderAgain");
-        QCOMPARE(Workspace().Count(), std::size_t(3));
+        QTRY_COMPARE(Workspace().Count(), std::size_t(3));
+        QTRY_VERIFY(!Workspace().Adding());
         const LONG products[] = {101, 101, 301};
         for (int row = 0; row < 3; ++row) {
             ItemInfo* item = Workspace().Model()->At(row);
@@ -876,6 +1028,53 @@ private slots:
             QCOMPARE(item->quantity, 2u);
             QCOMPARE(item->useVariableWidth, row == 2);
         }
+    }
+
+    // Order again with a photo of the order in the work area already, and Yes to the question
+    // whether to add it again: the photo goes on a new item of its own with the product,
+    // quantity, options and crop it was ordered with, and the item there stays as it was. The
+    // command waits for nothing: the items follow as they are read.
+    void orderAgainBesideAPhotoOfTheOrderAddsANewItem() {
+        IntRect moved;
+        QVERIFY(AddEditedPictureWithMovedCrop(&moved));
+        OrderAndCheckTheMovedCrop();
+        QCOMPARE(Workspace().Count(), std::size_t(0));
+        const OrderRecord record = History().at(0);
+        QCOMPARE(record.photos.at(0).clip,
+                 (RecordRect{moved.left, moved.top, moved.right, moved.bottom}));
+
+        // The same photo back, on another product with a centred crop, and another after it.
+        const std::string halves = (folders_->Root() / "halves.jpg").string();
+        const std::string landscape = (folders_->Root() / "landscape.jpg").string();
+        frame_->Items().AddPaths({halves, landscape});
+        QTRY_COMPARE(Workspace().Count(), std::size_t(2));
+        QTRY_VERIFY(!Workspace().Adding());
+        ItemInfo* there = Workspace().Model()->At(0);
+        Workspace().SetProduct(there, 301);
+        ItemInfo* other = Workspace().Model()->At(1);
+        const SavedItem thereBefore = Workspace().Snapshot()[0];
+        const SavedItem otherBefore = Workspace().Snapshot()[1];
+        const IntRect thereClip = there->geometry.clipRect;
+        questions_.clear();
+
+        FromHistory(record.number, "orderAgain");
+        QCOMPARE(Workspace().Count(), std::size_t(2));
+        QTRY_COMPARE(Workspace().Count(), std::size_t(3));
+        QTRY_VERIFY(!Workspace().Adding());
+        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrDuplicateQuestion)});
+        QCOMPARE(Workspace().Model()->At(0), there);
+        QCOMPARE(Workspace().Model()->At(1), other);
+        QCOMPARE(Workspace().Snapshot()[0], thereBefore);
+        QCOMPARE(Workspace().Snapshot()[1], otherBefore);
+        QCOMPARE(there->geometry.clipRect, thereClip);
+        ItemInfo* again = Workspace().Model()->At(2);
+        QCOMPARE(again->file.displayName, std::string("halves.jpg"));
+        QCOMPARE(again->productId, 101);
+        QCOMPARE(again->quantity, 3u);
+        QVERIFY(!again->colorCorrection);
+        QCOMPARE(again->geometry.clipRect, moved);
+        frame_->View()->ThumbnailView()->viewport()->grab();
+        QCOMPARE(again->geometry.clipRect, moved);
     }
 
     void freeOrderSkipsPaymentBothWays() {
@@ -1032,14 +1231,8 @@ private slots:
     // A 360 x 240 picture on 10 x 15 is marked in the work area and listed
     // on the ready page, whose way back cancels the order and selects it.
     void lowResolutionPictureIsShownBeforeTheOrder() {
-        const std::string tiny = (folders_->Root() / "tiny.jpg").string();
-        WritePhoto(tiny, 360, 240);
-        frame_->Items().AddPaths({tiny});
+        AddTinyPicture();
         CWorkspace& workspace = Workspace();
-        QTRY_COMPARE(workspace.Count(), std::size_t(4));
-        ItemInfo* item = workspace.Model()->At(3);
-        workspace.SetProduct(item, 101);
-        workspace.ItemEdited(item);
         CItemListModel* model = workspace.Model();
         const QModelIndex cell = model->index(3, 0);
         QVERIFY(cell.data(CItemListModel::LowResolutionRole).toBool());
@@ -1056,10 +1249,7 @@ private slots:
                  App().Module().Text(ids::kStrColumnName + int(ItemColumn::Quality)));
 
         Checkout([&](CCheckoutWizard* wizard) {
-            ToPayment(wizard);
-            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
-            Click(wizard, QWizard::NextButton);
-            WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
+            ToConfirmation(wizard);
             auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
             QVERIFY(ready);
             QCOMPARE(ready->LowResolutionNames(), QStringList{QStringLiteral("tiny.jpg")});
@@ -1074,6 +1264,65 @@ private slots:
         QCOMPARE(workspace.Count(), std::size_t(4));
         QCOMPARE(workspace.SelectedCount(), std::size_t(1));
         QVERIFY(workspace.Selection()->isRowSelected(3, QModelIndex()));
+    }
+
+    // "Back to the pictures" on the ready page, which shows what the promotion code takes off.
+    // The button cancels the checkout, and with it the started order; the window then says
+    // whether the service confirmed that, the history calls the order cancelled only then,
+    // and the next checkout (in a new session) has the promotion code again.
+    void backToThePicturesKeepsThePromotionCode_data() {
+        QTest::addColumn<bool>("cancelRefused");
+        QTest::newRow("the service cancels the order") << false;
+        QTest::newRow("the service does not confirm the cancel") << true;
+    }
+
+    void backToThePicturesKeepsThePromotionCode() {
+        QFETCH(bool, cancelRefused);
+        RunSessionRestarts();
+        AddTinyPicture();
+        if (cancelRefused)
+            lab_->faults().inject("CancelOrder", Fault::httpStatus(500));
+        QString discount;
+        Money off{};
+        std::string number;
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToConfirmation(wizard);
+            auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
+            QVERIFY(ready);
+            wizard->Context().order->get_PromoDiscountAmount(&off);
+            wizard->Context().order->get_ID(&number);
+            discount = ready->DiscountText();
+            QVERIFY(ready->findChild<QLabel*>(QStringLiteral("summaryDiscount"))->isVisible());
+            QTest::mouseClick(ready->ReviewButton(), Qt::LeftButton);
+        });
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(off.int64 > 0);
+        QVERIFY2(discount.contains(FormatMoney(Money{-off.int64}, "CHF")), qPrintable(discount));
+        QVERIFY(lab_->requests("Upload").empty());
+        QCOMPARE(lab_->requests("CancelOrder").size(), std::size_t(1));
+        QCOMPARE(LastOrder()->state, std::string(cancelRefused ? "open" : "cancelled"));
+        QCOMPARE(History().at(0).state,
+                 cancelRefused ? OrderState::Unfinished : OrderState::Cancelled);
+        QVERIFY(!boxes_.isEmpty());
+        QCOMPARE(boxes_.back().text,
+                 App()
+                     .Module()
+                     .Text(cancelRefused ? ids::kStrReviewNotCancelled : ids::kStrReviewCancelled)
+                     .arg(QString::fromStdString(number)));
+        QCOMPARE(Workspace().Count(), std::size_t(4));
+
+        QString promo;
+        CheckoutInANewSession([&](CCheckoutWizard* wizard) {
+            // The account made by the first checkout fills the address in.
+            ToAddress(wizard);
+            Click(wizard, QWizard::NextButton);
+            WaitForPage(wizard, CCheckoutWizard::kShippingPage);
+            promo =
+                wizard->currentPage()->findChild<QLineEdit*>(QStringLiteral("promoCode"))->text();
+            Click(wizard, QWizard::CancelButton);
+        });
+        QCOMPARE(restartsEnded_, 1);
+        QCOMPARE(promo, QStringLiteral("WELCOME10"));
     }
 
     void droppedUploadConnectionsStillConfirm() {
@@ -1129,6 +1378,28 @@ private slots:
         QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
         QCOMPARE(Workspace().Count(), std::size_t(1));
         QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("portrait.jpg"));
+    }
+
+    // A picture handed over while the checkout runs (as by a second launch) was not ordered:
+    // Finish with "Remove the pictures" leaves it in the work area.
+    void finishRemovesOnlyTheOrderedPictures() {
+        const std::string late = (folders_->Root() / "late.jpg").string();
+        WritePhoto(late, 1800, 1200);
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            frame_->Items().AddPaths({late});
+            QTRY_COMPARE(Workspace().Count(), std::size_t(4));
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            auto* clear =
+                wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("clearWorkspace"));
+            QVERIFY(clear && clear->isChecked());
+            Click(wizard, QWizard::FinishButton);
+        });
+        QCOMPARE(LastOrder()->items.size(), std::size_t(3));
+        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        QCOMPARE(Workspace().Count(), std::size_t(1));
+        QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("late.jpg"));
     }
 
     // The crop window moved with the crop bar is what the lab prints, after a
@@ -1247,7 +1518,7 @@ private slots:
             auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
             QVERIFY(page);
             if (stopped) {
-                QVERIFY(QTest::qWaitFor([&] { return !FilesUnder(tmp_).empty(); }, 15000));
+                QVERIFY(QTest::qWaitFor([&] { return PrintFilesUnder(tmp_) != 0; }, 15000));
                 Click(wizard, QWizard::CancelButton);
             }
             QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 15000);
@@ -1307,14 +1578,10 @@ private slots:
         QCOMPARE(lab_->store().openSessions(), std::size_t(1));
         ILumetraOrder* first = frame_->Order();
 
-        script_ = [](CCheckoutWizard* wizard) {
+        CheckoutInANewSession([](CCheckoutWizard* wizard) {
             QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kIntroPage));
             Click(wizard, QWizard::CancelButton);
-        };
-        ClickCommand(frame_, cmd::kCheckout);
-        QTRY_COMPARE_WITH_TIMEOUT(wizardsShown_, 2, 20000);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
-        script_ = nullptr;
+        });
         QCOMPARE(restartsEnded_, 1);
         QVERIFY(frame_->Order() && frame_->Order() != first);
         QCOMPARE(lab_->requests("SessionLogout").size(), std::size_t(1));

@@ -91,6 +91,7 @@ CItemAdder::CItemAdder(CWorkspace* workspace)
                                 });
     QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         toSelect_.clear();
+        orderedItems_.clear();
         last_ = nullptr;
         paths_.clear();
         indexed_ = false;
@@ -122,6 +123,14 @@ void CItemAdder::Append(const DropAnalysis& drop, bool subFolders, bool ctrl) {
 }
 
 void CItemAdder::AppendRestored(const std::vector<SavedItem>& items) {
+    Append(items, false);
+}
+
+void CItemAdder::AppendOrdered(const std::vector<SavedItem>& items) {
+    Append(items, true);
+}
+
+void CItemAdder::Append(const std::vector<SavedItem>& items, bool ordered) {
     if (finished_ || items.empty())
         return;
     {
@@ -129,7 +138,7 @@ void CItemAdder::AppendRestored(const std::vector<SavedItem>& items) {
         for (const SavedItem& item : items) {
             const int index = static_cast<int>(restored_.size());
             restored_.push_back(item);
-            sources_.push_back({item.path, false, false, false, index, item.originalPath});
+            sources_.push_back({item.path, false, false, false, index, item.originalPath, ordered});
         }
     }
     changed_.notify_all();
@@ -167,7 +176,8 @@ void CItemAdder::ListerThread() {
         if (source.isFolder)
             ListFolder(source.path, source.subFolders, source.workingCopy);
         else
-            PushJob({source.path, source.workingCopy, source.restored, source.originalPath});
+            PushJob({source.path, source.workingCopy, source.restored, source.originalPath,
+                     source.ordered});
         lock.lock();
         listing_ = false;
         lock.unlock();
@@ -190,7 +200,7 @@ void CItemAdder::ListFolder(const fs::path& folder, bool subFolders, bool workin
             if (subFolders)
                 ListFolder(entry.path(), subFolders, workingCopy);
         } else if (DropAnalysis::IsAcceptedImageFile(entry.path().string())) {
-            PushJob({entry.path().string(), workingCopy, -1, {}});
+            PushJob({entry.path().string(), workingCopy, -1, {}, false});
         }
     }
 }
@@ -253,6 +263,7 @@ CItemAdder::Prepared CItemAdder::Prepare(std::size_t number, const Job& job) {
     Prepared prepared;
     prepared.path = job.path;
     prepared.restored = job.restored;
+    prepared.ordered = job.ordered;
     if (stop_)
         return prepared;
     if (job.workingCopy) {
@@ -390,7 +401,7 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
         prompts.CreationFailed();
         return Step::Stop;
     case Outcome::PathFailed: {
-        if (prepared.restored >= 0) {
+        if (prepared.restored >= 0 && !prepared.ordered) {
             // Gone since (a card taken out, a file deleted): told once
             // with the count of those that came back.
             ++missingCount_;
@@ -411,7 +422,7 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
     }
 
     bool duplicate = false;
-    if (prepared.restored < 0 &&
+    if ((prepared.restored < 0 || prepared.ordered) &&
         (ItemReading(prepared.path) || (!prepared.copy.empty() && ItemReading(prepared.copy)))) {
         // The duplicate may be in the batch: the question shows it in the list.
         Flush(batch);
@@ -438,7 +449,11 @@ CItemAdder::Step CItemAdder::Take(Prepared prepared,
     item->colorCorrection = defaults.defaultColorCorrection != 0;
     item->whiteBorders = defaults.defaultWhiteBorders != 0;
     workspace_->Attach(item.get());
-    if (prepared.restored >= 0) {
+    if (prepared.ordered) {
+        ApplySaved(item.get(), restored_[static_cast<std::size_t>(prepared.restored)]);
+        orderedItems_.insert(item.get());
+        last_ = item.get();
+    } else if (prepared.restored >= 0) {
         ApplySaved(item.get(), restored_[static_cast<std::size_t>(prepared.restored)]);
         restoredItems_.insert(item.get());
         ++restoredCount_;
@@ -488,7 +503,7 @@ CItemAdder::Step CItemAdder::CheckDuplicate(const Prepared& prepared, bool* dupl
     ItemInfo* item = ItemReading(prepared.path);
     if (!item && !prepared.copy.empty())
         item = ItemReading(prepared.copy);
-    if (!item)
+    if (!item || orderedItems_.contains(item))
         return Step::Next;
     *duplicate = true;
     if (prepared.copyMade && item->isOriginal) {
@@ -497,6 +512,12 @@ CItemAdder::Step CItemAdder::CheckDuplicate(const Prepared& prepared, bool* dupl
     }
     switch (workspace_->Prompts().AskAddDuplicate(prepared.path)) {
     case PromptAnswer::Yes: {
+        // An ordered photo becomes an item of its own, as it was ordered; a copy of the
+        // item there would carry that item's product and crop instead.
+        if (prepared.ordered) {
+            *duplicate = false;
+            return Step::Next;
+        }
         // The item may have gone while the question was open.
         int row = workspace_->Model()->IndexOf(item);
         if (row < 0)
@@ -578,6 +599,7 @@ ItemInfo* CItemAdder::ItemReading(const std::string& path) {
 
 void CItemAdder::Forget(ItemInfo* item) {
     toSelect_.erase(item);
+    orderedItems_.erase(item);
     if (last_ == item)
         last_ = nullptr;
     if (!indexed_)

@@ -51,6 +51,10 @@ public:
     // duplicate question, their own options, and a picture that is gone
     // counted, not asked about.
     void AppendRestored(const std::vector<SavedItem>& items);
+    // Adds the photos of an earlier order, each as a new item with the options and crop it
+    // was ordered with. A photo already in the list asks the duplicate question; its Yes
+    // makes a new item too, and the item already there stays as it is.
+    void AppendOrdered(const std::vector<SavedItem>& items);
     // Stops soon: the items made so far stay, nothing more is added.
     void Cancel();
 
@@ -78,18 +82,21 @@ private:
         bool workingCopy = false;
         int restored = -1; // index into restored_
         std::string originalPath;
+        bool ordered = false; // restored_ holds what it was ordered with
     };
     struct Job {
         std::string path;
         bool workingCopy = false;
         int restored = -1;        // index into restored_; -1 for a new picture
         std::string originalPath; // of a restored working copy
+        bool ordered = false;
     };
     enum class Outcome { Ready, CopyFailed, PathFailed, CreationFailed, Aborted };
     // One file read (and copied) by a worker, waiting for the GUI thread.
     struct Prepared {
         Outcome outcome = Outcome::Aborted;
         int restored = -1;
+        bool ordered = false;
         std::string path; // the user's
         std::string copy; // the working copy, empty without
         bool copyMade = false;
@@ -114,6 +121,7 @@ private:
     Step Take(Prepared prepared, std::vector<std::unique_ptr<ItemInfo>>* batch);
     Step CheckDuplicate(const Prepared& prepared, bool* duplicate);
     void ApplySaved(ItemInfo* item, const SavedItem& saved) const;
+    void Append(const std::vector<SavedItem>& items, bool ordered);
     void Flush(std::vector<std::unique_ptr<ItemInfo>>* batch);
     void DropUnusedCopy(const Prepared& prepared);
     void DropLeftovers();
@@ -152,6 +160,8 @@ private:
     int handled_ = 0;
     std::vector<SavedItem> restored_;
     std::unordered_set<const ItemInfo*> restoredItems_; // made since the last flush
+    // Made for ordered photos: a photo the order holds twice asks no question about itself.
+    std::unordered_set<const ItemInfo*> orderedItems_;
     int restoredCount_ = 0;
     int missingCount_ = 0;
     bool draining_ = false;

@@ -228,6 +228,11 @@ int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifier
     return added;
 }
 
+void CWorkspace::AddOrdered(const std::vector<SavedItem>& photos) {
+    if (!photos.empty())
+        RunningAdder().AppendOrdered(photos);
+}
+
 CItemAdder& CWorkspace::RunningAdder() {
     if (!adder_) {
         adder_ = std::make_unique<CItemAdder>(this);

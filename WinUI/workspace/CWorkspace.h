@@ -76,6 +76,9 @@ public:
     // The same, waiting (the event loop runs meanwhile) until the add has
     // ended; returns the number of items it added.
     int Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+    // Adds the photos of an earlier order as new items, each with what it was ordered with;
+    // AddingFinished tells the end. Nothing waits for it.
+    void AddOrdered(const std::vector<SavedItem>& photos);
     bool Adding() const { return adder_ != nullptr; }
     // Stops the add in progress; the items made so far stay.
     void CancelAdding();
