@@ -49,8 +49,15 @@ MainWindowRunner::MainWindowRunner(int index, int showCommand, CLumetraAppModule
 
 MainWindowRunner::~MainWindowRunner() {
     session_.reset();
-    delete window_.data();
+    DeleteWindow();
     EndWorkingFolder();
+}
+
+void MainWindowRunner::DeleteWindow() {
+    // The user chose to keep the work area when closing the window.
+    if (window_ && window_->WorkKept())
+        keepWork_ = true;
+    delete window_.data();
 }
 
 void MainWindowRunner::EndWorkingFolder() {
@@ -158,7 +165,8 @@ bool MainWindowRunner::Start() {
                                                .arg(missing));
                     });
         }
-        window_->KeepWork(std::move(recovered.items));
+        window_->KeepWork(std::move(recovered.items), std::move(recovered.setAside),
+                          recovered.fromCopiesOnly);
     }
 
     bool placementApplied = false;
@@ -374,7 +382,7 @@ void MainWindowRunner::OnWindowClosed() {
     }
     session_.reset();
     splash_.reset();
-    delete window_.data();
+    DeleteWindow();
     EndWorkingFolder();
     emit Finished(this);
 }

@@ -87,12 +87,17 @@ public:
     void CloseWithoutQuestion();
 
     // Keeps the work area in the working folder for the next start, after
-    // taking back what an ended run left there (`saved`); the status bar
-    // says so when something came back.
-    void KeepWork(std::vector<SavedItem> saved);
-    // The program ends without the user closing the window: the work area
-    // stays kept as it is now, whatever the close removes.
+    // taking back what an ended run left there (`saved`, of which
+    // `fromCopies` came from the working copies of a state in `setAside`);
+    // the status bar says so when something came back or was set aside.
+    void KeepWork(std::vector<SavedItem> saved, std::vector<SetAsideState> setAside = {},
+                  int fromCopies = 0);
+    // The work area stays kept as it is now for the next start, whatever
+    // the close removes: the program ends without the user closing the
+    // window, or the user chose to keep the pictures.
     void KeepWorkForNextStart();
+    // The work area was kept for the next start: its working folder stays.
+    bool WorkKept() const { return workKept_; }
     QString RestoreNoteText() const;
 
     // Seconds the checkout's upload waits before trying a failed image again.
@@ -185,6 +190,9 @@ private:
     bool CanPaste() const;
     void ItemsChanged();
     QString Format(int id, const QString& a, const QString& b = {}) const;
+    // What the status bar says of state files set aside; empty without.
+    QString SetAsideNote(const std::vector<SetAsideState>& setAside, int fromCopies) const;
+    void ShowRestoreNote(const QString& note);
 
     const ResourceModule& module_;
     SettingsLocation location_;
@@ -220,6 +228,7 @@ private:
     CPriceEstimator estimator_;
     int busyCount_ = 0;
     bool askOnClose_ = true;
+    bool workKept_ = false;
     bool renewSession_ = false;
     bool checkoutAfterSession_ = false;
     int uploadRetryPause_ = 10;

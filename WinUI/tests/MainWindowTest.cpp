@@ -27,10 +27,12 @@
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CWinUIView.h"
+#include "workspace/tests/SpoiledState.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -50,6 +52,7 @@
 #include <QToolBar>
 #include <QtTest>
 #include <functional>
+#include <lumetra/Guid.h>
 #include <lumetra/Platform.h>
 #include <lumetra/lab/DemoLab.h>
 #include <optional>
@@ -335,9 +338,9 @@ private slots:
         QVERIFY(std::filesystem::is_directory(folder));
     }
 
-    // The work area is written as it changes, for a crash; Exit with OK
+    // The work area is written as it changes, for a crash; Exit with No
     // removed the items, and nothing is left for the next start.
-    void exitWithItemsAndOkLeavesNothingToRestore() {
+    void exitWithItemsAndNoLeavesNothingToRestore() {
         LoginAsFirstStart();
         CMainFrame* frame = runner_->Window();
         QVERIFY(AddItem(101, 2));
@@ -345,9 +348,9 @@ private slots:
         const auto folder = runner_->WorkingFolderPath();
         QTRY_COMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
         onModal_ = [&](QWidget* modal) {
-            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("1"));
-            QVERIFY(ok);
-            QTest::mouseClick(ok, Qt::LeftButton);
+            auto* no = modal->findChild<QPushButton*>(QStringLiteral("7"));
+            QVERIFY(no);
+            QTest::mouseClick(no, Qt::LeftButton);
         };
         QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
         frame->Command(cmd::kExit)->trigger();
@@ -355,6 +358,123 @@ private slots:
         QVERIFY(!std::filesystem::exists(folder));
         UniqueFd lock;
         QVERIFY(WorkAreaRecovery::Recover(WorkingFolder::LocalDataFolder(), &lock).folder.empty());
+    }
+
+    // Ends the window with Exit; `answer` handles the question, which must
+    // come when `asked`.
+    void ExitWith(bool asked, const std::function<void(QWidget*)>& answer) {
+        bool shown = false;
+        onModal_ = [&](QWidget* modal) {
+            shown = true;
+            answer(modal);
+        };
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        runner_->Window()->Command(cmd::kExit)->trigger();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(shown, asked);
+        onModal_ = nullptr;
+        runner_.reset();
+    }
+
+    // Exit keeps the pictures for the next start as a crash would, when the
+    // user just confirms the question; "Do not ask me again" can only keep
+    // them, and keeps them at every later Exit.
+    void exitKeepsThePicturesUnlessTheUserDiscardsThem() {
+        LoginAsFirstStart();
+        QVERIFY(AddItem(101, 2));
+        QVERIFY(AddItem(102, 1));
+        const auto folder = runner_->WorkingFolderPath();
+        QTRY_COMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+        ExitWith(true, [](QWidget* modal) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : modal, Qt::Key_Return);
+        });
+        QVERIFY(std::filesystem::is_directory(folder));
+        QCOMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+
+        QVERIFY(StartWindow(true));
+        CMainFrame* frame = runner_->Window();
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(2));
+        QCOMPARE(runner_->WorkingFolderPath(), folder);
+        QCOMPARE(frame->View()->Workspace().Model()->At(1)->quantity, 1u);
+        QVERIFY(frame->RestoreNoteText().contains(QLatin1String("2")));
+        ExitWith(true, [](QWidget* modal) {
+            auto* dontAsk = modal->findChild<QCheckBox*>(QString::number(ids::kCtlDontAsk));
+            QVERIFY(dontAsk);
+            QTest::mouseClick(dontAsk, Qt::LeftButton);
+            auto* no = modal->findChild<QPushButton*>(QStringLiteral("7"));
+            QVERIFY(no && !no->isEnabled());
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("6")), Qt::LeftButton);
+        });
+
+        QVERIFY(StartWindow(true));
+        QTRY_COMPARE(runner_->Window()->Items().Count(), std::size_t(2));
+        ExitWith(false, [](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        QCOMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+        UniqueFd lock;
+        QCOMPARE(WorkAreaRecovery::Recover(WorkingFolder::LocalDataFolder(), &lock).folder, folder);
+        WorkingFolder::RemoveLocked(folder, &lock);
+    }
+
+    // A work area whose state an ended run left unreadable: the next start
+    // says so in the status bar, names the file set aside, and shows the
+    // pictures copied from a card again.
+    void unreadableWorkAreaIsToldAtTheNextStart_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("spoil");
+        QTest::addColumn<int>("textId");
+        for (const char* language : {"ENU", "DEU"}) {
+            for (const test::SpoilCase& c : test::SpoilCases()) {
+                QTest::addRow("%s, %s", language, c.name)
+                    << language << int(c.spoil)
+                    << (c.state == StoredState::Newer ? ids::kStrWorkNewer : ids::kStrWorkDamaged);
+            }
+        }
+    }
+
+    void unreadableWorkAreaIsToldAtTheNextStart() {
+        QFETCH(QString, language);
+        QFETCH(int, spoil);
+        QFETCH(int, textId);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        std::filesystem::path folder;
+        {
+            UniqueFd ended;
+            folder = WorkingFolder::CreateLocked(WorkingFolder::LocalDataFolder(), "",
+                                                 language.toStdString(), &ended);
+        }
+        SavedItem fromCard;
+        fromCard.path = test::WritePicture(
+            folder / (lumetra::GuidToString(lumetra::NewGuid()) + ".jpg"), 120, 80);
+        fromCard.originalPath = "/media/card/DCIM/IMG_0001.JPG";
+        fromCard.productId = 102;
+        test::SpoilState(folder, {fromCard}, test::Spoil(spoil));
+
+        onModal_ = [](QWidget* modal) { ClickButton(modal, QDialogButtonBox::Ok); };
+        QVERIFY(StartWindow(true));
+        CMainFrame* frame = runner_->Window();
+        QCOMPARE(runner_->WorkingFolderPath(), folder);
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(1));
+        std::string shown;
+        frame->View()->Workspace().Model()->At(0)->image->get_PathName(&shown);
+        QCOMPARE(shown, fromCard.path);
+        const QString note = frame->RestoreNoteText();
+        QVERIFY2(note.startsWith(App().Module().Text(textId)), qPrintable(note));
+        QVERIFY2(note.contains(App().Module().Text(ids::kStrWorkCopiesBack).arg(1)),
+                 qPrintable(note));
+        auto* label = frame->findChild<QLabel*>(QStringLiteral("RestoreNote"));
+        QVERIFY(label);
+        const QString kept = QString::fromStdString(folder.filename().string()) +
+                             QStringLiteral(".WorkArea.sqlite.");
+        QVERIFY2(label->toolTip().contains(kept), qPrintable(label->toolTip()));
+        QVERIFY(boxes_.isEmpty());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path()))
+            if (entry.path().filename().string().starts_with(kept.toStdString()))
+                std::filesystem::remove(entry.path());
     }
 
     void filesOnTheCommandLineAppearAfterTheSessionStarts() {
