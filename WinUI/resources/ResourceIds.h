@@ -82,6 +82,7 @@ inline constexpr int kStrCopiesFailed = 2089;
 inline constexpr int kStrFilesMissing = 2090;
 inline constexpr int kStrAddingProgress = 2091;
 inline constexpr int kStrAddingPictures = 2092;
+inline constexpr int kStrAddingCounting = 2127;
 inline constexpr int kStrDashArguments = 2093;
 inline constexpr int kStrDefaultRootServer = 900;
 inline constexpr int kStrDefaultOemId = 901;
