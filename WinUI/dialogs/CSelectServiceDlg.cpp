@@ -67,6 +67,21 @@ std::string Upper(std::string text) {
     return ToUpperAscii(text);
 }
 
+// A service marks the end of its own countries with a name of that country
+// in the pseudo-language "CP". One without the pseudo-language answers with
+// the name any unknown language gets (the default translation, else the
+// plain name): that is no mark.
+bool MarksOtherCountries(ILumetraCountry* country) {
+    std::string pseudo;
+    if (country->get_LocalizedName("CP", &pseudo) != S_OK || pseudo == "*")
+        return false;
+    std::string plain;
+    std::string anyLanguage;
+    country->get_Name(&plain);
+    country->get_LocalizedName("*", &anyLanguage);
+    return pseudo != plain && pseudo != anyLanguage;
+}
+
 } // namespace
 
 CSelectServiceDlg::CSelectServiceDlg(ILumetraConnection* connection, bool firstRun,
@@ -169,7 +184,6 @@ bool CSelectServiceDlg::Initialise() {
 
 void CSelectServiceDlg::FillCountries() {
     countryBox_->clear();
-    const std::string nameLanguage = moduleLanguage_.substr(0, 2);
     LONG count = 0;
     countries_->get_Count(&count);
     int remembered = -1;
@@ -177,18 +191,15 @@ void CSelectServiceDlg::FillCountries() {
         ComPtr<ILumetraCountry> country;
         if (Failed(countries_->get_Item(i, country.GetAddressOf())) || !country)
             continue;
-        std::string pseudo;
-        std::string plain;
-        country->get_Name(&plain);
-        // A service without the pseudo-language answers with a name it has
-        // anyway; only a name of its own marks the list's end.
-        if (country->get_LocalizedName("CP", &pseudo) == S_OK && pseudo != "*" && pseudo != plain) {
+        if (MarksOtherCountries(country.Get())) {
             countryBox_->addItem(module_.Text(ids::kStrOtherCountries), int(i));
             break;
         }
+        // The service names its countries in its own language codes, those
+        // of its languages (as the checkout asks): the interface's, whole.
         std::string name;
-        if (country->get_LocalizedName(nameLanguage, &name) != S_OK)
-            country->get_LocalizedName(moduleLanguage_, &name);
+        if (Failed(country->get_LocalizedName(moduleLanguage_, &name)) || name.empty())
+            country->get_Name(&name);
         countryBox_->addItem(QString::fromStdString(name), int(i));
         std::string code;
         country->get_Code(&code);

@@ -282,6 +282,69 @@ private slots:
         QCOMPARE(QString::fromStdString(Param(logins[0], "langid")), sent);
     }
 
+    // A first start from a country without a service of its own finds the
+    // service for customers in any country, and logs in with it; the
+    // countries are named in the interface's language, all of them.
+    void firstStartFromACountryWithoutItsOwnService_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QStringList>("countries");
+        const QStringList english = {"Switzerland", "Germany", "France",
+                                     "Austria",     "Italy",   "United Kingdom"};
+        const QStringList german = {"Schweiz",    "Deutschland", "Frankreich",
+                                    "Österreich", "Italien",     "Vereinigtes Königreich"};
+        QTest::newRow("English, France") << "ENU"
+                                         << "Fr"
+                                         << "FR" << english;
+        QTest::newRow("English, the UK") << "ENU"
+                                         << "Un"
+                                         << "GB" << english;
+        QTest::newRow("German, Austria") << "DEU"
+                                         << "Ös"
+                                         << "AT" << german;
+        QTest::newRow("German, Italy") << "DEU"
+                                       << "It"
+                                       << "IT" << german;
+    }
+
+    void firstStartFromACountryWithoutItsOwnService() {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, country);
+        QFETCH(QStringList, countries);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        QStringList listed, services;
+        onModal_ = [&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            for (int i = 0; i < dialog->Countries()->count(); ++i)
+                listed << dialog->Countries()->itemText(i);
+            dialog->Countries()->setFocus();
+            QTest::keyClicks(dialog->Countries(), typed);
+            for (int i = 0; i < dialog->Services()->count(); ++i)
+                services << dialog->Services()->item(i)->text();
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        QVERIFY(StartWindow(true));
+        QCOMPARE(listed, countries);
+        QCOMPARE(services, QStringList({"Lumetra Prints Europe"}));
+        QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
+        std::int32_t service = 0;
+        std::string code;
+        SettingsTable stored;
+        stored.Number(names::kUserServiceID, &service).Text(names::kUserCountryCode, &code, 16);
+        stored.Load(App().Location().KeyFolder());
+        QCOMPARE(QString::fromStdString(code), country);
+        QCOMPARE(service, 2);
+        auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(1));
+        QCOMPARE(Param(logins[0], "seid"), std::string("2"));
+        QCOMPARE(runner_->Window()->Currency(), std::string("EUR"));
+        QVERIFY(runner_->Window()->Order());
+    }
+
     void estimateUsesTheQuantityOfTheProduct() {
         LoginAsFirstStart();
         CMainFrame* frame = runner_->Window();
