@@ -155,7 +155,8 @@ bool MainWindowRunner::Start() {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(window_, &CMainFrame::Closed, this, &MainWindowRunner::OnWindowClosed,
             Qt::QueuedConnection);
-    connect(window_, &CMainFrame::SessionRestartRequested, this, &MainWindowRunner::StartSession);
+    connect(window_, &CMainFrame::SessionRestartRequested, this, [this] { StartSession(false); });
+    connect(window_, &CMainFrame::ServiceChoiceRequested, this, [this] { StartSession(true); });
     if (!workingFolder_.empty()) {
         if (app_.reportReady) {
             connect(&window_->View()->Workspace(), &CWorkspace::Restored, this,
@@ -196,7 +197,7 @@ bool MainWindowRunner::Start() {
     return true;
 }
 
-void MainWindowRunner::StartSession() {
+void MainWindowRunner::StartSession(bool chooseService) {
     if (!window_)
         return;
     const auto& start = app_.start;
@@ -205,6 +206,7 @@ void MainWindowRunner::StartSession() {
     context.location = app_.Location();
     context.appSettings = &app_.appSettings;
     context.languageCode = app_.languageCode;
+    context.chooseService = chooseService;
     const int major = VersionPart(ORBISEND_VERSION_MAJOR, start.versionMajor);
     const int minor = VersionPart(ORBISEND_VERSION_MINOR, start.versionMinor);
     const int build = VersionPart(ORBISEND_VERSION_BUILD, start.versionBuild);

@@ -49,7 +49,8 @@ signals:
     void UpgradeDialogShown(CHardUpgradeDialog* dialog);
 
 private:
-    void StartSession();
+    // `chooseService`: the service dialog comes whatever service is stored.
+    void StartSession(bool chooseService = false);
     void CloseSplash();
     void OnWindowClosed();
     void OnSessionFinished(bool loggedIn);

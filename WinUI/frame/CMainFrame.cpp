@@ -2,6 +2,7 @@
 
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
+#include "chrome/CSessionNotice.h"
 #include "chrome/CStartPage.h"
 #include "chrome/CUpdateNotice.h"
 #include "common/RegisteredMessages.h"
@@ -341,7 +342,19 @@ void CMainFrame::BuildCentre() {
     webPage_->setAccessibleName(webPageName);
     tabBar_->AddTab(cmd::kWebPageTab, webPageName, webPage_);
     connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
-    setCentralWidget(tabBar_);
+    sessionNotice_ = new CSessionNotice(module_.Text(ids::kStrSignInAgain),
+                                        module_.Text(ids::kStrChooseAnotherService));
+    connect(sessionNotice_, &CSessionNotice::RetryRequested, this,
+            &CMainFrame::SessionRestartRequested);
+    connect(sessionNotice_, &CSessionNotice::ChooseRequested, this,
+            &CMainFrame::ServiceChoiceRequested);
+    auto* centre = new QWidget;
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(sessionNotice_);
+    column->addWidget(tabBar_, 1);
+    setCentralWidget(centre);
 
     // The work pane edits the selected items; its pages follow the session.
     auto* pane = new CWorkPaneForm(module_, &view_->Workspace());
@@ -407,7 +420,12 @@ void CMainFrame::SetSession(Session session) {
         QTimer::singleShot(0, this, [this] { Execute(cmd::kCheckout); });
 }
 
+void CMainFrame::OfferWayOn(const QString& text, bool canRetry) {
+    sessionNotice_->Offer(text, canRetry);
+}
+
 void CMainFrame::ClearSession() {
+    sessionNotice_->hide();
     estimator_.Cancel();
     // The session start that follows logs the old connection out on its own
     // thread: nothing here may read its catalogue meanwhile.

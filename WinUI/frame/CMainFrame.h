@@ -36,6 +36,7 @@ namespace orbisend {
 class CFileExplorerForm;
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
+class CSessionNotice;
 class CStartPage;
 class RemovableMediaMonitor;
 class SystemRemovableCheck;
@@ -73,6 +74,11 @@ public:
     };
     void SetSession(Session session);
     void ClearSession();
+    // The session start ended without a session: the bar above the work
+    // area says `text` and offers to choose another service, and to sign
+    // in again where `canRetry`. Gone with the next session start.
+    void OfferWayOn(const QString& text, bool canRetry);
+    CSessionNotice* SessionNotice() const { return sessionNotice_; }
     const Session& CurrentSession() const { return session_; }
     lumetra::net::ILumetraConnection* Connection() const { return session_.connection.Get(); }
     lumetra::net::ILumetraOrder* Order() const { return session_.order.Get(); }
@@ -140,6 +146,9 @@ signals:
     // The service selection was confirmed (or there is no connection to
     // choose from): the session must start again.
     void SessionRestartRequested();
+    // The user asked to choose another service from the notice of a window
+    // without a session: a session start that asks for it.
+    void ServiceChoiceRequested();
     // SetSession or ClearSession changed the connection or the currency.
     void SessionChanged();
     void Closed();
@@ -211,6 +220,7 @@ private:
     QWidget* workArea_ = nullptr;
     CWinUIView* view_ = nullptr;
     CStartPage* webPage_ = nullptr;
+    CSessionNotice* sessionNotice_ = nullptr;
     QPointer<CUpdateNotice> updateNotice_;
     QWidget* workPane_ = nullptr;
     QWidget* workPaneScroller_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/WorkingFolder.h"
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
+#include "chrome/CSessionNotice.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
@@ -731,6 +732,90 @@ private slots:
         QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
         frame->close();
         QVERIFY(finished.wait(2000));
+    }
+
+    // A first start whose login the service refuses is no dead end: the
+    // bar above the work area names the service, and signs in again or
+    // lets the user choose another service; the lab sees the logins.
+    void refusedLoginOffersAWayOn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("another");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("English, sign in again") << "ENU" << false << "";
+        QTest::newRow("English, another service") << "ENU" << true << "Ge";
+        QTest::newRow("German, sign in again") << "DEU" << false << "";
+        QTest::newRow("German, another service") << "DEU" << true << "De";
+    }
+
+    void refusedLoginOffersAWayOn() {
+        QFETCH(QString, language);
+        QFETCH(bool, another);
+        QFETCH(QString, typed);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        lab_->faults().inject("SessionLogin", Fault::serviceStatus(1));
+        onModal_ = [](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            dialog->Countries()->setCurrentIndex(0);
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        QVERIFY(StartWindow(false));
+        QVERIFY(!boxes_.isEmpty());
+        CMainFrame* frame = runner_->Window();
+        CSessionNotice* notice = frame->SessionNotice();
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->Text(),
+                 App()
+                     .Module()
+                     .Text(ids::kStrNoSessionSignIn)
+                     .replace(QStringLiteral("%1"), QStringLiteral("Lumetra Prints Switzerland")));
+        QVERIFY(notice->RetryButton()->isVisible() && notice->ChooseButton()->isVisible());
+        QVERIFY(!frame->Command(cmd::kCheckout)->isEnabled());
+
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        if (another) {
+            QStringList services;
+            onModal_ = [&](QWidget* modal) {
+                auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+                QVERIFY(dialog);
+                QTest::keyClicks(dialog->Countries(), typed);
+                for (int i = 0; i < dialog->Services()->count(); ++i)
+                    services << dialog->Services()->item(i)->text();
+                ClickButton(dialog, QDialogButtonBox::Ok);
+            };
+            QTest::mouseClick(notice->ChooseButton(), Qt::LeftButton);
+            QVERIFY(ended.wait(20000));
+            QCOMPARE(services, QStringList({"Lumetra Prints Europe"}));
+        } else {
+            QTest::mouseClick(notice->RetryButton(), Qt::LeftButton);
+            QVERIFY(ended.wait(20000));
+        }
+        QVERIFY(ended[0][0].toBool());
+        QVERIFY(!notice->isVisible());
+        QVERIFY(frame->Order());
+        QVERIFY(AddItem(another ? 11 : 101, 1));
+        frame->UpdateCommandStates();
+        QVERIFY(frame->Command(cmd::kCheckout)->isEnabled());
+        const auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(2));
+        QCOMPARE(Param(logins[1], "seid"), std::string(another ? "2" : "1"));
+    }
+
+    // Cancelling the service dialog of a first start leaves only the choice
+    // of a service to offer.
+    void cancelledFirstStartOffersTheServiceChoice() {
+        onModal_ = [](QWidget* modal) { ClickButton(modal, QDialogButtonBox::Cancel); };
+        QVERIFY(StartWindow(false));
+        CSessionNotice* notice = runner_->Window()->SessionNotice();
+        QCOMPARE(notice->Text(), App().Module().Text(ids::kStrNoSessionNoService));
+        QVERIFY(!notice->RetryButton()->isVisible() && notice->ChooseButton()->isVisible());
+        ChooseOnFirstStart(QStringLiteral("English"));
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        QTest::mouseClick(notice->ChooseButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(20000));
+        QVERIFY(ended[0][0].toBool());
+        QVERIFY(!notice->isVisible());
     }
 
     void closingDuringSlowLoginReturnsAtOnce() {
