@@ -34,6 +34,7 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 constexpr int kStepFontPoints = 22;
+constexpr int kServiceListMinimumHeight = 90;
 
 // The three stored values the dialog reads and writes.
 SettingsTable ChoiceTable(std::int32_t* serviceId, std::string* country, std::string* language) {
@@ -114,7 +115,10 @@ CSelectServiceDlg::CSelectServiceDlg(ILumetraConnection* connection, bool firstR
     serviceList_->setObjectName(QStringLiteral("Service"));
     serviceList_->setItemDelegate(
         new ServiceListDelegate(module.Bitmap(ids::kBitmapServiceList), serviceList_));
-    serviceList_->setMinimumHeight(200);
+    // Room for one entry at the least: on a small screen at a large scale
+    // the dialog shrinks to its screen and the list scrolls, so that OK and
+    // Cancel stay on it. The dialog's own size gives it more where there is.
+    serviceList_->setMinimumHeight(kServiceListMinimumHeight);
     serviceStep->setBuddy(serviceList_);
     auto* languageStep = StepLabel(module.Text(ids::kStrStepLanguage), ids::kCtlStepLanguage, this);
     languageBox_ = new QComboBox(this);
