@@ -3,6 +3,7 @@
 // the offscreen platform with that screen. A dialog that fits shows all of itself, its
 // buttons among it, and is not squeezed below the size its layout needs.
 #include "TestFolders.h"
+#include "TestLab.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/COrderHistoryDlg.h"
 #include "dialogs/CPreferencesDialog.h"
@@ -113,10 +114,7 @@ private slots:
     void initTestCase() {
         // As the program's start does.
         ScreenFit::Install();
-        lumetra::lab::DemoLabOptions options;
-        options.dataFolder = labDir_.path().toStdString() + "/lab";
-        options.fastPasswordHashing = true;
-        lab_ = std::make_unique<lumetra::lab::DemoLab>(options);
+        lab_ = test::StartTestLab(labDir_.path().toStdString());
         connection_ = test::LoggedInConnection(*lab_);
         QVERIFY(connection_);
         qInfo() << "screen" << QGuiApplication::primaryScreen()->availableGeometry() << "scale"
