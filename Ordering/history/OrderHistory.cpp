@@ -1,9 +1,9 @@
 #include "orbisend/ordering/OrderHistory.h"
 
+#include "lumetra/sqlite/SqliteFileAside.h"
 #include "lumetra/sqlite/SqliteStatement.h"
 #include "lumetra/sqlite/SqliteTransaction.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -88,15 +88,6 @@ ALTER TABLE orders_version3 RENAME TO orders;
 constexpr const char* kOrderColumns =
     "SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms, "
     "state, total, currency, customer_secret FROM orders";
-
-std::string Stamp() {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch());
-    std::string text = IsoTime(ms.count());
-    std::erase(text, ':');
-    std::erase(text, '-');
-    return text;
-}
 
 bool MakePrivateFolders(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -233,18 +224,8 @@ bool OrderHistory::open() {
 
 // The file goes aside with its journals, named after why and when.
 void OrderHistory::setAside(const char* why) {
-    std::filesystem::path aside = file_;
-    aside += std::string(".") + why + "-" + Stamp();
     std::error_code ec;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::filesystem::path journal = file_;
-        journal += suffix;
-        std::filesystem::path journalAside = aside;
-        journalAside += suffix;
-        if (std::filesystem::exists(journal, ec))
-            std::filesystem::rename(journal, journalAside, ec);
-    }
-    std::filesystem::rename(file_, aside, ec);
+    const std::filesystem::path aside = lumetra::sqlite::SetFileAside(file_, file_, why, ec);
     if (ec) {
         error_ = "cannot set the unreadable file aside: " + ec.message();
         file_.clear();

@@ -50,8 +50,15 @@ MainWindowRunner::MainWindowRunner(int index, int showCommand, CLumetraAppModule
 
 MainWindowRunner::~MainWindowRunner() {
     session_.reset();
-    delete window_.data();
+    DeleteWindow();
     EndWorkingFolder();
+}
+
+void MainWindowRunner::DeleteWindow() {
+    // The user chose to keep the work area when closing the window.
+    if (window_ && window_->WorkKept())
+        keepWork_ = true;
+    delete window_.data();
 }
 
 void MainWindowRunner::EndWorkingFolder() {
@@ -152,7 +159,8 @@ bool MainWindowRunner::Start() {
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(window_, &CMainFrame::Closed, this, &MainWindowRunner::OnWindowClosed,
             Qt::QueuedConnection);
-    connect(window_, &CMainFrame::SessionRestartRequested, this, &MainWindowRunner::StartSession);
+    connect(window_, &CMainFrame::SessionRestartRequested, this, [this] { StartSession(false); });
+    connect(window_, &CMainFrame::ServiceChoiceRequested, this, [this] { StartSession(true); });
     if (!workingFolder_.empty()) {
         if (app_.reportReady) {
             connect(&window_->View()->Workspace(), &CWorkspace::Restored, this,
@@ -162,7 +170,8 @@ bool MainWindowRunner::Start() {
                                                .arg(missing));
                     });
         }
-        window_->KeepWork(std::move(recovered.items));
+        window_->KeepWork(std::move(recovered.items), std::move(recovered.setAside),
+                          recovered.fromCopiesOnly);
     }
 
     bool placementApplied = false;
@@ -192,7 +201,7 @@ bool MainWindowRunner::Start() {
     return true;
 }
 
-void MainWindowRunner::StartSession() {
+void MainWindowRunner::StartSession(bool chooseService) {
     if (!window_)
         return;
     const auto& start = app_.start;
@@ -201,6 +210,7 @@ void MainWindowRunner::StartSession() {
     context.location = app_.Location();
     context.appSettings = &app_.appSettings;
     context.languageCode = app_.languageCode;
+    context.chooseService = chooseService;
     const int major = VersionPart(ORBISEND_VERSION_MAJOR, start.versionMajor);
     const int minor = VersionPart(ORBISEND_VERSION_MINOR, start.versionMinor);
     const int build = VersionPart(ORBISEND_VERSION_BUILD, start.versionBuild);
@@ -378,7 +388,7 @@ void MainWindowRunner::OnWindowClosed() {
     }
     session_.reset();
     splash_.reset();
-    delete window_.data();
+    DeleteWindow();
     EndWorkingFolder();
     emit Finished(this);
 }

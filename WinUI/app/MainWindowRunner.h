@@ -1,7 +1,7 @@
 // The life of one main window: created hidden and placed, its working
 // folder, shown with the splash while its session starts off the GUI
 // thread, and on closing the session start cancelled and the working folder
-// deleted.
+// deleted, unless the work area in it was kept for the next start.
 #pragma once
 
 #include "lumetra/UniqueFd.h"
@@ -51,7 +51,8 @@ signals:
     void UpgradeDialogShown(CHardUpgradeDialog* dialog);
 
 private:
-    void StartSession();
+    // `chooseService`: the service dialog comes whatever service is stored.
+    void StartSession(bool chooseService = false);
     void CloseSplash();
     void OnWindowClosed();
     void OnSessionFinished(bool loggedIn);
@@ -68,6 +69,7 @@ private:
     // The window has gone: its working folder goes too, unless it was ended
     // from outside and the work area kept for the next start needs it.
     void EndWorkingFolder();
+    void DeleteWindow();
 
     int index_;
     int showCommand_;
@@ -82,8 +84,9 @@ private:
     QPointer<CHardUpgradeDialog> upgradeDialog_;
     int mainLoopLevel_;
     bool shuttingDown_ = false;
-    // Ended from outside (a signal, the end of the desktop session): the
-    // work area stays for the next start.
+    // Ended from outside (a signal, the end of the desktop session), or
+    // closed by the user who kept the pictures: the work area stays for the
+    // next start.
     bool keepWork_ = false;
     bool closeRequested_ = false;
     // Held while the window lives: a working folder whose lock is free

@@ -8,6 +8,7 @@
 #include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "dialogs/ScreenFit.h"
 #include "dialogs/ScreenGrab.h"
 #include "loader/SharedThumbnails.h"
 #include "resources/LocaleLanguage.h"
@@ -136,6 +137,7 @@ int ProcessStart::Run(std::vector<std::string> arguments) {
         RepaintActiveWindow();
     });
     QApplication::setQuitOnLastWindowClosed(false);
+    ScreenFit::Install();
     int windows = 0;
     {
         WindowManager manager(app_);

@@ -5,6 +5,7 @@
 #include "dialogs/ErrorBox.h"
 #include "frame/CMainFrame.h"
 #include "resources/ResourceIds.h"
+#include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
 
 #include <QApplication>
@@ -160,9 +161,27 @@ void SessionStart::End(bool loggedIn) {
     shared_.reset();
     // A checkout that waited for this session must not pop up after some
     // later start succeeds.
-    if (!loggedIn)
+    if (!loggedIn) {
         frame_->ForgetPendingCheckout();
+        OfferWayOn();
+    }
     emit Finished(loggedIn);
+}
+
+void SessionStart::OfferWayOn() {
+    const ResourceModule& module = *context_.module;
+    if (!connection_) {
+        frame_->OfferWayOn(module.Text(ids::kStrNoSessionUnreachable), true);
+        return;
+    }
+    const std::string service = ServiceName(connection_.Get(), frame_->Settings().userServiceID);
+    if (service.empty()) {
+        frame_->OfferWayOn(module.Text(ids::kStrNoSessionNoService), false);
+        return;
+    }
+    frame_->OfferWayOn(module.Text(ids::kStrNoSessionSignIn)
+                           .replace(QStringLiteral("%1"), QString::fromStdString(service)),
+                       true);
 }
 
 void SessionStart::OnOpened(OpenResult result) {
@@ -173,7 +192,8 @@ void SessionStart::OnOpened(OpenResult result) {
     }
     connection_ = result.connection;
     Stage(ids::kStrSplashSigningIn);
-    if (!HasService(connection_.Get(), frame_->Settings().userServiceID)) {
+    if (context_.chooseService ||
+        !HasService(connection_.Get(), frame_->Settings().userServiceID)) {
         if (!ChooseService()) {
             if (running_)
                 End(false);

@@ -34,6 +34,9 @@ public:
         // Debug aid of the screenshot mode: called with the service dialog
         // once it shows.
         std::function<void(QWidget*)> dialogShown;
+        // The user asked to choose the service again: the dialog comes
+        // whatever service the settings hold.
+        bool chooseService = false;
     };
 
     SessionStart(CMainFrame* frame, Context context);
@@ -67,6 +70,9 @@ private:
     bool ChooseService();
     void StartLogin();
     void End(bool loggedIn);
+    // Tells the window, which has no session now, why and what the user
+    // can do about it.
+    void OfferWayOn();
     // False when the start was cancelled while the box was up.
     bool Report(const StepFailure& failure);
     void Stage(int textId);

@@ -97,6 +97,15 @@ bool HasService(ILumetraConnection* connection, std::int32_t serviceId) {
     return serviceId != 0 && FindService(connection, serviceId);
 }
 
+std::string ServiceName(ILumetraConnection* connection, std::int32_t serviceId) {
+    std::string name;
+    if (serviceId == 0)
+        return name;
+    if (ComPtr<ILumetraService> service = FindService(connection, serviceId))
+        service->get_Name(&name);
+    return name;
+}
+
 LoginResult LoginSession(ILumetraConnection* connection, const SessionInputs& inputs,
                          std::int32_t storedDefaultProduct) {
     LoginResult result;

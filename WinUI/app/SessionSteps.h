@@ -62,6 +62,8 @@ OpenResult OpenSession(const SessionInputs& inputs);
 void EndSession(lumetra::net::ILumetraConnection* connection);
 // True when the services hold `serviceId`.
 bool HasService(lumetra::net::ILumetraConnection* connection, std::int32_t serviceId);
+// The name of service `serviceId`; empty when the services do not hold it.
+std::string ServiceName(lumetra::net::ILumetraConnection* connection, std::int32_t serviceId);
 LoginResult LoginSession(lumetra::net::ILumetraConnection* connection, const SessionInputs& inputs,
                          std::int32_t storedDefaultProduct);
 

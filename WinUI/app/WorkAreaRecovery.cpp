@@ -1,6 +1,8 @@
 #include "app/WorkAreaRecovery.h"
 
 #include "app/WorkingFolder.h"
+#include "lumetra/sqlite/SqliteFileAside.h"
+#include "workspace/WorkingCopy.h"
 
 #include <algorithm>
 #include <set>
@@ -42,7 +44,7 @@ bool Inside(const fs::path& file, const fs::path& folder) {
 void MoveCopies(std::vector<SavedItem>* items, const fs::path& from, const fs::path& to) {
     for (SavedItem& item : *items) {
         const fs::path copy(item.path);
-        if (item.originalPath.empty() || !Inside(copy, from))
+        if (!Inside(copy, from))
             continue;
         const fs::path target = to / copy.filename();
         std::error_code error;
@@ -71,26 +73,67 @@ void KeepOnly(const fs::path& folder, const std::vector<SavedItem>& items) {
         WorkingFolder::Remove(path);
 }
 
+// The pictures copied from removable media into `folder`, in name order:
+// all that is left of a state that could not be read.
+std::vector<SavedItem> WorkingCopiesIn(const fs::path& folder) {
+    std::vector<SavedItem> items;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        std::error_code kind;
+        if (entry.is_regular_file(kind) && !entry.is_symlink(kind) &&
+            WorkingCopy::IsCopyName(entry.path().filename().string())) {
+            SavedItem item;
+            item.path = entry.path().string();
+            items.push_back(std::move(item));
+        }
+    }
+    std::sort(items.begin(), items.end(),
+              [](const SavedItem& a, const SavedItem& b) { return a.path < b.path; });
+    return items;
+}
+
+// Beside the working folders, under the folder's name, so that it outlives
+// the folder and a newer version's file is not overwritten by this one.
+SetAsideState SetStateAside(const fs::path& folder, StoredState state) {
+    const bool newer = state == StoredState::Newer;
+    const fs::path file = folder / WorkAreaStore::kFileName;
+    const fs::path base =
+        folder.parent_path() / (folder.filename().string() + "." + WorkAreaStore::kFileName);
+    std::error_code error;
+    const fs::path aside =
+        lumetra::sqlite::SetFileAside(file, base, newer ? "newer" : "damaged", error);
+    return {error ? file : aside, newer};
+}
+
 } // namespace
 
 RecoveredWork WorkAreaRecovery::Recover(const fs::path& base, UniqueFd* lock) {
+    if (!lock)
+        return {};
     std::vector<Candidate> found;
+    RecoveredWork work;
     for (const fs::path& folder : WorkingFolder::All(base)) {
         UniqueFd held = WorkingFolder::LockIfAbandoned(folder);
         if (!held.Valid())
             continue;
-        std::vector<SavedItem> items = WorkAreaStore::Load(folder);
-        if (items.empty())
+        LoadedWork loaded = WorkAreaStore::Read(folder);
+        if (loaded.state == StoredState::Damaged || loaded.state == StoredState::Newer) {
+            work.setAside.push_back(SetStateAside(folder, loaded.state));
+            loaded.items = WorkingCopiesIn(folder);
+            work.fromCopiesOnly += static_cast<int>(loaded.items.size());
+        }
+        if (loaded.items.empty())
             continue;
-        found.push_back({folder, std::move(held), std::move(items), LastWritten(folder)});
+        found.push_back({folder, std::move(held), std::move(loaded.items), LastWritten(folder)});
     }
-    if (found.empty() || !lock)
-        return {};
+    if (found.empty())
+        return work;
     std::sort(found.begin(), found.end(),
               [](const Candidate& a, const Candidate& b) { return a.written > b.written; });
 
     Candidate& newest = found.front();
-    RecoveredWork work{newest.folder, std::move(newest.items)};
+    work.folder = newest.folder;
+    work.items = std::move(newest.items);
     for (auto other = found.begin() + 1; other != found.end(); ++other) {
         MoveCopies(&other->items, other->folder, work.folder);
         work.items.insert(work.items.end(), other->items.begin(), other->items.end());

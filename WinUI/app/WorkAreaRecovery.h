@@ -16,6 +16,11 @@ using lumetra::UniqueFd;
 struct RecoveredWork {
     std::filesystem::path folder; // empty when there was nothing to take back
     std::vector<SavedItem> items;
+    // State files that could not be read, renamed beside the working folders.
+    std::vector<SetAsideState> setAside;
+    // Of the items, those that came back from the working copies of a state
+    // that could not be read: only their pictures, as they were added.
+    int fromCopiesOnly = 0;
 };
 
 class WorkAreaRecovery {
@@ -24,7 +29,9 @@ public:
     // gone and whose state holds items, locked through `lock`. The items of
     // older such folders join it, their working copies moved in, so that
     // cleaning the others up loses nothing. Files in it that the items do
-    // not read (print files of an interrupted upload) go.
+    // not read (print files of an interrupted upload) go. A state file that
+    // cannot be read (damaged, or of a newer version) is set aside beside
+    // the folders, and the folder's working copies come back as pictures.
     static RecoveredWork Recover(const std::filesystem::path& base, UniqueFd* lock);
 };
 

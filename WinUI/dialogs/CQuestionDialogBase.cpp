@@ -29,8 +29,15 @@ int CQuestionDialogBase::Run() {
     return answer_;
 }
 
+void CQuestionDialogBase::RememberOnly(int answer, int boxTextId) {
+    onlyRemembered_ = answer;
+    boxTextId_ = boxTextId;
+}
+
 bool CQuestionDialogBase::Prepare() {
     int remembered = store_.Recall(captionId_, textId_);
+    if (onlyRemembered_ != 0 && remembered != onlyRemembered_)
+        remembered = 0;
     if (remembered != 0) {
         answer_ = remembered;
         return false;
@@ -57,6 +64,8 @@ void CQuestionDialogBase::Build() {
     int boxText = okKind                            ? ids::kStrDontShowAgain
                   : kind_ == QuestionKind::OKCancel ? ids::kStrDontAskOKCancel
                                                     : ids::kStrDontAskYesNoCancel;
+    if (boxTextId_ != 0)
+        boxText = boxTextId_;
     dontAsk_ = new QCheckBox(module_.Text(boxText), this);
     dontAsk_->setObjectName(QString::number(okKind ? ids::kCtlDontShow : ids::kCtlDontAsk));
 
@@ -65,6 +74,8 @@ void CQuestionDialogBase::Build() {
         auto* b = buttons->addButton(module_.Text(textId), role);
         b->setObjectName(QString::number(id));
         connect(b, &QPushButton::clicked, this, [this, id] { done(id); });
+        if (onlyRemembered_ != 0 && id != onlyRemembered_ && id != kAnswerCancel)
+            connect(dontAsk_, &QCheckBox::toggled, b, &QWidget::setDisabled);
         return b;
     };
     if (kind_ == QuestionKind::YesNoCancel) {
@@ -94,6 +105,8 @@ void CQuestionDialogBase::done(int result) {
     answer_ = result;
     if (dontAsk_ && dontAsk_->isChecked()) {
         int remembered = ConfirmationStore::AnswerToRemember(kind_, result);
+        if (onlyRemembered_ != 0 && remembered != onlyRemembered_)
+            remembered = 0;
         if (remembered != 0)
             store_.Remember(captionId_, textId_, remembered);
     }

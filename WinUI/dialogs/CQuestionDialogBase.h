@@ -25,6 +25,12 @@ public:
     // button id (OK 1, Cancel 2, Yes 6, No 7).
     int Run();
 
+    // Only `answer` may be remembered: ticking the box leaves that answer
+    // and Cancel to choose from, and the box reads string `boxTextId`. For a
+    // question whose other answer loses something, which the program must
+    // never do unasked. Before Run or Prepare.
+    void RememberOnly(int answer, int boxTextId);
+
     // Builds the window; false when the remembered answer makes it needless.
     bool Prepare();
     int Answer() const { return answer_; }
@@ -42,6 +48,8 @@ private:
     const ResourceModule& module_;
     QCheckBox* dontAsk_ = nullptr;
     int answer_ = 0;
+    int onlyRemembered_ = 0;
+    int boxTextId_ = 0;
 };
 
 } // namespace orbisend

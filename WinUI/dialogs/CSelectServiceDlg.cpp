@@ -34,6 +34,7 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 constexpr int kStepFontPoints = 22;
+constexpr int kServiceListMinimumHeight = 90;
 
 // The three stored values the dialog reads and writes.
 SettingsTable ChoiceTable(std::int32_t* serviceId, std::string* country, std::string* language) {
@@ -65,6 +66,21 @@ QLabel* StepLabel(const QString& text, int id, QWidget* parent) {
 
 std::string Upper(std::string text) {
     return ToUpperAscii(text);
+}
+
+// A service marks the end of its own countries with a name of that country
+// in the pseudo-language "CP". One without the pseudo-language answers with
+// the name any unknown language gets (the default translation, else the
+// plain name): that is no mark.
+bool MarksOtherCountries(ILumetraCountry* country) {
+    std::string pseudo;
+    if (country->get_LocalizedName("CP", &pseudo) != S_OK || pseudo == "*")
+        return false;
+    std::string plain;
+    std::string anyLanguage;
+    country->get_Name(&plain);
+    country->get_LocalizedName("*", &anyLanguage);
+    return pseudo != plain && pseudo != anyLanguage;
 }
 
 } // namespace
@@ -99,7 +115,10 @@ CSelectServiceDlg::CSelectServiceDlg(ILumetraConnection* connection, bool firstR
     serviceList_->setObjectName(QStringLiteral("Service"));
     serviceList_->setItemDelegate(
         new ServiceListDelegate(module.Bitmap(ids::kBitmapServiceList), serviceList_));
-    serviceList_->setMinimumHeight(200);
+    // Room for one entry at the least: on a small screen at a large scale
+    // the dialog shrinks to its screen and the list scrolls, so that OK and
+    // Cancel stay on it. The dialog's own size gives it more where there is.
+    serviceList_->setMinimumHeight(kServiceListMinimumHeight);
     serviceStep->setBuddy(serviceList_);
     auto* languageStep = StepLabel(module.Text(ids::kStrStepLanguage), ids::kCtlStepLanguage, this);
     languageBox_ = new QComboBox(this);
@@ -169,7 +188,6 @@ bool CSelectServiceDlg::Initialise() {
 
 void CSelectServiceDlg::FillCountries() {
     countryBox_->clear();
-    const std::string nameLanguage = moduleLanguage_.substr(0, 2);
     LONG count = 0;
     countries_->get_Count(&count);
     int remembered = -1;
@@ -177,18 +195,15 @@ void CSelectServiceDlg::FillCountries() {
         ComPtr<ILumetraCountry> country;
         if (Failed(countries_->get_Item(i, country.GetAddressOf())) || !country)
             continue;
-        std::string pseudo;
-        std::string plain;
-        country->get_Name(&plain);
-        // A service without the pseudo-language answers with a name it has
-        // anyway; only a name of its own marks the list's end.
-        if (country->get_LocalizedName("CP", &pseudo) == S_OK && pseudo != "*" && pseudo != plain) {
+        if (MarksOtherCountries(country.Get())) {
             countryBox_->addItem(module_.Text(ids::kStrOtherCountries), int(i));
             break;
         }
+        // The service names its countries in its own language codes, those
+        // of its languages (as the checkout asks): the interface's, whole.
         std::string name;
-        if (country->get_LocalizedName(nameLanguage, &name) != S_OK)
-            country->get_LocalizedName(moduleLanguage_, &name);
+        if (Failed(country->get_LocalizedName(moduleLanguage_, &name)) || name.empty())
+            country->get_Name(&name);
         countryBox_->addItem(QString::fromStdString(name), int(i));
         std::string code;
         country->get_Code(&code);

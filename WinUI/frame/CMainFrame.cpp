@@ -2,12 +2,13 @@
 
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
+#include "chrome/CSessionNotice.h"
 #include "chrome/CStartPage.h"
 #include "chrome/CUpdateNotice.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/CAboutDlg.h"
 #include "dialogs/CPreferencesDialog.h"
-#include "dialogs/CQuestionDialogOKCancel.h"
+#include "dialogs/CQuestionDialogYNC.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
@@ -341,7 +342,19 @@ void CMainFrame::BuildCentre() {
     webPage_->setAccessibleName(webPageName);
     tabBar_->AddTab(cmd::kWebPageTab, webPageName, webPage_);
     connect(tabBar_, &CLumetraBottomTabBar::OpenTabChanged, this, &CMainFrame::UpdateCommandStates);
-    setCentralWidget(tabBar_);
+    sessionNotice_ = new CSessionNotice(module_.Text(ids::kStrSignInAgain),
+                                        module_.Text(ids::kStrChooseAnotherService));
+    connect(sessionNotice_, &CSessionNotice::RetryRequested, this,
+            &CMainFrame::SessionRestartRequested);
+    connect(sessionNotice_, &CSessionNotice::ChooseRequested, this,
+            &CMainFrame::ServiceChoiceRequested);
+    auto* centre = new QWidget;
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(sessionNotice_);
+    column->addWidget(tabBar_, 1);
+    setCentralWidget(centre);
 
     // The work pane edits the selected items; its pages follow the session.
     auto* pane = new CWorkPaneForm(module_, &view_->Workspace());
@@ -407,7 +420,12 @@ void CMainFrame::SetSession(Session session) {
         QTimer::singleShot(0, this, [this] { Execute(cmd::kCheckout); });
 }
 
+void CMainFrame::OfferWayOn(const QString& text, bool canRetry) {
+    sessionNotice_->Offer(text, canRetry);
+}
+
 void CMainFrame::ClearSession() {
+    sessionNotice_->hide();
     estimator_.Cancel();
     // The session start that follows logs the old connection out on its own
     // thread: nothing here may read its catalogue meanwhile.
@@ -457,8 +475,8 @@ void CMainFrame::FitWorkPane() {
     // pictures keep most of the window.
     const QList<int> sizes = splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    const int wanted = std::min(workPane_->sizeHint().width() + bar,
-                                total * kWorkPaneMaxPercent / 100);
+    const int wanted =
+        std::min(workPane_->sizeHint().width() + bar, total * kWorkPaneMaxPercent / 100);
     if (total > 0 && sizes.value(0) < wanted)
         splitter->setSizes({wanted, total - wanted});
 }
@@ -800,19 +818,27 @@ bool CMainFrame::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void CMainFrame::KeepWork(std::vector<SavedItem> saved) {
+void CMainFrame::KeepWork(std::vector<SavedItem> saved, std::vector<SetAsideState> setAside,
+                          int fromCopies) {
     if (!view_)
         return;
     CWorkspace& workspace = view_->Workspace();
-    connect(&workspace, &CWorkspace::Restored, this, [this](int restored, int missing) {
+    const QString unread = SetAsideNote(setAside, fromCopies);
+    if (!unread.isEmpty()) {
+        QStringList kept;
+        for (const SetAsideState& state : setAside)
+            kept << Format(ids::kStrWorkKeptAs, QString::fromStdString(state.file.string()));
+        restoreNote_->setToolTip(kept.join(QLatin1Char('\n')));
+        ShowRestoreNote(unread);
+    }
+    connect(&workspace, &CWorkspace::Restored, this, [this, unread](int restored, int missing) {
         if (restored == 0 && missing == 0)
             return;
-        QString note = Format(ids::kStrWorkRestored, QString::number(restored));
+        QString note =
+            unread.isEmpty() ? Format(ids::kStrWorkRestored, QString::number(restored)) : unread;
         if (missing > 0)
             note += QLatin1Char(' ') + Format(ids::kStrWorkMissing, QString::number(missing));
-        restoreNote_->setText(note);
-        restoreNote_->setAccessibleName(note);
-        restoreNote_->show();
+        ShowRestoreNote(note);
     });
     auto hideWhenEmpty = [this] {
         if (view_->Workspace().Count() == 0)
@@ -823,7 +849,26 @@ void CMainFrame::KeepWork(std::vector<SavedItem> saved) {
     workspace.KeepState(std::move(saved));
 }
 
+QString CMainFrame::SetAsideNote(const std::vector<SetAsideState>& setAside, int fromCopies) const {
+    if (setAside.empty())
+        return {};
+    const bool newer = std::all_of(setAside.begin(), setAside.end(),
+                                   [](const SetAsideState& state) { return state.newer; });
+    QString note = module_.Text(newer ? ids::kStrWorkNewer : ids::kStrWorkDamaged);
+    if (fromCopies > 0)
+        note += QLatin1Char(' ') + Format(ids::kStrWorkCopiesBack, QString::number(fromCopies));
+    return note;
+}
+
+void CMainFrame::ShowRestoreNote(const QString& note) {
+    restoreNote_->setText(note);
+    restoreNote_->setAccessibleName(note);
+    restoreNote_->setAccessibleDescription(restoreNote_->toolTip());
+    restoreNote_->show();
+}
+
 void CMainFrame::KeepWorkForNextStart() {
+    workKept_ = true;
     if (view_)
         view_->Workspace().KeepForNextStart();
 }
@@ -840,12 +885,18 @@ void CMainFrame::CloseWithoutQuestion() {
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (items_->Count() > 0 && askOnClose_) {
-        CQuestionDialogOKCancel question(ids::kStrCloseCaption, ids::kStrCloseQuestion,
-                                         location_.ConfirmationFolder(), module_, this);
-        if (question.Run() != 1) {
+        // Keeping is the default and the only answer remembered: the
+        // pictures go only when the user says so, each time.
+        CQuestionDialogYNC question(ids::kStrCloseCaption, ids::kStrCloseQuestion,
+                                    location_.ConfirmationFolder(), module_, this);
+        question.RememberOnly(kAnswerYes, ids::kStrCloseDontAsk);
+        const int answer = question.Run();
+        if (answer != kAnswerYes && answer != kAnswerNo) {
             event->ignore();
             return;
         }
+        if (answer == kAnswerYes)
+            KeepWorkForNextStart();
     }
     if (!view_->InThumbnailMode())
         view_->SaveColumnLayout();

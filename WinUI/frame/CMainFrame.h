@@ -37,6 +37,7 @@ class CCheckoutWizard;
 class CFileExplorerForm;
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
+class CSessionNotice;
 class CStartPage;
 class RemovableMediaMonitor;
 class SystemRemovableCheck;
@@ -74,6 +75,11 @@ public:
     };
     void SetSession(Session session);
     void ClearSession();
+    // The session start ended without a session: the bar above the work
+    // area says `text` and offers to choose another service, and to sign
+    // in again where `canRetry`. Gone with the next session start.
+    void OfferWayOn(const QString& text, bool canRetry);
+    CSessionNotice* SessionNotice() const { return sessionNotice_; }
     const Session& CurrentSession() const { return session_; }
     lumetra::net::ILumetraConnection* Connection() const { return session_.connection.Get(); }
     lumetra::net::ILumetraOrder* Order() const { return session_.order.Get(); }
@@ -88,12 +94,17 @@ public:
     void CloseWithoutQuestion();
 
     // Keeps the work area in the working folder for the next start, after
-    // taking back what an ended run left there (`saved`); the status bar
-    // says so when something came back.
-    void KeepWork(std::vector<SavedItem> saved);
-    // The program ends without the user closing the window: the work area
-    // stays kept as it is now, whatever the close removes.
+    // taking back what an ended run left there (`saved`, of which
+    // `fromCopies` came from the working copies of a state in `setAside`);
+    // the status bar says so when something came back or was set aside.
+    void KeepWork(std::vector<SavedItem> saved, std::vector<SetAsideState> setAside = {},
+                  int fromCopies = 0);
+    // The work area stays kept as it is now for the next start, whatever
+    // the close removes: the program ends without the user closing the
+    // window, or the user chose to keep the pictures.
     void KeepWorkForNextStart();
+    // The work area was kept for the next start: its working folder stays.
+    bool WorkKept() const { return workKept_; }
     QString RestoreNoteText() const;
 
     // Seconds the checkout's upload waits before trying a failed image again.
@@ -136,6 +147,9 @@ signals:
     // The service selection was confirmed (or there is no connection to
     // choose from): the session must start again.
     void SessionRestartRequested();
+    // The user asked to choose another service from the notice of a window
+    // without a session: a session start that asks for it.
+    void ServiceChoiceRequested();
     // SetSession or ClearSession changed the connection or the currency.
     void SessionChanged();
     void Closed();
@@ -192,6 +206,9 @@ private:
     bool CanPaste() const;
     void ItemsChanged();
     QString Format(int id, const QString& a, const QString& b = {}) const;
+    // What the status bar says of state files set aside; empty without.
+    QString SetAsideNote(const std::vector<SetAsideState>& setAside, int fromCopies) const;
+    void ShowRestoreNote(const QString& note);
 
     const ResourceModule& module_;
     SettingsLocation location_;
@@ -211,6 +228,7 @@ private:
     QWidget* workArea_ = nullptr;
     CWinUIView* view_ = nullptr;
     CStartPage* webPage_ = nullptr;
+    CSessionNotice* sessionNotice_ = nullptr;
     QPointer<CUpdateNotice> updateNotice_;
     QWidget* workPane_ = nullptr;
     QWidget* workPaneScroller_ = nullptr;
@@ -228,6 +246,7 @@ private:
     CPriceEstimator estimator_;
     int busyCount_ = 0;
     bool askOnClose_ = true;
+    bool workKept_ = false;
     bool renewSession_ = false;
     bool checkoutAfterSession_ = false;
     int uploadRetryPause_ = 10;

@@ -14,6 +14,7 @@
 #include "app/WorkingFolder.h"
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
+#include "chrome/CSessionNotice.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
@@ -27,10 +28,12 @@
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CWinUIView.h"
+#include "workspace/tests/SpoiledState.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -50,6 +53,7 @@
 #include <QToolBar>
 #include <QtTest>
 #include <functional>
+#include <lumetra/Guid.h>
 #include <lumetra/Platform.h>
 #include <lumetra/lab/DemoLab.h>
 #include <optional>
@@ -279,6 +283,69 @@ private slots:
         QCOMPARE(QString::fromStdString(Param(logins[0], "langid")), sent);
     }
 
+    // A first start from a country without a service of its own finds the
+    // service for customers in any country, and logs in with it; the
+    // countries are named in the interface's language, all of them.
+    void firstStartFromACountryWithoutItsOwnService_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QStringList>("countries");
+        const QStringList english = {"Switzerland", "Germany", "France",
+                                     "Austria",     "Italy",   "United Kingdom"};
+        const QStringList german = {"Schweiz",    "Deutschland", "Frankreich",
+                                    "Österreich", "Italien",     "Vereinigtes Königreich"};
+        QTest::newRow("English, France") << "ENU"
+                                         << "Fr"
+                                         << "FR" << english;
+        QTest::newRow("English, the UK") << "ENU"
+                                         << "Un"
+                                         << "GB" << english;
+        QTest::newRow("German, Austria") << "DEU"
+                                         << "Ös"
+                                         << "AT" << german;
+        QTest::newRow("German, Italy") << "DEU"
+                                       << "It"
+                                       << "IT" << german;
+    }
+
+    void firstStartFromACountryWithoutItsOwnService() {
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(QString, country);
+        QFETCH(QStringList, countries);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        QStringList listed, services;
+        onModal_ = [&](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            for (int i = 0; i < dialog->Countries()->count(); ++i)
+                listed << dialog->Countries()->itemText(i);
+            dialog->Countries()->setFocus();
+            QTest::keyClicks(dialog->Countries(), typed);
+            for (int i = 0; i < dialog->Services()->count(); ++i)
+                services << dialog->Services()->item(i)->text();
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        QVERIFY(StartWindow(true));
+        QCOMPARE(listed, countries);
+        QCOMPARE(services, QStringList({"Lumetra Prints Europe"}));
+        QVERIFY2(boxes_.isEmpty(), qPrintable(boxes_.value(0).text));
+        std::int32_t service = 0;
+        std::string code;
+        SettingsTable stored;
+        stored.Number(names::kUserServiceID, &service).Text(names::kUserCountryCode, &code, 16);
+        stored.Load(App().Location().KeyFolder());
+        QCOMPARE(QString::fromStdString(code), country);
+        QCOMPARE(service, 2);
+        auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(1));
+        QCOMPARE(Param(logins[0], "seid"), std::string("2"));
+        QCOMPARE(runner_->Window()->Currency(), std::string("EUR"));
+        QVERIFY(runner_->Window()->Order());
+    }
+
     void estimateUsesTheQuantityOfTheProduct() {
         LoginAsFirstStart();
         CMainFrame* frame = runner_->Window();
@@ -335,9 +402,9 @@ private slots:
         QVERIFY(std::filesystem::is_directory(folder));
     }
 
-    // The work area is written as it changes, for a crash; Exit with OK
+    // The work area is written as it changes, for a crash; Exit with No
     // removed the items, and nothing is left for the next start.
-    void exitWithItemsAndOkLeavesNothingToRestore() {
+    void exitWithItemsAndNoLeavesNothingToRestore() {
         LoginAsFirstStart();
         CMainFrame* frame = runner_->Window();
         QVERIFY(AddItem(101, 2));
@@ -345,9 +412,9 @@ private slots:
         const auto folder = runner_->WorkingFolderPath();
         QTRY_COMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
         onModal_ = [&](QWidget* modal) {
-            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("1"));
-            QVERIFY(ok);
-            QTest::mouseClick(ok, Qt::LeftButton);
+            auto* no = modal->findChild<QPushButton*>(QStringLiteral("7"));
+            QVERIFY(no);
+            QTest::mouseClick(no, Qt::LeftButton);
         };
         QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
         frame->Command(cmd::kExit)->trigger();
@@ -355,6 +422,123 @@ private slots:
         QVERIFY(!std::filesystem::exists(folder));
         UniqueFd lock;
         QVERIFY(WorkAreaRecovery::Recover(WorkingFolder::LocalDataFolder(), &lock).folder.empty());
+    }
+
+    // Ends the window with Exit; `answer` handles the question, which must
+    // come when `asked`.
+    void ExitWith(bool asked, const std::function<void(QWidget*)>& answer) {
+        bool shown = false;
+        onModal_ = [&](QWidget* modal) {
+            shown = true;
+            answer(modal);
+        };
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        runner_->Window()->Command(cmd::kExit)->trigger();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(shown, asked);
+        onModal_ = nullptr;
+        runner_.reset();
+    }
+
+    // Exit keeps the pictures for the next start as a crash would, when the
+    // user just confirms the question; "Do not ask me again" can only keep
+    // them, and keeps them at every later Exit.
+    void exitKeepsThePicturesUnlessTheUserDiscardsThem() {
+        LoginAsFirstStart();
+        QVERIFY(AddItem(101, 2));
+        QVERIFY(AddItem(102, 1));
+        const auto folder = runner_->WorkingFolderPath();
+        QTRY_COMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+        ExitWith(true, [](QWidget* modal) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : modal, Qt::Key_Return);
+        });
+        QVERIFY(std::filesystem::is_directory(folder));
+        QCOMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+
+        QVERIFY(StartWindow(true));
+        CMainFrame* frame = runner_->Window();
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(2));
+        QCOMPARE(runner_->WorkingFolderPath(), folder);
+        QCOMPARE(frame->View()->Workspace().Model()->At(1)->quantity, 1u);
+        QVERIFY(frame->RestoreNoteText().contains(QLatin1String("2")));
+        ExitWith(true, [](QWidget* modal) {
+            auto* dontAsk = modal->findChild<QCheckBox*>(QString::number(ids::kCtlDontAsk));
+            QVERIFY(dontAsk);
+            QTest::mouseClick(dontAsk, Qt::LeftButton);
+            auto* no = modal->findChild<QPushButton*>(QStringLiteral("7"));
+            QVERIFY(no && !no->isEnabled());
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("6")), Qt::LeftButton);
+        });
+
+        QVERIFY(StartWindow(true));
+        QTRY_COMPARE(runner_->Window()->Items().Count(), std::size_t(2));
+        ExitWith(false, [](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        });
+        QCOMPARE(WorkAreaStore::Load(folder).size(), std::size_t(2));
+        UniqueFd lock;
+        QCOMPARE(WorkAreaRecovery::Recover(WorkingFolder::LocalDataFolder(), &lock).folder, folder);
+        WorkingFolder::RemoveLocked(folder, &lock);
+    }
+
+    // A work area whose state an ended run left unreadable: the next start
+    // says so in the status bar, names the file set aside, and shows the
+    // pictures copied from a card again.
+    void unreadableWorkAreaIsToldAtTheNextStart_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("spoil");
+        QTest::addColumn<int>("textId");
+        for (const char* language : {"ENU", "DEU"}) {
+            for (const test::SpoilCase& c : test::SpoilCases()) {
+                QTest::addRow("%s, %s", language, c.name)
+                    << language << int(c.spoil)
+                    << (c.state == StoredState::Newer ? ids::kStrWorkNewer : ids::kStrWorkDamaged);
+            }
+        }
+    }
+
+    void unreadableWorkAreaIsToldAtTheNextStart() {
+        QFETCH(QString, language);
+        QFETCH(int, spoil);
+        QFETCH(int, textId);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        std::filesystem::path folder;
+        {
+            UniqueFd ended;
+            folder = WorkingFolder::CreateLocked(WorkingFolder::LocalDataFolder(), "",
+                                                 language.toStdString(), &ended);
+        }
+        SavedItem fromCard;
+        fromCard.path = test::WritePicture(
+            folder / (lumetra::GuidToString(lumetra::NewGuid()) + ".jpg"), 120, 80);
+        fromCard.originalPath = "/media/card/DCIM/IMG_0001.JPG";
+        fromCard.productId = 102;
+        test::SpoilState(folder, {fromCard}, test::Spoil(spoil));
+
+        onModal_ = [](QWidget* modal) { ClickButton(modal, QDialogButtonBox::Ok); };
+        QVERIFY(StartWindow(true));
+        CMainFrame* frame = runner_->Window();
+        QCOMPARE(runner_->WorkingFolderPath(), folder);
+        QTRY_COMPARE(frame->Items().Count(), std::size_t(1));
+        std::string shown;
+        frame->View()->Workspace().Model()->At(0)->image->get_PathName(&shown);
+        QCOMPARE(shown, fromCard.path);
+        const QString note = frame->RestoreNoteText();
+        QVERIFY2(note.startsWith(App().Module().Text(textId)), qPrintable(note));
+        QVERIFY2(note.contains(App().Module().Text(ids::kStrWorkCopiesBack).arg(1)),
+                 qPrintable(note));
+        auto* label = frame->findChild<QLabel*>(QStringLiteral("RestoreNote"));
+        QVERIFY(label);
+        const QString kept = QString::fromStdString(folder.filename().string()) +
+                             QStringLiteral(".WorkArea.sqlite.");
+        QVERIFY2(label->toolTip().contains(kept), qPrintable(label->toolTip()));
+        QVERIFY(boxes_.isEmpty());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path()))
+            if (entry.path().filename().string().starts_with(kept.toStdString()))
+                std::filesystem::remove(entry.path());
     }
 
     void filesOnTheCommandLineAppearAfterTheSessionStarts() {
@@ -548,6 +732,90 @@ private slots:
         QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
         frame->close();
         QVERIFY(finished.wait(2000));
+    }
+
+    // A first start whose login the service refuses is no dead end: the
+    // bar above the work area names the service, and signs in again or
+    // lets the user choose another service; the lab sees the logins.
+    void refusedLoginOffersAWayOn_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("another");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("English, sign in again") << "ENU" << false << "";
+        QTest::newRow("English, another service") << "ENU" << true << "Ge";
+        QTest::newRow("German, sign in again") << "DEU" << false << "";
+        QTest::newRow("German, another service") << "DEU" << true << "De";
+    }
+
+    void refusedLoginOffersAWayOn() {
+        QFETCH(QString, language);
+        QFETCH(bool, another);
+        QFETCH(QString, typed);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        lab_->faults().inject("SessionLogin", Fault::serviceStatus(1));
+        onModal_ = [](QWidget* modal) {
+            auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+            QVERIFY(dialog);
+            dialog->Countries()->setCurrentIndex(0);
+            ClickButton(dialog, QDialogButtonBox::Ok);
+        };
+        QVERIFY(StartWindow(false));
+        QVERIFY(!boxes_.isEmpty());
+        CMainFrame* frame = runner_->Window();
+        CSessionNotice* notice = frame->SessionNotice();
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->Text(),
+                 App()
+                     .Module()
+                     .Text(ids::kStrNoSessionSignIn)
+                     .replace(QStringLiteral("%1"), QStringLiteral("Lumetra Prints Switzerland")));
+        QVERIFY(notice->RetryButton()->isVisible() && notice->ChooseButton()->isVisible());
+        QVERIFY(!frame->Command(cmd::kCheckout)->isEnabled());
+
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        if (another) {
+            QStringList services;
+            onModal_ = [&](QWidget* modal) {
+                auto* dialog = qobject_cast<CSelectServiceDlg*>(modal);
+                QVERIFY(dialog);
+                QTest::keyClicks(dialog->Countries(), typed);
+                for (int i = 0; i < dialog->Services()->count(); ++i)
+                    services << dialog->Services()->item(i)->text();
+                ClickButton(dialog, QDialogButtonBox::Ok);
+            };
+            QTest::mouseClick(notice->ChooseButton(), Qt::LeftButton);
+            QVERIFY(ended.wait(20000));
+            QCOMPARE(services, QStringList({"Lumetra Prints Europe"}));
+        } else {
+            QTest::mouseClick(notice->RetryButton(), Qt::LeftButton);
+            QVERIFY(ended.wait(20000));
+        }
+        QVERIFY(ended[0][0].toBool());
+        QVERIFY(!notice->isVisible());
+        QVERIFY(frame->Order());
+        QVERIFY(AddItem(another ? 11 : 101, 1));
+        frame->UpdateCommandStates();
+        QVERIFY(frame->Command(cmd::kCheckout)->isEnabled());
+        const auto logins = lab_->requests("SessionLogin");
+        QCOMPARE(logins.size(), std::size_t(2));
+        QCOMPARE(Param(logins[1], "seid"), std::string(another ? "2" : "1"));
+    }
+
+    // Cancelling the service dialog of a first start leaves only the choice
+    // of a service to offer.
+    void cancelledFirstStartOffersTheServiceChoice() {
+        onModal_ = [](QWidget* modal) { ClickButton(modal, QDialogButtonBox::Cancel); };
+        QVERIFY(StartWindow(false));
+        CSessionNotice* notice = runner_->Window()->SessionNotice();
+        QCOMPARE(notice->Text(), App().Module().Text(ids::kStrNoSessionNoService));
+        QVERIFY(!notice->RetryButton()->isVisible() && notice->ChooseButton()->isVisible());
+        ChooseOnFirstStart(QStringLiteral("English"));
+        QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
+        QTest::mouseClick(notice->ChooseButton(), Qt::LeftButton);
+        QVERIFY(ended.wait(20000));
+        QVERIFY(ended[0][0].toBool());
+        QVERIFY(!notice->isVisible());
     }
 
     void closingDuringSlowLoginReturnsAtOnce() {

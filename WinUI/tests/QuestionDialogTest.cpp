@@ -74,6 +74,29 @@ private slots:
         QVERIFY(other.Prepare());
     }
 
+    // A question that may remember only one answer: the box names it, the
+    // other answer cannot be chosen with the box ticked, and an answer of
+    // another kind remembered by an earlier version is not taken.
+    void questionThatRemembersOnlyOneAnswer() {
+        QVERIFY(ConfirmationStore(confirmations_).Remember(2077, 2078, kAnswerOK) == lumetra::S_OK);
+        CQuestionDialogYNC dialog(2077, 2078, confirmations_, module_);
+        dialog.RememberOnly(kAnswerYes, 2126);
+        QVERIFY(dialog.Prepare());
+        auto* box = dialog.findChild<QCheckBox*>("1007");
+        QCOMPARE(box->text(), module_.Text(2126));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!dialog.findChild<QPushButton*>("7")->isEnabled());
+        QVERIFY(dialog.findChild<QPushButton*>("2")->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(dialog.findChild<QPushButton*>("7")->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>("6"), Qt::LeftButton);
+        CQuestionDialogYNC again(2077, 2078, confirmations_, module_);
+        again.RememberOnly(kAnswerYes, 2126);
+        QVERIFY(!again.Prepare());
+        QCOMPARE(again.Answer(), int(kAnswerYes));
+    }
+
     void untickedAnswerIsNotRemembered() {
         CQuestionDialogOKCancel dialog(2075, 2076, confirmations_, module_);
         QCOMPARE(Answer(dialog, false, 1), 1);

@@ -20,6 +20,7 @@
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceModule.h"
 #include "view/CWinUIView.h"
+#include "workspace/tests/SpoiledState.h"
 #include "workspace/tests/WorkspaceFakes.h"
 
 #include <QAction>
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <future>
 #include <lumetra/ErrorInfo.h>
+#include <lumetra/Guid.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -391,6 +393,64 @@ private slots:
         QCOMPARE(WorkAreaStore::Load(running).size(), std::size_t(1));
         WorkingFolder::RemoveLocked(newer, &lock);
         WorkingFolder::RemoveLocked(running, &runningLock);
+    }
+
+    // A state an ended run left that cannot be read is set aside beside the
+    // working folders, not dropped with its folder: the folder is taken over
+    // and the pictures copied from a card come back; its print files go.
+    void unreadableStatesAreSetAsideAndTheirCopiesKept_data() {
+        QTest::addColumn<int>("spoil");
+        QTest::addColumn<bool>("newer");
+        for (const test::SpoilCase& c : test::SpoilCases())
+            QTest::newRow(c.name) << int(c.spoil) << (c.state == StoredState::Newer);
+    }
+
+    void unreadableStatesAreSetAsideAndTheirCopiesKept() {
+        namespace fs = std::filesystem;
+        QFETCH(int, spoil);
+        QFETCH(bool, newer);
+        const auto base = WorkingFolder::LocalDataFolder();
+        fs::path folder;
+        {
+            UniqueFd ended;
+            folder = WorkingFolder::CreateLocked(base, "", "ENU", &ended);
+        }
+        const std::string copyName = lumetra::GuidToString(lumetra::NewGuid()) + ".jpg";
+        std::ofstream(folder / copyName) << "a copy of a card's photo";
+        std::ofstream(folder / "lumetra-print.jpg") << "a print file of a stopped upload";
+        SavedItem fromCard;
+        fromCard.path = (folder / copyName).string();
+        fromCard.originalPath = "/media/card/DCIM/IMG_0001.JPG";
+        test::SpoilState(folder, {fromCard}, test::Spoil(spoil));
+        const auto spoiled = fs::file_size(folder / WorkAreaStore::kFileName);
+
+        UniqueFd lock;
+        const RecoveredWork work = WorkAreaRecovery::Recover(base, &lock);
+        QCOMPARE(work.folder, folder);
+        QCOMPARE(work.items.size(), std::size_t(1));
+        QCOMPARE(work.items[0].path, fromCard.path);
+        QCOMPARE(work.fromCopiesOnly, 1);
+        QCOMPARE(work.setAside.size(), std::size_t(1));
+        const fs::path aside = work.setAside[0].file;
+        QCOMPARE(work.setAside[0].newer, newer);
+        QCOMPARE(aside.parent_path(), folder.parent_path());
+        const std::string name = aside.filename().string();
+        const std::string prefix =
+            folder.filename().string() + ".WorkArea.sqlite." + (newer ? "newer-" : "damaged-");
+        QVERIFY2(name.starts_with(prefix), name.c_str());
+        QCOMPARE(fs::file_size(aside), spoiled);
+
+        // Nothing of it goes with the other ended runs; the next start finds
+        // the set-aside file no working folder.
+        QCOMPARE(WorkingFolder::RemoveAbandoned(base), 0);
+        QVERIFY(fs::exists(work.items[0].path));
+        QVERIFY(!fs::exists(folder / "lumetra-print.jpg"));
+        QVERIFY(fs::exists(aside));
+        QVERIFY(!WorkingFolder::All(base).empty());
+        WorkingFolder::RemoveLocked(folder, &lock);
+        QVERIFY(WorkingFolder::All(base).empty());
+        QVERIFY(fs::exists(aside));
+        fs::remove(aside);
     }
 
     // A folder that exists already is taken only when no other user can

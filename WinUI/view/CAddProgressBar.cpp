@@ -51,13 +51,20 @@ void CAddProgressBar::Started() {
 }
 
 void CAddProgressBar::Progress(int handled, int found) {
+    if (found <= 0) {
+        // The files are still being looked for: no count to give yet, and
+        // the bar runs without one.
+        text_->setText(module_.Text(ids::kStrAddingCounting));
+        bar_->setRange(0, 0);
+        return;
+    }
     QString text = module_.Text(ids::kStrAddingProgress);
     const QLocale locale;
     text.replace(QStringLiteral("%1"), locale.toString(handled));
     text.replace(QStringLiteral("%2"), locale.toString(found));
     text_->setText(text);
-    bar_->setRange(0, std::max(found, 1));
-    bar_->setValue(std::min(handled, std::max(found, 1)));
+    bar_->setRange(0, found);
+    bar_->setValue(std::min(handled, found));
 }
 
 void CAddProgressBar::Finished() {

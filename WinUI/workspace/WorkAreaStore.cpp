@@ -38,6 +38,31 @@ std::int32_t Int32(const SqliteStatement& row, int column) {
     return static_cast<std::int32_t>(row.integer(column));
 }
 
+std::int64_t UserVersion(const SqliteDatabase& db) {
+    SqliteStatement version(db, "PRAGMA user_version");
+    return version.step() ? version.integer(0) : 0;
+}
+
+// A file cut short reads its header well and fails only on the pages it lost.
+bool QuickCheckPasses(const SqliteDatabase& db) {
+    SqliteStatement check(db, "PRAGMA quick_check");
+    return check.step() && check.text(0) == "ok";
+}
+
+SavedItem ReadItem(const SqliteStatement& rows) {
+    SavedItem item;
+    item.path = rows.text(0);
+    item.originalPath = rows.text(1);
+    item.productId = Int32(rows, 2);
+    item.quantity = static_cast<std::uint32_t>(std::max<std::int64_t>(rows.integer(3), 1));
+    item.colorCorrection = rows.integer(4) != 0;
+    item.whiteBorders = rows.integer(5) != 0;
+    item.useVariableWidth = rows.integer(6) != 0;
+    item.cropMoved = rows.integer(7) != 0;
+    item.clip = {Int32(rows, 8), Int32(rows, 9), Int32(rows, 10), Int32(rows, 11)};
+    return item;
+}
+
 } // namespace
 
 WorkAreaStore::WorkAreaStore(const std::filesystem::path& folder) {
@@ -87,43 +112,43 @@ bool WorkAreaStore::Save(const std::vector<SavedItem>& items) {
     }
 }
 
-std::vector<SavedItem> WorkAreaStore::Load(const std::filesystem::path& folder) {
+LoadedWork WorkAreaStore::Read(const std::filesystem::path& folder) {
     const std::filesystem::path file = folder / kFileName;
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_regular_file(file, error))
         return {};
-    std::vector<SavedItem> items;
+    LoadedWork work;
     try {
         SqliteDatabase db(file.string());
-        {
-            SqliteStatement version(db, "PRAGMA user_version");
-            if (!version.step() || version.integer(0) != kVersion)
-                return {};
-        }
+        // A file that is no database fails here ("file is not a database").
+        const std::int64_t version = UserVersion(db);
+        if (version > kVersion)
+            return {StoredState::Newer, {}};
+        // A state file whose first write never ended holds nothing to take back.
+        if (version == 0)
+            return {};
+        if (version != kVersion || !QuickCheckPasses(db))
+            return {StoredState::Damaged, {}};
+        work.state = StoredState::Read;
         SqliteStatement rows(db, "SELECT path, original_path, product_id, quantity, "
                                  "color_correction, white_borders, variable_width, crop_moved, "
                                  "clip_left, clip_top, clip_right, clip_bottom "
                                  "FROM items ORDER BY position");
         while (rows.step()) {
-            SavedItem item;
-            item.path = rows.text(0);
-            item.originalPath = rows.text(1);
-            item.productId = Int32(rows, 2);
-            item.quantity = static_cast<std::uint32_t>(std::max<std::int64_t>(rows.integer(3), 1));
-            item.colorCorrection = rows.integer(4) != 0;
-            item.whiteBorders = rows.integer(5) != 0;
-            item.useVariableWidth = rows.integer(6) != 0;
-            item.cropMoved = rows.integer(7) != 0;
-            item.clip = {Int32(rows, 8), Int32(rows, 9), Int32(rows, 10), Int32(rows, 11)};
+            SavedItem item = ReadItem(rows);
             if (!item.path.empty())
-                items.push_back(std::move(item));
+                work.items.push_back(std::move(item));
         }
     } catch (const std::exception&) {
-        // A damaged state is no reason to stop a start: there is just
-        // nothing to take back.
-        return {};
+        // Whatever stops the reading, the file is of no use to this start;
+        // the caller sets it aside rather than lose what it names.
+        return {StoredState::Damaged, {}};
     }
-    return items;
+    return work;
+}
+
+std::vector<SavedItem> WorkAreaStore::Load(const std::filesystem::path& folder) {
+    return Read(folder).items;
 }
 
 bool WorkAreaStore::IsStoreFile(const std::string& name) {

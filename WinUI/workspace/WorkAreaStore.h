@@ -1,8 +1,9 @@
 // The state of one window's work area, kept in a small SQLite file in its
 // working folder while the window runs, so that a crash, a kill or a logout
 // does not take the user's pictures, products, quantities and crops along:
-// the next start takes the items back from it. A normal end empties it with
-// the work area, and the folder goes with it. Plain C++, no member throws.
+// the next start takes the items back from it. An end that discards the
+// work area empties it, and the folder goes with it. Plain C++, no member
+// throws.
 #pragma once
 
 #include "orbisend/ordering/GeometryTypes.h"
@@ -36,6 +37,25 @@ struct SavedItem {
     friend bool operator==(const SavedItem&, const SavedItem&) = default;
 };
 
+// What a state file held when it was read.
+enum class StoredState {
+    None,    // no state file, or one without a state (a start that wrote nothing)
+    Read,    // the items came back
+    Damaged, // not a database, or one cut short or broken
+    Newer,   // written by a newer version of the program
+};
+
+struct LoadedWork {
+    StoredState state = StoredState::None;
+    std::vector<SavedItem> items;
+};
+
+// A state file that could not be read, renamed aside rather than lost.
+struct SetAsideState {
+    std::filesystem::path file;
+    bool newer = false; // written by a newer version; else damaged
+};
+
 class WorkAreaStore {
 public:
     static constexpr const char* kFileName = "WorkArea.sqlite";
@@ -53,8 +73,10 @@ public:
     // the previous state whole.
     bool Save(const std::vector<SavedItem>& items);
 
-    // The items stored in `folder`; none when there is no state file or it
-    // cannot be read (damaged, or of a newer version), without creating one.
+    // The items stored in `folder`, and whether the file could be read;
+    // without creating one. A file that cannot be read stays as it is.
+    static LoadedWork Read(const std::filesystem::path& folder);
+    // Only the items: none when there is no state file or it cannot be read.
     static std::vector<SavedItem> Load(const std::filesystem::path& folder);
     // Whether `name` is the state file or one of its journals.
     static bool IsStoreFile(const std::string& name);

@@ -184,6 +184,12 @@ std::optional<std::string> WorkingCopy::Name(const std::filesystem::path& file) 
     return NameOf(*start, absolute);
 }
 
+bool WorkingCopy::IsCopyName(const std::string& name) {
+    const std::string stem = std::filesystem::path(name).stem().string();
+    return stem.size() > 2 && stem.front() == '{' && stem.back() == '}' &&
+           lumetra::GuidFromString(stem).has_value();
+}
+
 WorkingCopyResult WorkingCopy::Make(const std::filesystem::path& file,
                                     const std::filesystem::path& folder,
                                     const std::atomic<bool>* abort) {

@@ -32,6 +32,10 @@ public:
     // or all of a smaller file) and its absolute path.
     static std::string NameOf(std::string_view start, const std::filesystem::path& absolutePath);
 
+    // Whether `name` is that of a finished copy (never of one still being
+    // written).
+    static bool IsCopyName(const std::string& name);
+
     // Finds or makes the copy of `file` in `folder`. A copy is written under
     // a temporary name and renamed when complete, so a half-written copy is
     // never taken for a finished one, and a failed or aborted one goes.

@@ -69,7 +69,7 @@ struct CatalogueUrl {
 struct CatalogueService {
     int id = 0;              // Seid
     std::string name;        // Name
-    std::string countryCode; // Country
+    std::string countryCode; // Country: a listed country, or for any country the open code
     std::vector<int> oemIds; // OemIds: the OEM ids that list this service
     // CustomerCountries: the countries whose customers it serves; empty: any country.
     std::vector<std::string> customerCountries;

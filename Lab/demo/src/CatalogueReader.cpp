@@ -243,7 +243,9 @@ CatalogueService ReadService(const xmlNode* node, const Catalogue& catalogue) {
         }
         s.customerCountries.push_back(code);
     }
-    if (catalogue.country(s.countryCode) == nullptr) {
+    // A service for customers in any country gives the code clients take for "open to every
+    // country", which names no country of the list.
+    if (catalogue.country(s.countryCode) == nullptr && !s.customerCountries.empty()) {
         throw Problem(Where(node) + ": country " + s.countryCode + " is not listed");
     }
     const xmlNode* languages = Child(node, "Languages");

@@ -57,6 +57,8 @@ TEST_F(ReferenceScriptTest, GetServicesListsTheServicesOfAnOem) {
     }
     XmlAnswer all = get("GetServices", "oemid=0");
     EXPECT_EQ(all.text("/GetServices/Service[Seid=1]/Country"), "CH");
+    // The service for customers in any country, with the code the clients list as open.
+    EXPECT_EQ(all.text("/GetServices/Service[Seid=2]/Country"), "INT");
     EXPECT_EQ(all.text("/GetServices/Service[Seid=1]/Languages/DftLangId"), "DEU");
     EXPECT_GE(all.count("/GetServices/Service[Seid=1]/Languages/*"), 2);
     EXPECT_EQ(get("GetServices").status(), 1) << "no OEM id";

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -454,6 +455,46 @@ private slots:
         table.Load(KeyFolder());
         QCOMPARE(stored, 1);
         QCOMPARE(Drag({album}, false), Qt::IgnoreAction);
+    }
+
+    // The adding bar says only what is known: while the pictures are still
+    // looked for it gives no count ("0 of 0" was never true), then how many
+    // of how many.
+    void addingBarNeverCountsWhatIsNotKnown_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "ENU";
+        QTest::newRow("German") << "DEU";
+    }
+
+    void addingBarNeverCountsWhatIsNotKnown() {
+        QFETCH(QString, language);
+        ResourceModule module;
+        QVERIFY(module.Load(ORBISEND_BIN_DIR "/orbisend." + language + ".rcc"));
+        ShowView(module, QSize(900, 620));
+        for (int i = 0; i < 3; ++i)
+            Picture("disk/album/p" + std::to_string(i) + ".jpg", 120, 90);
+        auto* bar = view_->findChild<QWidget*>(QStringLiteral("AddProgress"));
+        QVERIFY(bar);
+        auto* label = bar->findChild<QLabel*>();
+        QVERIFY(label);
+        QStringList shown;
+        const auto record = [&] { shown << label->text(); };
+        connect(&Items(), &CWorkspace::AddingStarted, label, record);
+        connect(&Items(), &CWorkspace::AddingProgress, label, record);
+        AnswerNextQuestion(kAnswerYes, false);
+        Drag({(root_ / "disk/album").string()}, true);
+        QCOMPARE(Items().Count(), std::size_t(3));
+        QVERIFY(!shown.isEmpty());
+        const QString none = module.Text(ids::kStrAddingProgress)
+                                 .replace(QStringLiteral("%1"), QStringLiteral("0"))
+                                 .replace(QStringLiteral("%2"), QStringLiteral("0"));
+        QVERIFY2(!shown.contains(none), qPrintable(shown.join(QLatin1Char('|'))));
+        for (const QString& text : shown) {
+            QVERIFY2(text == module.Text(ids::kStrAddingCounting) ||
+                         text.endsWith(QLatin1Char(' ') + QLatin1String("3")),
+                     qPrintable(shown.join(QLatin1Char('|'))));
+        }
+        view_.reset();
     }
 
     void pasteAddsTheClipboardsFiles() {

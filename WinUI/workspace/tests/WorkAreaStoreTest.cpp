@@ -3,6 +3,8 @@
 // cannot be read gives nothing to restore, never a failed start.
 #include "WorkAreaStore.h"
 
+#include "workspace/tests/SpoiledState.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -95,31 +97,42 @@ TEST_F(WorkAreaStoreTest, AKilledWriterLeavesTheLastWholeState) {
     EXPECT_EQ(read, Items(static_cast<int>(read.size())));
 }
 
-TEST_F(WorkAreaStoreTest, NothingToRestoreFromWhatCannotBeRead) {
-    struct Case {
-        const char* name;
-        std::function<void(const fs::path&)> make;
-    };
-    const std::vector<Case> cases = {
-        {"no file", [](const fs::path&) {}},
-        {"not a database",
-         [](const fs::path& file) { std::ofstream(file) << "no database at all"; }},
-        {"a newer version",
-         [](const fs::path& file) {
-             sqlite3* db = nullptr;
-             sqlite3_open(file.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE items (x); PRAGMA user_version = 7", nullptr, nullptr,
-                          nullptr);
-             sqlite3_close(db);
-         }},
-    };
-    for (const Case& c : cases) {
+// Nothing comes back from what cannot be read, and the caller learns why:
+// a damaged or newer file is not an empty work area. The file stays as it
+// was for the caller to set aside.
+TEST_F(WorkAreaStoreTest, WhatCannotBeReadIsToldFromNothingToRestore) {
+    const fs::path file = folder_ / WorkAreaStore::kFileName;
+    for (const test::SpoilCase& c : test::SpoilCases()) {
         SCOPED_TRACE(c.name);
-        const fs::path file = folder_ / WorkAreaStore::kFileName;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(file.string() + suffix);
+        test::SpoilState(folder_, Items(2), c.spoil);
+        const auto size = fs::file_size(file);
+        const LoadedWork read = WorkAreaStore::Read(folder_);
+        EXPECT_EQ(read.state, c.state);
+        EXPECT_TRUE(read.items.empty());
+        EXPECT_EQ(fs::file_size(file), size);
+    }
+    struct Plain {
+        const char* name;
+        void (*make)(const fs::path&);
+        StoredState state;
+    } plain[] = {
+        {"no file", [](const fs::path&) {}, StoredState::None},
+        {"an empty file", [](const fs::path& f) { std::ofstream{f}; }, StoredState::None},
+        {"a few bytes of text", [](const fs::path& f) { std::ofstream(f) << "no database"; },
+         StoredState::Damaged},
+    };
+    for (const Plain& c : plain) {
+        SCOPED_TRACE(c.name);
         fs::remove(file);
         c.make(file);
-        EXPECT_TRUE(WorkAreaStore::Load(folder_).empty());
+        EXPECT_EQ(WorkAreaStore::Read(folder_).state, c.state);
     }
+    fs::remove(file);
+    WorkAreaStore(folder_).Save(Items(2));
+    EXPECT_EQ(WorkAreaStore::Read(folder_).state, StoredState::Read);
+    EXPECT_EQ(WorkAreaStore::Read(folder_).items, Items(2));
     EXPECT_TRUE(WorkAreaStore::Load({}).empty());
 }
 
