@@ -11,6 +11,7 @@
 #include "lumetra/Text.h"
 #include "order/OrderInternal.h"
 #include "order/OrderItems.h"
+#include "order/PricingAnswer.h"
 
 namespace lumetra::net {
 
@@ -149,6 +150,8 @@ HRESULT CLumetraConnection::CalculateOrder(ILumetraOrder* order) {
         if (Failed(hr = RunRequest(request, &answer)))
             return hr;
         // Read before anything is stored: a failure leaves the order as it was.
+        if (Failed(hr = CheckPricingAnswer(answer)))
+            return hr;
         std::string description;
         if (promoSent && Failed(hr = ReadNodeText(answer.asNode(), "/CalcOrder/PromoDescription",
                                                   true, &description)))
@@ -184,6 +187,10 @@ HRESULT CLumetraConnection::StartOrder(ILumetraOrder* order) {
         Request request("StartOrder", "StartOrder", std::move(query));
         XmlDocument answer;
         if (Failed(hr = RunRequest(request, &answer)))
+            return hr;
+        // Every later request of the order carries this id back in its query.
+        std::string orderId;
+        if (Failed(hr = ReadNodeIdentifier(answer.asNode(), "/StartOrder/OrderId", true, &orderId)))
             return hr;
         std::string description;
         if (!promo.empty() &&
@@ -300,6 +307,8 @@ HRESULT CLumetraConnection::AddOrderItems(ILumetraOrder* order) {
         request.body = body.Get();
         XmlDocument answer;
         if (Failed(hr = RunRequest(request, &answer)))
+            return hr;
+        if (Failed(hr = CheckPricingAnswer(answer)))
             return hr;
         std::string description;
         if (!promo.empty() &&

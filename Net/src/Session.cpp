@@ -56,22 +56,29 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
             return hr;
 
         XmlNode root = answer.asNode();
-        hr = ReadNodeText(root, "/SessionLogin/Id", true, &sessionId_);
+        // Every later request carries the session id back in its query.
+        std::string sessionId;
+        hr = ReadNodeIdentifier(root, "/SessionLogin/Id", true, &sessionId);
         if (Failed(hr))
             return hr;
         std::string text;
         ReadNodeText(root, "/SessionLogin/CurrSwVersion", false, &clientSoftwareVersion_);
-        ReadNodeLong(root, "/SessionLogin/SwVersionAction", false, &softwareVersionAction_);
+        hr = ReadNodeLong(root, "/SessionLogin/SwVersionAction", false, &softwareVersionAction_);
+        if (Failed(hr))
+            return hr;
         ReadNodeText(root, "/SessionLogin/SwInfo", false, &serverInfoText_);
         ReadNodeText(root, "/SessionLogin/WhatsNewURL", false, &whatsNewUrl_);
         ReadNodeText(root, "/SessionLogin/ClientUpgradeURL", false, &clientUpgradeUrl_);
         ReadNodeText(root, "/SessionLogin/NewClientSetupURL", false, &newClientSetupUrl_);
-        ReadNodeLong(root, "/SessionLogin/NewClientPackageSizeBytes", false,
-                     &newClientPackageSizeBytes_);
+        hr = ReadNodeCount(root, "/SessionLogin/NewClientPackageSizeBytes", false,
+                           &newClientPackageSizeBytes_);
+        if (Failed(hr))
+            return hr;
         ReadNodeText(root, "/SessionLogin/ForceUpdate", false, &text);
         forceUpdate_ = IsYes(text);
         ReadNodeText(root, "/SessionLogin/ImageServer", false, &text);
         imageServer_ = "http://" + text;
+        sessionId_ = std::move(sessionId);
         isLoggedIn_ = true;
         {
             std::lock_guard lock(uploadTargetMutex_);
