@@ -110,6 +110,8 @@ private:
         const char* name;   // request name: root element of the answer
         std::string script; // "GetCountries.cpl"
         std::string query;  // "?oemid=5", inserted as it stands
+        // Follows `query`: the part that holds a password or card data.
+        SecretText secretQuery;
         std::size_t queryLimit;
         Base base = Base::Http;
         std::string explicitBase; // for Base::Explicit

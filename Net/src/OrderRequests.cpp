@@ -13,6 +13,9 @@
 #include "order/OrderItems.h"
 #include "order/PricingAnswer.h"
 
+#include <cstdio>
+#include <string.h>
+
 namespace lumetra::net {
 
 namespace {
@@ -60,6 +63,19 @@ HRESULT ReadOrderCustomer(ILumetraOrder* order, ComPtr<ILumetraCustomer>* custom
     if (userName && Failed(hr = (*customer)->get_UserName(userName)))
         return hr;
     return (*customer)->get_PromoCode(promoCode);
+}
+
+// "&ccnbr=...&ccexp=...&ccholder=...", made in secret text only.
+SecretText CardQuery(std::string_view number, LONG year, LONG month, std::string_view holder) {
+    char expiry[32];
+    std::snprintf(expiry, sizeof expiry, "%02d%02d", static_cast<int>(year),
+                  static_cast<int>(month));
+    expiry[7] = '\0';
+    SecretText query;
+    query.append("&ccnbr=").append(number).append("&ccexp=").append(expiry).append("&ccholder=");
+    AppendQueryValue(holder, &query);
+    explicit_bzero(expiry, sizeof expiry);
+    return query;
 }
 
 HRESULT ProductIdOf(ILumetraItem* item, LONG* id) {
@@ -404,11 +420,10 @@ HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
             return hr;
         if (Failed(hr = card->get_ExpMonth(&month)))
             return hr;
-        std::string expiry = Format("%02d%02d", year, month).substr(0, 7);
-
-        Request request("VerifyCC", "VerifyCC",
-                        "?sid=" + sessionId_ + "&orderid=" + orderId + "&ccnbr=" + number +
-                            "&ccexp=" + expiry + "&ccholder=" + E(holder));
+        Request request("VerifyCC", "VerifyCC", "?sid=" + sessionId_ + "&orderid=" + orderId);
+        request.secretQuery = CardQuery(number, year, month, holder);
+        WipeString(&number);
+        WipeString(&holder);
         request.base = Base::Https;
         XmlDocument answer;
         return RunRequest(request, &answer);

@@ -82,8 +82,9 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     const std::string& base = request.base == Base::Http    ? httpBase_
                               : request.base == Base::Https ? httpsBase_
                                                             : request.explicitBase;
-    std::string url;
-    HRESULT hr = ComposeScriptUrl(base, request.script, request.query, request.queryLimit, &url);
+    SecretText url;
+    HRESULT hr = ComposeSecretScriptUrl(base, request.script, request.query,
+                                        request.secretQuery.view(), request.queryLimit, &url);
     if (hr == kUrlTooLong) {
         ReportMessage(MSG_REQUEST_TOO_LONG, request.method, kSiteTooLong);
         return E_INVALIDARG;
@@ -92,7 +93,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         return hr;
 
     const bool post = request.body != nullptr;
-    hr = http->open(post ? "POST" : "GET", url);
+    hr = http->open(post ? "POST" : "GET", url.view());
     if (Failed(hr))
         return hr;
     http->setDeadline(request.deadline);

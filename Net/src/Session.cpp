@@ -41,13 +41,15 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
         if (Failed(hr))
             return hr;
 
-        Request request(
-            "Login", "SessionLogin",
-            Format("?login=%s&pw=%s&seid=%d&swid=%d&swversion=%s&langid=%s&oemid=%d&no-cache=%s",
-                   EncodeQueryValue(Trimmed(accountName)).c_str(),
-                   EncodeQueryValue(Trimmed(password)).c_str(), serviceId, softwareId,
-                   EncodeQueryValue(Trimmed(clientVersion)).c_str(), languageCode.c_str(), oemId_,
-                   MakeNoCacheToken().c_str()));
+        // The password and all after it go in secret text.
+        Request request("Login", "SessionLogin",
+                        "?login=" + EncodeQueryValue(Trimmed(accountName)));
+        request.secretQuery.append("&pw=");
+        AppendQueryValue(TrimmedView(password), &request.secretQuery);
+        request.secretQuery.append(
+            Format("&seid=%d&swid=%d&swversion=%s&langid=%s&oemid=%d&no-cache=%s", serviceId,
+                   softwareId, EncodeQueryValue(Trimmed(clientVersion)).c_str(),
+                   languageCode.c_str(), oemId_, MakeNoCacheToken().c_str()));
         request.base = Base::Https;
         request.repaintAfterSend = true;
         XmlDocument answer;
