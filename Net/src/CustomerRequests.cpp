@@ -81,6 +81,7 @@ HRESULT CLumetraConnection::FindCustomer(const std::string& userName, const std:
         request.secretQuery.append("&userpw=");
         AppendQueryValue(TrimmedView(password), &request.secretQuery);
         request.secretQuery.append("&no-cache=" + MakeNoCacheToken());
+        request.retriedWhenUnsent = true;
         request.base = Base::Https;
         XmlDocument answer;
         HRESULT hr = RunRequest(request, &answer);
@@ -183,6 +184,7 @@ HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer* customer, std::stri
         // A code the service does not know is the user's typing, which the
         // caller answers beside the field.
         request.boxServerStatus = false;
+        request.retriedWhenUnsent = true;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
         if (Failed(hr))

@@ -52,6 +52,7 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
                    languageCode.c_str(), oemId_, MakeNoCacheToken().c_str()));
         request.base = Base::Https;
         request.repaintAfterSend = true;
+        request.retriedWhenUnsent = true;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
         if (Failed(hr))
