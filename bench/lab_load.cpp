@@ -478,7 +478,15 @@ void RestartUnderOrders(LabProcess& lab, double seconds, const std::string& imag
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2));
         stopTook = lab.restart();
     });
-    Figures f = Run(lab, kClients, seconds, OrderWork(lab, image));
+    // A client that fails waits a moment before its next order, as a person would.
+    std::function<bool(LabClient&)> order = OrderWork(lab, image);
+    Figures f = Run(lab, kClients, seconds, [&](LabClient& client) {
+        bool placed = order(client);
+        if (!placed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return placed;
+    });
     operatorThread.join();
     Print("whole small orders, lab restarted", f);
     std::printf("  the stop took %.2f s\n", stopTook);

@@ -80,17 +80,7 @@ private:
         return {step, status, testsvc::SessionTest::errorText()};
     }
 
-    HRESULT login() {
-        ComPtr<ILumetraServicesCollection> services;
-        connection_->get_Services(services.GetAddressOf());
-        ComPtr<ILumetraService> service;
-        services->Find(12, service.GetAddressOf());
-        ComPtr<ILumetraServiceLanguagesCollection> languages;
-        service->get_Languages(languages.GetAddressOf());
-        ComPtr<ILumetraServiceLanguage> language;
-        languages->Find("FRA", language.GetAddressOf());
-        return connection_->Login("shop", "pw", service.Get(), 77, "2.1", language.Get());
-    }
+    HRESULT login() { return testsvc::LoginToTestService(connection_.Get(), "shop", "pw"); }
 
     ComPtr<ILumetraCustomer> customer() {
         ComPtr<ILumetraCustomer> c;

@@ -1,23 +1,13 @@
 #include "channel/WholeField.h"
 
+#include "lumetra/Text.h"
+
 #include <charconv>
 #include <cmath>
 
 namespace lumetra::net {
 
 namespace {
-
-bool IsXmlSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view WithoutLayout(std::string_view text) {
-    while (!text.empty() && IsXmlSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsXmlSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 // from_chars takes a leading '-' but also "inf" and "nan": a digit must
 // follow the sign.
@@ -32,7 +22,7 @@ bool StartsWithDigit(std::string_view number) {
 std::optional<std::int64_t> WholeInteger(std::string_view text, bool* tooLarge) {
     if (tooLarge)
         *tooLarge = false;
-    std::string_view number = WithoutLayout(text);
+    std::string_view number = TrimmedView(text);
     if (!StartsWithDigit(number))
         return std::nullopt;
     std::int64_t value = 0;
@@ -48,7 +38,7 @@ std::optional<std::int64_t> WholeInteger(std::string_view text, bool* tooLarge) 
 }
 
 std::optional<double> WholeDecimal(std::string_view text) {
-    std::string_view number = WithoutLayout(text);
+    std::string_view number = TrimmedView(text);
     if (!StartsWithDigit(number))
         return std::nullopt;
     double value = 0;
