@@ -5,7 +5,10 @@
 // parallel slow downloads of a 60 MB file, 500 parallel wrong password guesses; then large
 // form posts without a session (16 MB: 250 text parts of 64 KB) in three shapes, with the
 // lab's resident memory after each while their connections stay open: 60 one after another,
-// 40 on connections kept alive and left idle, 16 parallel streams of 4 each.
+// 40 on connections kept alive and left idle, 16 parallel streams of 4 each; then catalogue
+// requests while one client holds all 4,096 connections of a lab with half-sent heads (the
+// slow-header flood), and whole orders while the lab is stopped (SIGTERM) and started again
+// on its data and port half-way through the run.
 //
 //     build/bin/lab_load [seconds per run, default 5]
 //     LAB_LOAD_PROGRAM=/other/build/bin/lumetra-lab build/bin/lab_load   (another build)
@@ -48,46 +51,28 @@ constexpr int kIdleConnections = 5000;
 // The lab program in a fresh data folder, stopped with the bench.
 class LabProcess {
 public:
-    explicit LabProcess(const char* program) {
+    explicit LabProcess(const char* program, std::string maxConnections = "8000")
+        : program_(program), maxConnections_(std::move(maxConnections)) {
         char pattern[] = "/tmp/lab-load-XXXXXX";
         folder_ = mkdtemp(pattern);
-        int out[2];
-        if (pipe(out) != 0) {
-            std::abort();
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            std::string data = folder_ + "/data";
-            execl(program, program, "--port", "0", "--data", data.c_str(), "--max-connections",
-                  "8000", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        std::string text;
-        char buffer[512];
-        while (text.find("CA file:") == std::string::npos) {
-            ssize_t n = read(out[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                std::fprintf(stderr, "lab_load: the lab did not start\n");
-                std::exit(1);
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(out[0]);
-        std::size_t at = text.find("http://127.0.0.1:");
-        port_ = std::stoi(text.substr(at + 17));
-        std::size_t ca = text.find("CA file:") + 8;
-        ca = text.find_first_not_of(' ', ca);
-        caFile_ = text.substr(ca, text.find('\n', ca) - ca);
+        launch("0");
     }
     ~LabProcess() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        stop();
         std::string command = "rm -rf '" + folder_ + "'";
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "lab_load: %s left behind\n", folder_.c_str());
         }
+    }
+
+    // Stopped with SIGTERM and started again on the same data and port, as an operator
+    // restarts it; gives how long the stop took.
+    double restart() {
+        Clock::time_point start = Clock::now();
+        stop();
+        double took = std::chrono::duration<double>(Clock::now() - start).count();
+        launch(std::to_string(port_));
+        return took;
     }
 
     int port() const { return port_; }
@@ -108,6 +93,42 @@ public:
     long residentMegabytes() const { return field("VmRSS:") / 1024; }
 
 private:
+    void launch(const std::string& port) {
+        int out[2];
+        if (pipe(out) != 0) {
+            std::abort();
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            std::string data = folder_ + "/data";
+            execl(program_, program_, "--port", port.c_str(), "--data", data.c_str(),
+                  "--max-connections", maxConnections_.c_str(), nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string text;
+        char buffer[512];
+        while (text.find("CA file:") == std::string::npos) {
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                std::fprintf(stderr, "lab_load: the lab did not start\n");
+                std::exit(1);
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(out[0]);
+        std::size_t at = text.find("http://127.0.0.1:");
+        port_ = std::stoi(text.substr(at + 17));
+        std::size_t ca = text.find("CA file:") + 8;
+        ca = text.find_first_not_of(' ', ca);
+        caFile_ = text.substr(ca, text.find('\n', ca) - ca);
+    }
+    void stop() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
     long field(const std::string& name) const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
         std::string line;
@@ -119,8 +140,10 @@ private:
         return 0;
     }
 
+    const char* program_;
+    std::string maxConnections_;
     std::string folder_;
-    pid_t pid_ = -1;
+    std::atomic<pid_t> pid_ = -1;
     int port_ = 0;
     std::string caFile_;
 };
@@ -209,8 +232,8 @@ Figures Run(const LabProcess& lab, int clients, double seconds,
     return {static_cast<double>(done) / took, failed.load(), lab.peakMegabytes()};
 }
 
-// Plain connections that connect and then say nothing.
-std::vector<int> HoldIdle(int port, int count) {
+// Plain connections that connect, send `greeting` (none: nothing) and then say nothing more.
+std::vector<int> HoldIdle(int port, int count, const std::string& greeting = {}) {
     std::vector<int> sockets;
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -224,6 +247,9 @@ std::vector<int> HoldIdle(int port, int count) {
                 close(fd);
             }
             break;
+        }
+        if (!greeting.empty() && send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0) {
+            std::fprintf(stderr, "lab_load: connection %d was closed\n", i);
         }
         sockets.push_back(fd);
     }
@@ -429,6 +455,43 @@ int Compare(const char* baseline, const char* program, double seconds) {
     return 0;
 }
 
+// One client fills all 4,096 connections of a lab with heads it never finishes; 50 others ask
+// for the catalogue meanwhile.
+void SlowHeaderFlood(const char* program, double seconds) {
+    LabProcess lab(program, "4096");
+    std::vector<int> flood =
+        HoldIdle(lab.port(), 4096, "GET /zorv/GetCountries.cpl HTTP/1.1\r\nHost: lab\r\nX-Slow: ");
+    std::printf("holding %zu connections with half-sent heads\n", flood.size());
+    auto catalogue = [&](LabClient& client) {
+        return client.get(lab.script("GetCountries")).status == 200;
+    };
+    Print("catalogue during a slow-header flood", Run(lab, kClients, seconds, catalogue));
+    for (int fd : flood) {
+        close(fd);
+    }
+}
+
+// Whole orders from 50 clients while the lab is stopped and started again half-way.
+void RestartUnderOrders(LabProcess& lab, double seconds, const std::string& image) {
+    double stopTook = 0;
+    std::thread operatorThread([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / 2));
+        stopTook = lab.restart();
+    });
+    // A client that fails waits a moment before its next order, as a person would.
+    std::function<bool(LabClient&)> order = OrderWork(lab, image);
+    Figures f = Run(lab, kClients, seconds, [&](LabClient& client) {
+        bool placed = order(client);
+        if (!placed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return placed;
+    });
+    operatorThread.join();
+    Print("whole small orders, lab restarted", f);
+    std::printf("  the stop took %.2f s\n", stopTook);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -499,5 +562,7 @@ int main(int argc, char** argv) {
                 lab.peakMegabytes(), answered.load(),
                 std::chrono::duration<double>(Clock::now() - start).count());
     LargePostShapes(lab);
+    SlowHeaderFlood(program, seconds);
+    RestartUnderOrders(lab, seconds, image);
     return 0;
 }

@@ -74,6 +74,7 @@ Connection::Connection(tcp::socket socket, ServerState& server, std::uint64_t se
 }
 
 Connection::~Connection() {
+    server_.headWaiters.leave(headTicket_);
     if (counted_) {
         --server_.openConnections;
     }
@@ -94,6 +95,24 @@ void Connection::arm(std::chrono::milliseconds limit) {
             self->close();
         }
     });
+}
+
+// A connection keeps its place in the queue from its start to its first head: a TLS
+// handshake or a first byte does not make it younger.
+void Connection::waitForHead() {
+    if (headTicket_ == 0) {
+        headTicket_ = server_.headWaiters.enter(weak_from_this());
+    }
+}
+
+void Connection::headArrived() {
+    server_.headWaiters.leave(headTicket_);
+    headTicket_ = 0;
+}
+
+void Connection::evict() {
+    headArrived();
+    close();
 }
 
 void Connection::disarm() {
@@ -129,6 +148,7 @@ void Connection::start() {
     tcp::endpoint remote = socket_.remote_endpoint(error);
     peer_ = error ? std::string() : remote.address().to_string();
     arm(server_.headTimeout);
+    waitForHead();
     socket_.async_receive(asio::buffer(firstByte_), tcp::socket::message_peek,
                           [self = shared_from_this()](const ErrorCode& error, std::size_t size) {
                               self->onFirstByte(error, size);
@@ -163,6 +183,10 @@ void Connection::onFirstByte(const ErrorCode& error, std::size_t size) {
 }
 
 void Connection::nextRequest() {
+    if (server_.draining) {
+        return close();
+    }
+    waitForHead();
     request_.reset();
     recorded_ = false;
     scanFrom_ = 0;
@@ -244,6 +268,7 @@ bool Connection::scanHead() {
 }
 
 void Connection::onHead(std::string_view head) {
+    headArrived();
     request_ = std::make_shared<RecordedRequest>();
     request_->tls = tls_.has_value();
     request_->connection = serial_;
@@ -610,6 +635,7 @@ void Connection::drain() {
 }
 
 void Connection::close() {
+    headArrived();
     ErrorCode ignored;
     timer_.cancel();
     deadline_.cancel();

@@ -34,8 +34,12 @@ public:
 
     // Serves the connection; it counts towards the server's connection limit until it ends.
     void start();
-    // Answers 503 and closes: the server is at its connection limit.
+    // Answers 503 and closes: the server is at its connection limit and every connection is
+    // busy with a request.
     void refuseBusy();
+    // Closes at once: it waits for a request's head while the server needs its place, or
+    // while the server stops.
+    void evict();
 
 private:
     using ErrorCode = boost::system::error_code;
@@ -68,6 +72,8 @@ private:
     void close();
     // Closes the connection unless something happens within `limit`; replaces the previous one.
     void arm(std::chrono::milliseconds limit);
+    void waitForHead();
+    void headArrived();
     void disarm();
     boost::asio::mutable_buffer readBuffer();
 
@@ -84,7 +90,8 @@ private:
     boost::asio::steady_timer deadline_;
     std::string peer_;
     bool counted_ = false;
-    std::uint64_t served_ = 0; // requests whose head arrived
+    std::uint64_t headTicket_ = 0; // in the server's head waiters while not 0
+    std::uint64_t served_ = 0;     // requests whose head arrived
     bool headStarted_ = false;
     std::array<unsigned char, 1> firstByte_{};
     std::vector<char> chunk_; // allocated while reading, released while idle

@@ -8,8 +8,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -26,6 +28,7 @@ public:
     std::uint16_t port() const { return port_; }
     const std::string& caFile() const { return caFile_; }
     ServerState& state() { return state_; }
+    void drain(std::chrono::milliseconds limit);
 
 private:
     void loadCertificate(const RawServerOptions& options);
@@ -60,6 +63,25 @@ RawServer::Impl::~Impl() {
     thread_.join();
     // Handlers still running post their answers to the stopped context, which drops them.
     state_.workers.joinAll();
+}
+
+void RawServer::Impl::drain(std::chrono::milliseconds limit) {
+    std::promise<void> stopped;
+    asio::post(io_, [this, &stopped] {
+        state_.draining = true;
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+        acceptRetry_.cancel();
+        while (std::shared_ptr<Connection> waiting = state_.headWaiters.takeOldest()) {
+            waiting->evict();
+        }
+        stopped.set_value();
+    });
+    stopped.get_future().wait();
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (state_.openConnections.load() > 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void RawServer::Impl::loadCertificate(const RawServerOptions& options) {
@@ -107,10 +129,14 @@ void RawServer::Impl::accept() {
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         auto connection = std::make_shared<Connection>(std::move(socket), state_, ++connections_);
-        if (state_.openConnections.load() >= state_.maxConnections) {
-            connection->refuseBusy();
-        } else {
+        if (state_.openConnections.load() < state_.maxConnections) {
             connection->start();
+        } else if (std::shared_ptr<Connection> oldest = state_.headWaiters.takeOldest()) {
+            // Its place goes to the newcomer; its descriptor is closed already.
+            oldest->evict();
+            connection->start();
+        } else {
+            connection->refuseBusy();
         }
         accept();
     });
@@ -170,6 +196,10 @@ bool RawServer::waitForRequests(std::size_t count, std::chrono::milliseconds tim
 
 void RawServer::clearRequests() {
     impl_->state().log.clear();
+}
+
+void RawServer::drain(std::chrono::milliseconds limit) {
+    impl_->drain(limit);
 }
 
 void RawServer::setHandler(Handler handler) {

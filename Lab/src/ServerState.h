@@ -2,6 +2,7 @@
 // requests, the handler and the threads that call it.
 #pragma once
 
+#include "HeadWaiters.h"
 #include "RequestLog.h"
 #include "WorkerThreads.h"
 #include "lumetra/lab/RawServer.h"
@@ -33,6 +34,10 @@ public:
     const bool requireHost;
     // Connections being served (not those refused for being over the limit).
     std::atomic<std::size_t> openConnections{0};
+    // I/O thread only: the connections to close first at the limit, and whether the server is
+    // stopping (no new requests on kept-alive connections).
+    HeadWaiters headWaiters;
+    bool draining = false;
     boost::asio::ssl::context tls;
     RequestLog log;
     WorkerThreads workers;

@@ -4,7 +4,9 @@
 #include "RawClient.h"
 #include "lumetra/lab/RawServer.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -92,30 +94,101 @@ INSTANTIATE_TEST_SUITE_P(
                   "POST / HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc", false, false}),
     [](const testing::TestParamInfo<StallCase>& info) { return info.param.name; });
 
-// The connection limit refuses newcomers at once instead of letting them wait unanswered,
-// and frees its places as connections end.
-TEST(RawServerLimit, RefusesConnectionsBeyondTheLimitWith503) {
+// At the limit, the connection that has waited longest for its request's head gives its
+// place to a newcomer; the others keep theirs.
+TEST(RawServerLimit, TheOldestConnectionStillSendingItsHeadMakesRoom) {
     RawServerOptions options;
     options.connections.maxConnections = 3;
+    options.connections.headTimeout = kLong;
     RawServer server([](const RecordedRequest&) { return Response::xml("<ok/>"); }, options);
-    std::vector<std::unique_ptr<RawClient>> idle;
+    std::vector<std::unique_ptr<RawClient>> waiting;
     for (int i = 0; i < 3; ++i) {
-        idle.push_back(std::make_unique<RawClient>(server.port()));
+        waiting.push_back(std::make_unique<RawClient>(server.port()));
+        waiting.back()->send("GET /slow HTTP/1.1\r\nHost: h\r\n");
+        // Accepted in this order.
+        std::this_thread::sleep_for(50ms);
     }
-    // Let the server accept them before the newcomer arrives.
-    std::this_thread::sleep_for(200ms);
+    Clock::time_point start = Clock::now();
+    CurlResult newest = Fetch(server.httpUrl("/newest"));
+    EXPECT_EQ(newest.status, 200) << newest.error;
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_TRUE(waiting[0]->closedByPeer());
+    waiting[2]->send("\r\n");
+    EXPECT_NE(waiting[2]->readUntil("<ok/>").find("<ok/>"), std::string::npos);
+}
+
+// Only when every connection is busy with a request is a newcomer refused, at once instead of
+// left waiting unanswered; the places come back as the requests end.
+TEST(RawServerLimit, RefusesNewcomersWith503WhenEveryConnectionIsBusy) {
+    RawServerOptions options;
+    options.connections.maxConnections = 2;
+    std::atomic<int> inside{0};
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    RawServer server(
+        [&](const RecordedRequest& request) {
+            if (request.path() == "/busy") {
+                ++inside;
+                released.wait();
+            }
+            return Response::xml("<ok/>");
+        },
+        options);
+    std::vector<std::thread> busy;
+    std::vector<long> statuses(2);
+    for (int i = 0; i < 2; ++i) {
+        busy.emplace_back([&, i] { statuses[i] = Fetch(server.httpUrl("/busy")).status; });
+    }
+    for (Clock::time_point until = Clock::now() + 5s; inside < 2 && Clock::now() < until;) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(inside.load(), 2);
     Clock::time_point start = Clock::now();
     CurlResult refused = Fetch(server.httpUrl("/newest"));
     EXPECT_EQ(refused.status, 503) << refused.error;
-    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_LT(Clock::now() - start, 2s);
 
-    idle.clear();
+    release.set_value();
+    for (std::thread& t : busy) {
+        t.join();
+    }
+    EXPECT_EQ(statuses, (std::vector<long>{200, 200}));
     long status = 0;
     for (Clock::time_point until = Clock::now() + 5s; status != 200 && Clock::now() < until;) {
         std::this_thread::sleep_for(50ms);
         status = Fetch(server.httpUrl("/later")).status;
     }
     EXPECT_EQ(status, 200);
+}
+
+// A stop lets the request under way finish and be answered, closes the connection that only
+// waits, and takes no new one.
+TEST(RawServerLimit, DrainAnswersTheRequestUnderWayAndTakesNothingNew) {
+    RawServer server(
+        [](const RecordedRequest& request) {
+            if (request.path() == "/slow") {
+                std::this_thread::sleep_for(300ms);
+            }
+            return Response::xml("<ok/>");
+        },
+        {});
+    RawClient idle(server.port());
+    RawClient sending(server.port());
+    sending.send("POST /slow HTTP/1.1\r\nHost: h\r\nContent-Length: 6\r\n\r\nabc");
+    std::this_thread::sleep_for(100ms);
+    std::thread rest([&] {
+        std::this_thread::sleep_for(200ms);
+        sending.send("def");
+    });
+    Clock::time_point start = Clock::now();
+    server.drain(5s);
+    EXPECT_LT(Clock::now() - start, 4s);
+    rest.join();
+    std::string answer = sending.readAll();
+    EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("<ok/>"), std::string::npos) << answer;
+    EXPECT_TRUE(idle.closedByPeer());
+    EXPECT_NE(Fetch(server.httpUrl("/after")).status, 200);
 }
 
 TEST(RawServerLimit, IdleConnectionsThatTimeOutMakeRoom) {

@@ -43,6 +43,7 @@ HRESULT CLumetraConnection::Open(const std::string& bstrRootServer, LONG lOemID,
         if (fUseTestServer)
             getServer.script = "GetTestServer.cpl";
         getServer.reportCreationFailure = true;
+        getServer.retriedWhenUnsent = true;
         XmlDocument answer;
         HRESULT hr = RunRequest(getServer, &answer);
         if (Failed(hr))
@@ -89,6 +90,7 @@ HRESULT CLumetraConnection::GetCountries() {
         return E_UNEXPECTED;
     }
     Request request("GetCountries", "GetCountries");
+    request.retriedWhenUnsent = true;
     XmlDocument answer;
     HRESULT hr = RunRequest(request, &answer);
     if (Succeeded(hr))
@@ -102,6 +104,7 @@ HRESULT CLumetraConnection::GetServices(LONG oemId) {
         return E_UNEXPECTED;
     }
     Request request("GetServices", "GetServices", Format("?oemid=%d", oemId), kShortQueryLength);
+    request.retriedWhenUnsent = true;
     XmlDocument answer;
     HRESULT hr = RunRequest(request, &answer);
     if (Succeeded(hr))
@@ -112,6 +115,7 @@ HRESULT CLumetraConnection::GetServices(LONG oemId) {
 HRESULT CLumetraConnection::GetAllOptions() {
     return LoggedInRequest("GetAllOptions", [&] {
         Request request("GetAllOptions", "GetAllOptions", "?sid=" + sessionId_, kShortQueryLength);
+        request.retriedWhenUnsent = true;
         XmlDocument answer;
         HRESULT hr = RunRequest(request, &answer);
         if (Succeeded(hr))

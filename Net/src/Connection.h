@@ -110,6 +110,8 @@ private:
         const char* name;   // request name: root element of the answer
         std::string script; // "GetCountries.cpl"
         std::string query;  // "?oemid=5", inserted as it stands
+        // Follows `query`: the part that holds a password or card data.
+        SecretText secretQuery;
         std::size_t queryLimit;
         Base base = Base::Http;
         std::string explicitBase; // for Base::Explicit
@@ -119,6 +121,8 @@ private:
         // its own words (a wrong promotion code): logged, without the box.
         bool boxServerStatus = true;
         bool repaintAfterSend = false;
+        // A GET that only reads (a lookup, a login): safe to send again.
+        bool retriedWhenUnsent = false;
         // A POST carries the encoder's body; a GET has none.
         ILumetraFormDataEncoder* body = nullptr;
         // The root element of the answer, when it is not the request name.
@@ -154,8 +158,13 @@ private:
     // `transportFailed` (optional) tells whether the request failed before
     // any answer arrived: the one failure an upload tries again, since the
     // service cannot have taken the file.
+    // A lookup (Request::retriedWhenUnsent) that never reached the service,
+    // refused or reset before any answer as a restarting service does, is
+    // sent once more after kRetryPause; nothing that changes an order is.
     HRESULT RunRequest(const Request& request, XmlDocument* answer,
                        bool* transportFailed = nullptr);
+    HRESULT RunRequestOnce(const Request& request, XmlDocument* answer, bool* transportFailed,
+                           bool* unsent);
     // The encoder of a POST body, or 16392 reported.
     HRESULT NewEncoder(const char* method, ComPtr<ILumetraFormDataEncoder>* encoder);
     // Stores a promotion description from an order answer in the customer.

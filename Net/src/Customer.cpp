@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueCollection.h"
 #include "channel/NodeReaders.h"
 #include "lumetra/Object.h"
+#include "lumetra/SecretText.h"
 #include "lumetra/Text.h"
 
 namespace lumetra::net {
@@ -21,11 +22,18 @@ HRESULT CustomerError(int messageId) {
 class TextField {
 public:
     explicit TextField(LONG limit) : limit_(static_cast<std::size_t>(limit)) {}
+    // A customer's password, address and e-mail are wiped as they go.
+    ~TextField() { WipeString(&value_); }
+    TextField(const TextField&) = delete;
+    TextField& operator=(const TextField&) = delete;
 
     HRESULT put(const std::string& value) {
         std::string trimmed = Trimmed(value);
-        if (Utf16Length(trimmed) > limit_)
+        if (Utf16Length(trimmed) > limit_) {
+            WipeString(&trimmed);
             return E_INVALIDARG;
+        }
+        WipeString(&value_);
         value_ = std::move(trimmed);
         return S_OK;
     }
@@ -36,7 +44,7 @@ public:
         return S_OK;
     }
     const std::string& value() const { return value_; }
-    void clear() { value_.clear(); }
+    void clear() { WipeString(&value_); }
 
 private:
     std::size_t limit_;

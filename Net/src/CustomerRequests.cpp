@@ -17,6 +17,7 @@ struct CustomerValues {
         countryCode, state, phone, fax, email;
     VARIANT_BOOL rememberMe = VARIANT_TRUE, noEmail = VARIANT_FALSE;
     LONG gender = 0;
+    ~CustomerValues() { WipeString(&password); }
 };
 
 // Reads the customer in the order the service's query lists the values.
@@ -76,8 +77,11 @@ HRESULT CLumetraConnection::FindCustomer(const std::string& userName, const std:
     *customer = nullptr;
     return LoggedInRequest("FindCustomer", [&] {
         Request request("FindCustomer", "GetCustomer",
-                        "?sid=" + sessionId_ + "&username=" + E(Trimmed(userName)) +
-                            "&userpw=" + E(Trimmed(password)) + "&no-cache=" + MakeNoCacheToken());
+                        "?sid=" + sessionId_ + "&username=" + E(Trimmed(userName)));
+        request.secretQuery.append("&userpw=");
+        AppendQueryValue(TrimmedView(password), &request.secretQuery);
+        request.secretQuery.append("&no-cache=" + MakeNoCacheToken());
+        request.retriedWhenUnsent = true;
         request.base = Base::Https;
         XmlDocument answer;
         HRESULT hr = RunRequest(request, &answer);
@@ -122,17 +126,24 @@ HRESULT CLumetraConnection::InternalUpdateCustomer(ILumetraCustomer* customer, b
             return hr;
 
         std::string query = "?sid=" + sessionId_;
+        SecretText secret;
         // A new customer without an account of their own gets one from the service.
-        if (!create || !v.userName.empty() || !v.password.empty())
-            query += "&username=" + E(v.userName) + "&userpw=" + E(v.password);
-        query += "&title=" + E(v.title) + Format("&gender=%d", v.gender) +
-                 "&first=" + E(v.firstName) + "&last=" + E(v.lastName) + "&addr1=" + E(v.address1) +
-                 "&addr2=" + E(v.address2) + "&city=" + E(v.city) + "&zip=" + E(v.zip) +
-                 "&cntry=" + E(v.countryCode) + "&state=" + E(v.state) + "&phone=" + E(v.phone) +
-                 "&fax=" + E(v.fax) + "&email=" + E(v.email) + "&remember=" + YesNo(v.rememberMe) +
-                 "&noemail=" + YesNo(v.noEmail) + "&no-cache=" + MakeNoCacheToken();
+        if (!create || !v.userName.empty() || !v.password.empty()) {
+            query += "&username=" + E(v.userName);
+            secret.append("&userpw=");
+            AppendQueryValue(v.password, &secret);
+        }
+        std::string rest =
+            "&title=" + E(v.title) + Format("&gender=%d", v.gender) + "&first=" + E(v.firstName) +
+            "&last=" + E(v.lastName) + "&addr1=" + E(v.address1) + "&addr2=" + E(v.address2) +
+            "&city=" + E(v.city) + "&zip=" + E(v.zip) + "&cntry=" + E(v.countryCode) +
+            "&state=" + E(v.state) + "&phone=" + E(v.phone) + "&fax=" + E(v.fax) +
+            "&email=" + E(v.email) + "&remember=" + YesNo(v.rememberMe) +
+            "&noemail=" + YesNo(v.noEmail) + "&no-cache=" + MakeNoCacheToken();
+        secret.append(rest);
 
         Request request("InternalUpdateCustomer", create ? "NewCustomer" : "UpdateCustomer", query);
+        request.secretQuery = std::move(secret);
         request.base = Base::Https;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
@@ -148,6 +159,7 @@ HRESULT CLumetraConnection::InternalUpdateCustomer(ILumetraCustomer* customer, b
             if (Failed(hr))
                 return hr;
             customer->put_Password(password);
+            WipeString(&password);
         }
         return S_OK;
     });
@@ -172,6 +184,7 @@ HRESULT CLumetraConnection::CheckPromoCode(ILumetraCustomer* customer, std::stri
         // A code the service does not know is the user's typing, which the
         // caller answers beside the field.
         request.boxServerStatus = false;
+        request.retriedWhenUnsent = true;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
         if (Failed(hr))

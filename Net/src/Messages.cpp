@@ -46,6 +46,8 @@ constexpr Message kMessages[] = {
             "refused: passwords and card numbers would travel unencrypted."},
     {16421, "The request is too long to be sent: its address would exceed 2083 characters. "
             "Shorten the longest of the texts it carries."},
+    {16422, "The service sent an answer that cannot be read: the node \"%s\" does not hold a "
+            "value of the kind the service gives there."},
     {16769, "You must set a Customer before attempting this operation."},
     {16770, "You must set a Delivery Method before attempting this operation."},
     {16771, "You must set a Payment Method before attempting this operation."},

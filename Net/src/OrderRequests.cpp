@@ -11,6 +11,10 @@
 #include "lumetra/Text.h"
 #include "order/OrderInternal.h"
 #include "order/OrderItems.h"
+#include "order/PricingAnswer.h"
+
+#include <cstdio>
+#include <string.h>
 
 namespace lumetra::net {
 
@@ -59,6 +63,19 @@ HRESULT ReadOrderCustomer(ILumetraOrder* order, ComPtr<ILumetraCustomer>* custom
     if (userName && Failed(hr = (*customer)->get_UserName(userName)))
         return hr;
     return (*customer)->get_PromoCode(promoCode);
+}
+
+// "&ccnbr=...&ccexp=...&ccholder=...", made in secret text only.
+SecretText CardQuery(std::string_view number, LONG year, LONG month, std::string_view holder) {
+    char expiry[32];
+    std::snprintf(expiry, sizeof expiry, "%02d%02d", static_cast<int>(year),
+                  static_cast<int>(month));
+    expiry[7] = '\0';
+    SecretText query;
+    query.append("&ccnbr=").append(number).append("&ccexp=").append(expiry).append("&ccholder=");
+    AppendQueryValue(holder, &query);
+    explicit_bzero(expiry, sizeof expiry);
+    return query;
 }
 
 HRESULT ProductIdOf(ILumetraItem* item, LONG* id) {
@@ -149,6 +166,8 @@ HRESULT CLumetraConnection::CalculateOrder(ILumetraOrder* order) {
         if (Failed(hr = RunRequest(request, &answer)))
             return hr;
         // Read before anything is stored: a failure leaves the order as it was.
+        if (Failed(hr = CheckPricingAnswer(answer)))
+            return hr;
         std::string description;
         if (promoSent && Failed(hr = ReadNodeText(answer.asNode(), "/CalcOrder/PromoDescription",
                                                   true, &description)))
@@ -184,6 +203,10 @@ HRESULT CLumetraConnection::StartOrder(ILumetraOrder* order) {
         Request request("StartOrder", "StartOrder", std::move(query));
         XmlDocument answer;
         if (Failed(hr = RunRequest(request, &answer)))
+            return hr;
+        // Every later request of the order carries this id back in its query.
+        std::string orderId;
+        if (Failed(hr = ReadNodeIdentifier(answer.asNode(), "/StartOrder/OrderId", true, &orderId)))
             return hr;
         std::string description;
         if (!promo.empty() &&
@@ -301,6 +324,8 @@ HRESULT CLumetraConnection::AddOrderItems(ILumetraOrder* order) {
         XmlDocument answer;
         if (Failed(hr = RunRequest(request, &answer)))
             return hr;
+        if (Failed(hr = CheckPricingAnswer(answer)))
+            return hr;
         std::string description;
         if (!promo.empty() &&
             Failed(hr = ReadNodeText(answer.asNode(), "/AddOrderItems/PromoDescription", true,
@@ -395,11 +420,10 @@ HRESULT CLumetraConnection::VerifyCC(ILumetraOrder* order) {
             return hr;
         if (Failed(hr = card->get_ExpMonth(&month)))
             return hr;
-        std::string expiry = Format("%02d%02d", year, month).substr(0, 7);
-
-        Request request("VerifyCC", "VerifyCC",
-                        "?sid=" + sessionId_ + "&orderid=" + orderId + "&ccnbr=" + number +
-                            "&ccexp=" + expiry + "&ccholder=" + E(holder));
+        Request request("VerifyCC", "VerifyCC", "?sid=" + sessionId_ + "&orderid=" + orderId);
+        request.secretQuery = CardQuery(number, year, month, holder);
+        WipeString(&number);
+        WipeString(&holder);
         request.base = Base::Https;
         XmlDocument answer;
         return RunRequest(request, &answer);

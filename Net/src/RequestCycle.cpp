@@ -15,10 +15,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <thread>
 
 namespace lumetra::net {
 
 namespace {
+
+// Long enough for a service that restarts to listen again.
+constexpr std::chrono::seconds kRetryPause{1};
 
 // Site numbers tell the reporting places of one operation apart.
 enum Site {
@@ -68,6 +72,17 @@ HRESULT CLumetraConnection::OrderRequest(const char* method, ILumetraOrder* orde
 
 HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answer,
                                        bool* transportFailed) {
+    bool unsent = false;
+    HRESULT hr = RunRequestOnce(request, answer, transportFailed, &unsent);
+    if (!unsent || !request.retriedWhenUnsent || request.body)
+        return hr;
+    std::this_thread::sleep_for(kRetryPause);
+    return RunRequestOnce(request, answer, transportFailed, &unsent);
+}
+
+HRESULT CLumetraConnection::RunRequestOnce(const Request& request, XmlDocument* answer,
+                                           bool* transportFailed, bool* unsent) {
+    *unsent = false;
     if (transportFailed)
         *transportFailed = false;
     lastZorvStatus_ = 0;
@@ -82,8 +97,9 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
     const std::string& base = request.base == Base::Http    ? httpBase_
                               : request.base == Base::Https ? httpsBase_
                                                             : request.explicitBase;
-    std::string url;
-    HRESULT hr = ComposeScriptUrl(base, request.script, request.query, request.queryLimit, &url);
+    SecretText url;
+    HRESULT hr = ComposeSecretScriptUrl(base, request.script, request.query,
+                                        request.secretQuery.view(), request.queryLimit, &url);
     if (hr == kUrlTooLong) {
         ReportMessage(MSG_REQUEST_TOO_LONG, request.method, kSiteTooLong);
         return E_INVALIDARG;
@@ -92,7 +108,7 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
         return hr;
 
     const bool post = request.body != nullptr;
-    hr = http->open(post ? "POST" : "GET", url);
+    hr = http->open(post ? "POST" : "GET", url.view());
     if (Failed(hr))
         return hr;
     http->setDeadline(request.deadline);
@@ -144,6 +160,9 @@ HRESULT CLumetraConnection::RunRequest(const Request& request, XmlDocument* answ
             return hr;
         if (transportFailed)
             *transportFailed = !http->answerArrived();
+        *unsent =
+            !http->answerArrived() && (hr == NET_E_CANNOT_CONNECT || hr == NET_E_CONNECTION_RESET ||
+                                       hr == NET_E_CONNECTION_ABORTED);
         // Not reported by box or log; the caller still learns what happened.
         SetErrorInfo({kConnectionProgId, PrintableText(http->transportError()), std::nullopt});
         return hr;

@@ -41,37 +41,47 @@ HRESULT CLumetraConnection::Login(const std::string& accountName, const std::str
         if (Failed(hr))
             return hr;
 
-        Request request(
-            "Login", "SessionLogin",
-            Format("?login=%s&pw=%s&seid=%d&swid=%d&swversion=%s&langid=%s&oemid=%d&no-cache=%s",
-                   EncodeQueryValue(Trimmed(accountName)).c_str(),
-                   EncodeQueryValue(Trimmed(password)).c_str(), serviceId, softwareId,
-                   EncodeQueryValue(Trimmed(clientVersion)).c_str(), languageCode.c_str(), oemId_,
-                   MakeNoCacheToken().c_str()));
+        // The password and all after it go in secret text.
+        Request request("Login", "SessionLogin",
+                        "?login=" + EncodeQueryValue(Trimmed(accountName)));
+        request.secretQuery.append("&pw=");
+        AppendQueryValue(TrimmedView(password), &request.secretQuery);
+        request.secretQuery.append(
+            Format("&seid=%d&swid=%d&swversion=%s&langid=%s&oemid=%d&no-cache=%s", serviceId,
+                   softwareId, EncodeQueryValue(Trimmed(clientVersion)).c_str(),
+                   languageCode.c_str(), oemId_, MakeNoCacheToken().c_str()));
         request.base = Base::Https;
         request.repaintAfterSend = true;
+        request.retriedWhenUnsent = true;
         XmlDocument answer;
         hr = RunRequest(request, &answer);
         if (Failed(hr))
             return hr;
 
         XmlNode root = answer.asNode();
-        hr = ReadNodeText(root, "/SessionLogin/Id", true, &sessionId_);
+        // Every later request carries the session id back in its query.
+        std::string sessionId;
+        hr = ReadNodeIdentifier(root, "/SessionLogin/Id", true, &sessionId);
         if (Failed(hr))
             return hr;
         std::string text;
         ReadNodeText(root, "/SessionLogin/CurrSwVersion", false, &clientSoftwareVersion_);
-        ReadNodeLong(root, "/SessionLogin/SwVersionAction", false, &softwareVersionAction_);
+        hr = ReadNodeLong(root, "/SessionLogin/SwVersionAction", false, &softwareVersionAction_);
+        if (Failed(hr))
+            return hr;
         ReadNodeText(root, "/SessionLogin/SwInfo", false, &serverInfoText_);
         ReadNodeText(root, "/SessionLogin/WhatsNewURL", false, &whatsNewUrl_);
         ReadNodeText(root, "/SessionLogin/ClientUpgradeURL", false, &clientUpgradeUrl_);
         ReadNodeText(root, "/SessionLogin/NewClientSetupURL", false, &newClientSetupUrl_);
-        ReadNodeLong(root, "/SessionLogin/NewClientPackageSizeBytes", false,
-                     &newClientPackageSizeBytes_);
+        hr = ReadNodeCount(root, "/SessionLogin/NewClientPackageSizeBytes", false,
+                           &newClientPackageSizeBytes_);
+        if (Failed(hr))
+            return hr;
         ReadNodeText(root, "/SessionLogin/ForceUpdate", false, &text);
         forceUpdate_ = IsYes(text);
         ReadNodeText(root, "/SessionLogin/ImageServer", false, &text);
         imageServer_ = "http://" + text;
+        sessionId_ = std::move(sessionId);
         isLoggedIn_ = true;
         {
             std::lock_guard lock(uploadTargetMutex_);

@@ -159,7 +159,8 @@ HRESULT CLumetraConnection::UploadItemImageOnce(const UploadTarget& target, ILum
         return E_FAIL;
     }
     std::string imageId;
-    if (Failed(hr = ReadNodeText(answer.asNode(), "/Upload/Images/Image/ImgId", true, &imageId)))
+    if (Failed(
+            hr = ReadNodeIdentifier(answer.asNode(), "/Upload/Images/Image/ImgId", true, &imageId)))
         return hr;
     if (Failed(hr = internal->SetServerImageName(imageId)))
         return hr;

@@ -6,6 +6,7 @@
 #include "lumetra/ErrorInfo.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <regex>
 
 using namespace lumetra;
@@ -116,34 +117,94 @@ TEST(UserAgentTest, LayoutOfTheFields) {
     EXPECT_EQ(ComposeUserAgent(facts).size(), 1023u);
 }
 
-TEST(NodeReaderTest, TextAndNumbersFollowTheirRules) {
+TEST(NodeReaderTest, NumbersAreReadAsTheWholeFieldOrNotAtAll) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> wide; // none: unreadable
+        std::optional<LONG> narrow;
+        std::optional<LONG> count;
+    } cases[] = {
+        {"7", 7, 7, 7},
+        {" \n\t-12\r\n", -12, -12, std::nullopt},
+        {"0", 0, 0, 0},
+        {"007", 7, 7, 7},
+        {"3000000000", 3000000000LL, std::nullopt, std::nullopt},
+        {"2147483647", 2147483647, 2147483647, 2147483647},
+        {"-2147483649", -2147483649LL, std::nullopt, std::nullopt},
+        {"99999999999999999999", std::nullopt, std::nullopt, std::nullopt},
+        {"7abc", std::nullopt, std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+        {"+5", std::nullopt, std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt, std::nullopt},
+        {"1.0", std::nullopt, std::nullopt, std::nullopt},
+        {"1 2", std::nullopt, std::nullopt, std::nullopt},
+        {"0x10", std::nullopt, std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        XmlDocument doc = XmlDocument::Parse(std::string("<R><N>") + c.text + "</N></R>");
+        XmlNode root = doc.asNode();
+        std::int64_t wide = -1;
+        LONG narrow = -1, count = -1;
+        ClearErrorInfo();
+        EXPECT_EQ(ReadNodeInt64(root, "/R/N", true, &wide), c.wide ? S_OK : E_FAIL);
+        EXPECT_EQ(wide, c.wide.value_or(0));
+        EXPECT_EQ(ReadNodeLong(root, "/R/N", true, &narrow), c.narrow ? S_OK : E_FAIL);
+        EXPECT_EQ(narrow, c.narrow.value_or(0));
+        EXPECT_EQ(ReadNodeCount(root, "/R/N", false, &count), c.count ? S_OK : E_FAIL);
+        EXPECT_EQ(count, c.count.value_or(0));
+        ErrorInfo info;
+        if (!c.count) {
+            ASSERT_EQ(GetErrorInfo(&info), S_OK);
+            EXPECT_EQ(info.description, "The service sent an answer that cannot be read: the "
+                                        "node \"/R/N\" does not hold a value of the kind the "
+                                        "service gives there.");
+        }
+    }
+}
+
+TEST(NodeReaderTest, DecimalsAmountsAndIdentifiers) {
     XmlDocument doc = XmlDocument::Parse(
-        "<R><Status>7abc</Status><Letters>abc</Letters><Neg> -12</Neg><Big>3000000000</Big>"
-        "<Price>1250</Price><Huge>99999999999999999999</Huge><D>2.5</D><Nest>a<b>b</b>c</Nest></"
-        "R>");
+        "<R><D>2.5</D><E>1e999</E><Inf>inf</Inf><Nan>nan</Nan><Exp>-2e3</Exp><Price>1250</Price>"
+        "<Neg>-335</Neg><Huge>99999999999999999999</Huge><Mixed>12x</Mixed>"
+        "<Id>ORD-77</Id><Empty></Empty><Amp>1&amp;did=9</Amp><Long>" +
+        std::string(65, '7') + "</Long><Nest>a<b>b</b>c</Nest></R>");
     XmlNode root = doc.asNode();
-    LONG value = -1;
-    EXPECT_EQ(ReadNodeLong(root, "/R/Status", true, &value), S_OK);
-    EXPECT_EQ(value, 7);
-    EXPECT_EQ(ReadNodeLong(root, "/R/Letters", true, &value), S_OK);
-    EXPECT_EQ(value, 0);
-    EXPECT_EQ(ReadNodeLong(root, "/R/Neg", true, &value), S_OK);
-    EXPECT_EQ(value, -12);
-    std::int64_t wide = 0;
-    EXPECT_EQ(ReadNodeInt64(root, "/R/Big", true, &wide), S_OK);
-    EXPECT_EQ(wide, 3000000000LL);
-    double d = 0;
+    double d = -1;
     EXPECT_EQ(ReadNodeDouble(root, "/R/D", true, &d), S_OK);
     EXPECT_DOUBLE_EQ(d, 2.5);
+    EXPECT_EQ(ReadNodeDouble(root, "/R/Exp", true, &d), S_OK);
+    EXPECT_DOUBLE_EQ(d, -2000);
+    for (const char* path : {"/R/E", "/R/Inf", "/R/Nan", "/R/Mixed", "/R/Empty"}) {
+        EXPECT_EQ(ReadNodeDouble(root, path, true, &d), E_FAIL) << path;
+        EXPECT_EQ(d, 0) << path;
+    }
+
     Money money;
     EXPECT_EQ(ReadNodeCurrency(root, "/R/Price", true, &money), S_OK);
     EXPECT_EQ(money.int64, 125000);
     EXPECT_EQ(ReadNodeCurrency(root, "/R/Huge", true, &money), E_ARITHMETIC_OVERFLOW);
+    for (const char* path : {"/R/Neg", "/R/E", "/R/Mixed", "/R/Empty"}) {
+        EXPECT_EQ(ReadNodeCurrency(root, path, true, &money), E_FAIL) << path;
+        EXPECT_EQ(money.int64, 0) << path;
+    }
+    EXPECT_EQ(ReadNodeSmallCurrency(root, "/R/Neg", true, &money), E_FAIL);
+
     std::string text;
+    EXPECT_EQ(ReadNodeIdentifier(root, "/R/Id", true, &text), S_OK);
+    EXPECT_EQ(text, "ORD-77");
+    for (const char* path : {"/R/Empty", "/R/Amp", "/R/Long"}) {
+        EXPECT_EQ(ReadNodeIdentifier(root, path, true, &text), E_FAIL) << path;
+        EXPECT_EQ(text, "") << path;
+    }
+    EXPECT_EQ(ReadNodeIdentifier(root, "/R/Missing", false, &text), S_FALSE);
+
     EXPECT_EQ(ReadNodeText(root, "/R/Nest", true, &text), S_OK);
     EXPECT_EQ(text, "abc");
     EXPECT_EQ(ReadNodeText(root, "", true, &text), E_INVALIDARG);
-    EXPECT_EQ(ReadNodeText(root, "/R/Status", true, nullptr), E_INVALIDARG);
+    EXPECT_EQ(ReadNodeText(root, "/R/Id", true, nullptr), E_INVALIDARG);
 }
 
 TEST(NodeReaderTest, AbsentNodes) {

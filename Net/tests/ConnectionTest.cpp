@@ -191,8 +191,9 @@ TEST_F(ConnectionTest, FailuresAreReportedTheOneWay) {
          "document."},
         {"status 3", Response::xml("<GetCountries><Status>3</Status></GetCountries>"), 3,
          "GetCountries(4) : ZORV 3 (GetCountries)", ""},
-        {"status 7abc", Response::xml("<GetCountries><Status>7abc</Status></GetCountries>"), 7,
-         "GetCountries(4) : ZORV 7 (GetCountries)", ""},
+        {"status 7abc", Response::xml("<GetCountries><Status>7abc</Status></GetCountries>"), 0, "",
+         "The service sent an answer that cannot be read: the node \"/GetCountries/Status\" "
+         "does not hold a value of the kind the service gives there."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,13 +232,13 @@ TEST_F(ConnectionTest, FailuresAreReportedTheOneWay) {
     }
 }
 
-TEST_F(ConnectionTest, StatusOfLettersOnlyCountsAsSuccess) {
+TEST_F(ConnectionTest, AStatusOfLettersIsNoSuccess) {
     service_.answer(
         "GetCountries.cpl",
         Response::xml(
             "<GetCountries><Status>abc</Status><Country><Code>X</Code></Country></GetCountries>"));
-    EXPECT_EQ(open(), S_OK);
-    EXPECT_EQ(countryCount(), 1);
+    EXPECT_EQ(open(), E_FAIL);
+    EXPECT_EQ(countryCount(), -1) << "no countries were kept";
 }
 
 TEST_F(ConnectionTest, AFailedRequestLeavesTheCachedDocumentsAlone) {

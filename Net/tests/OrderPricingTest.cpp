@@ -111,7 +111,7 @@ TEST_F(OrderTest, PricesComeFromTheAnswer) {
     struct Case {
         std::string total;
         Money expected;
-    } totals[] = {{"1995", Units(19.95)}, {"-250", Units(-2.50)}, {"abc", Money{}}};
+    } totals[] = {{"1995", Units(19.95)}, {"\n 0 ", Money{}}};
     for (const Case& c : totals) {
         service_.answer("CalcOrder.cpl", Response::xml(CalcAnswer(c.total)));
         ASSERT_EQ(order_->Calculate(), S_OK);
@@ -135,11 +135,13 @@ TEST_F(OrderTest, PricesComeFromTheAnswer) {
         ErrorText(),
         "Unexpected data format. The node \"/*/PromoDescription\" was not found in XML document.");
 
+    // Too large for the money type: the calculation is refused and the one
+    // before it stays.
     service_.answer("CalcOrder.cpl", Response::xml(CalcAnswer("92233720368547759")));
-    ASSERT_EQ(order_->Calculate(), S_OK);
+    EXPECT_EQ(order_->Calculate(), E_ARITHMETIC_OVERFLOW);
     Money total;
-    EXPECT_EQ(order_->get_TotalPrice(&total), E_ARITHMETIC_OVERFLOW);
-    EXPECT_EQ(total, Money{});
+    EXPECT_EQ(order_->get_TotalPrice(&total), S_OK);
+    EXPECT_EQ(total, Units(1.00));
 }
 
 TEST_F(OrderTest, ChangesThatOutdateTheCalculation) {

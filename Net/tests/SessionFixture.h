@@ -9,6 +9,23 @@
 
 namespace testsvc {
 
+// Logs `connection` in to the test service's service 12 in French.
+inline lumetra::HRESULT LoginToTestService(lumetra::net::CLumetraConnection* connection,
+                                           const std::string& account,
+                                           const std::string& password) {
+    using namespace lumetra;
+    using namespace lumetra::net;
+    ComPtr<ILumetraServicesCollection> services;
+    connection->get_Services(services.GetAddressOf());
+    ComPtr<ILumetraService> service;
+    services->Find(12, service.GetAddressOf());
+    ComPtr<ILumetraServiceLanguagesCollection> languages;
+    service->get_Languages(languages.GetAddressOf());
+    ComPtr<ILumetraServiceLanguage> language;
+    languages->Find("FRA", language.GetAddressOf());
+    return connection->Login(account, password, service.Get(), 77, " 2.1 beta ", language.Get());
+}
+
 class SessionTest : public ::testing::Test {
 public:
     static std::string errorText() {
@@ -26,18 +43,7 @@ protected:
 
     lumetra::HRESULT login(const std::string& account = "  shop user ",
                            const std::string& password = "p&ss w=rd") {
-        using namespace lumetra;
-        using namespace lumetra::net;
-        ComPtr<ILumetraServicesCollection> services;
-        connection_->get_Services(services.GetAddressOf());
-        ComPtr<ILumetraService> service;
-        services->Find(12, service.GetAddressOf());
-        ComPtr<ILumetraServiceLanguagesCollection> languages;
-        service->get_Languages(languages.GetAddressOf());
-        ComPtr<ILumetraServiceLanguage> language;
-        languages->Find("FRA", language.GetAddressOf());
-        return connection_->Login(account, password, service.Get(), 77, " 2.1 beta ",
-                                  language.Get());
+        return LoginToTestService(connection_.Get(), account, password);
     }
 
     lumetra::LONG lastStatus() {

@@ -85,7 +85,7 @@ const char* const kCustomerXml =
 const char* const kCalcOrderXml =
     R"(<CalcOrder><Status>0</Status><Currency>CHF</Currency><Total>1995</Total>
 <VatText>VAT 7.6%</VatText><VatPercent>76</VatPercent><VatAmount>141</VatAmount><DeliveryPrice>495</DeliveryPrice>
-<DeliveryName>Post</DeliveryName><PromoDiscount>-250</PromoDiscount><PromoDescription> Spring sale </PromoDescription>
+<DeliveryName>Post</DeliveryName><PromoDiscount>250</PromoDiscount><PromoDescription> Spring sale </PromoDescription>
 <Row><Name>10 x 15</Name><Qty>4</Qty><Price>150</Price><Pid>10</Pid></Row>
 <Row><Name>13 x 18</Name><Qty>2</Qty><Price>90</Price><Pid>11</Pid></Row>
 </CalcOrder>)";

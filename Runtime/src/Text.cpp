@@ -228,6 +228,14 @@ void TrimWhitespace(std::string& text) {
     text = text.substr(begin, end - begin);
 }
 
+std::string_view TrimmedView(std::string_view text) {
+    while (!text.empty() && IsCSpace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && IsCSpace(text.front()))
+        text.remove_prefix(1);
+    return text;
+}
+
 std::string Trimmed(std::string_view text) {
     std::string s(text);
     TrimWhitespace(s);

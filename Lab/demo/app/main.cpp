@@ -17,6 +17,7 @@
 namespace {
 
 constexpr std::uint16_t kDefaultPort = 8480;
+constexpr std::chrono::seconds kDrainLimit{5};
 
 constexpr const char* kUsage =
     "Usage: lumetra-lab [--port N] [--data DIR] [--session-minutes N] [--catalogue FILE]\n"
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
     "\n"
     "Runs the Lumetra demo print lab on 127.0.0.1: a service that speaks the whole print\n"
     "service protocol, keeps customers, orders and uploaded images, and shows the orders at\n"
-    "/lab/. http and https share the port. Ctrl+C (or SIGTERM) stops it.\n"
+    "/lab/. http and https share the port. Ctrl+C (or SIGTERM) stops it: requests under way\n"
+    "are answered first (for up to 5 s), new ones are not taken.\n"
     "\n"
     "  --port N             port to listen on (default 8480; 0 picks a free one)\n"
     "  --data DIR           where to keep the database, the TLS files and the uploads\n"
@@ -34,8 +36,10 @@ constexpr const char* kUsage =
     "  --session-minutes N  a session ends N minutes after its last request (default 30)\n"
     "  --catalogue FILE     countries, services, products and prices to serve (default: the\n"
     "                       catalogue shipped beside the program)\n"
-    "  --max-connections N  connections served at once; newer ones are answered 503\n"
-    "                       (default 4096, within the open-files limit)\n"
+    "  --max-connections N  connections served at once; at the limit the one waiting longest\n"
+    "                       for its request head is closed for a newcomer, and only when all\n"
+    "                       are busy is it answered 503 (default 4096, within the open-files\n"
+    "                       limit)\n"
     "  --client-upgrade offered|forced\n"
     "                       offer a newer client at every login (a harmless signed script at\n"
     "                       /lab/client/), optional or forced, signed with the published demo\n"
@@ -183,6 +187,9 @@ int main(int argc, char** argv) {
         sigwait(&stop, &signal);
         std::printf("Stopping (%s).\n", signal == SIGINT ? "interrupted" : "terminated");
         std::fflush(stdout);
+        // Orders in flight are answered, not dropped: a client that sent its confirmation
+        // learns that it went through.
+        lab.drain(kDrainLimit);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumetra-lab: %s\n", e.what());
         return 1;

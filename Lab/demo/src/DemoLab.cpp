@@ -124,6 +124,10 @@ DemoLab::DemoLab(DemoLabOptions options) : impl_(std::make_unique<Impl>(std::mov
 
 DemoLab::~DemoLab() = default;
 
+void DemoLab::drain(std::chrono::milliseconds limit) {
+    impl_->server_->drain(limit);
+}
+
 std::uint16_t DemoLab::port() const {
     return impl_->server_->port();
 }

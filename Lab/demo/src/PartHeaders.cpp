@@ -127,6 +127,10 @@ std::string DecodeEncodedWord(std::string_view word) {
         return {};
     }
     std::string_view base64 = word.substr(b + 3, word.size() - 2 - (b + 3));
+    // An empty word has no buffer to decode into: libsodium must not see a null one.
+    if (base64.empty()) {
+        return {};
+    }
     std::vector<unsigned char> bytes(base64.size());
     std::size_t length = 0;
     if (sodium_base642bin(bytes.data(), bytes.size(), base64.data(), base64.size(), nullptr,

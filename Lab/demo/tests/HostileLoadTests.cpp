@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -64,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(HostileLoadTest, IdleAndHalfOpenConnectionsAreClosedAndTheNewestRefusedAtTheCap) {
+TEST_F(HostileLoadTest, IdleAndHalfOpenConnectionsAreClosedAndTheOldestMakesRoomAtTheCap) {
     DemoLabOptions options = labOptions();
     options.connections = {500ms, 500ms, 500ms, 500ms, 4};
     startLab(options);
@@ -78,15 +79,78 @@ TEST_F(HostileLoadTest, IdleAndHalfOpenConnectionsAreClosedAndTheNewestRefusedAt
     EXPECT_NE(keptAlive.readUntil("HTTP/1.1 200").find("HTTP/1.1 200"), std::string::npos);
 
     Clock::time_point start = Clock::now();
-    HttpResult refused = client().get(scriptUrl("GetCountries"));
-    EXPECT_EQ(refused.status, 503);
-    EXPECT_LT(Clock::now() - start, 3s) << "refused at once, not left waiting";
+    EXPECT_EQ(client().get(scriptUrl("GetCountries")).status, 200)
+        << "the connection that waited longest for its head gave way";
+    EXPECT_LT(Clock::now() - start, 400ms) << "served at once, before any time-out";
+    EXPECT_TRUE(silent.closedByPeer());
 
-    for (RawClient* held : {&silent, &halfHandshake, &slowHead, &keptAlive}) {
+    for (RawClient* held : {&halfHandshake, &slowHead, &keptAlive}) {
         EXPECT_TRUE(held->closedByPeer());
     }
     EXPECT_LT(Clock::now() - start, 5s);
     EXPECT_EQ(client().get(scriptUrl("GetCountries")).status, 200);
+}
+
+// One client holds every connection with a head it never finishes (and its time-out is long):
+// each newcomer is served all the same, at the cost of that client's oldest connection.
+TEST_F(HostileLoadTest, ASlowHeaderFloodLocksNoClientOut) {
+    DemoLabOptions options = labOptions();
+    options.connections.headTimeout = 60s;
+    options.connections.maxConnections = 64;
+    startLab(options);
+    std::vector<std::unique_ptr<RawClient>> flood;
+    for (int i = 0; i < 64; ++i) {
+        flood.push_back(std::make_unique<RawClient>(lab().port()));
+        flood.back()->send("GET /zorv/GetCountries.cpl HTTP/1.1\r\nHost: lab\r\nX-Slow: ");
+    }
+    Clock::time_point start = Clock::now();
+    for (int i = 0; i < 10; ++i) {
+        LabClient fresh(lab().caFile());
+        EXPECT_EQ(fresh.get(scriptUrl("GetCountries")).status, 200) << i;
+    }
+    EXPECT_LT(Clock::now() - start, 5s);
+    // Each newcomer that ends gives its place back: one of the flood went, its oldest.
+    EXPECT_TRUE(flood.front()->closedByPeer());
+    EXPECT_TRUE(flood.back()->send("\r\n\r\n"));
+    EXPECT_NE(flood.back()->readUntil("HTTP/1.1 200").find("HTTP/1.1 200"), std::string::npos)
+        << "the newest of the flood is still served";
+}
+
+// A stop while orders are placed answers what is in flight and takes nothing new; the lab
+// started again on its data holds what was answered.
+TEST_F(HostileLoadTest, AStopAnswersTheRequestsInFlightAndARestartKeepsThem) {
+    std::string sid = login();
+    CustomerLogin anna = newCustomer(sid);
+    lab().faults().inject("StartOrder", Fault::wait(600ms), 3);
+    std::vector<std::string> orderIds(3);
+    std::vector<std::thread> clients;
+    for (std::size_t i = 0; i < orderIds.size(); ++i) {
+        clients.emplace_back([&, i] {
+            LabClient own(lab().caFile());
+            XmlAnswer answer(
+                own.get(scriptUrl("StartOrder", "sid=" + sid + "&username=" + anna.userName)).body);
+            orderIds[i] = answer.text("/StartOrder/OrderId").value_or("");
+        });
+    }
+    // The faults are taken as the requests arrive.
+    ASSERT_TRUE(WaitUntil([&] { return lab().faults().pending("StartOrder") == 0; }));
+    RawClient idle(lab().port());
+    Clock::time_point start = Clock::now();
+    lab().drain(5s);
+    EXPECT_LT(Clock::now() - start, 3s);
+    for (std::thread& t : clients) {
+        t.join();
+    }
+    for (const std::string& id : orderIds) {
+        EXPECT_FALSE(id.empty()) << "every order in flight was answered";
+    }
+    EXPECT_TRUE(idle.closedByPeer());
+    EXPECT_NE(client().get(scriptUrl("GetCountries")).code, CURLE_OK) << "nothing new is taken";
+
+    startLab();
+    for (const std::string& id : orderIds) {
+        EXPECT_TRUE(lab().store().order(id)) << id;
+    }
 }
 
 struct HostCase {

@@ -216,6 +216,10 @@ TEST(DecodeFileNameTest, ReadsPlainAndEncodedNames) {
         {"?UTF-8?B?QwA6AFwAYQAuAGoAcABnAA==?=", "a.jpg"},              // UTF-16LE of C:\a.jpg
         {"=?UTF-8?B?L3RtcC/DqXTDqS5qcGc=?=", "\xC3\xA9t\xC3\xA9.jpg"}, // UTF-8 of /tmp/été.jpg
         {"?UTF-8?B?not base64!?=", ""},
+        {"=?UTF-8?B?"
+         "?=",
+         ""}, // an empty word
+        {"=?UTF-8?B?=", ""},
         {"bad\x01name", ""},
     };
     for (const Case& c : cases) {

@@ -28,21 +28,11 @@ HRESULT MoneyProperty(const XmlNode& element, const char* path, Money* out) {
     *out = Money{};
     if (element.isNull())
         return E_UNEXPECTED;
-    return Guarded([&] {
-        LONG hundredths = 0;
-        HRESULT hr = ReadNodeLong(element, path, true, &hundredths);
-        if (Failed(hr))
-            return hr;
-        return MoneyFromHundredths(hundredths, out);
-    });
+    return Guarded([&] { return ReadNodeSmallCurrency(element, path, true, out); });
 }
 
 HRESULT ReadHundredths(const XmlNode& element, const char* path, Money* out) {
-    std::int64_t hundredths = 0;
-    HRESULT hr = ReadNodeInt64(element, path, true, &hundredths);
-    if (Failed(hr))
-        return hr;
-    return MoneyFromHundredths(hundredths, out);
+    return ReadNodeCurrency(element, path, true, out);
 }
 
 HRESULT YesProperty(const XmlNode& element, const char* path, VARIANT_BOOL* out) {

@@ -1,12 +1,52 @@
 #include "channel/NodeReaders.h"
 
 #include "Messages.h"
+#include "channel/WholeField.h"
 #include "lumetra/ErrorInfo.h"
 #include "lumetra/Text.h"
 
-#include <climits>
+#include <algorithm>
 
 namespace lumetra::net {
+
+namespace {
+
+HRESULT Unreadable(const std::string& path) {
+    ReportUnreadableNode(path);
+    return E_FAIL;
+}
+
+// An integer of the whole field within [minimum, maximum].
+HRESULT ReadRangedInteger(const XmlNode& node, const std::string& path, bool required,
+                          std::int64_t minimum, std::int64_t maximum, std::int64_t* value) {
+    *value = 0;
+    std::string text;
+    HRESULT hr = ReadNodeText(node, path, required, &text);
+    if (hr != S_OK)
+        return hr;
+    std::optional<std::int64_t> number = WholeInteger(text);
+    if (!number || *number < minimum || *number > maximum)
+        return Unreadable(path);
+    *value = *number;
+    return S_OK;
+}
+
+HRESULT ReadLongIn(const XmlNode& node, const std::string& path, bool required, LONG minimum,
+                   LONG* value) {
+    if (!value)
+        return E_INVALIDARG;
+    std::int64_t wide = 0;
+    HRESULT hr = ReadRangedInteger(node, path, required, minimum, INT32_MAX, &wide);
+    *value = static_cast<LONG>(wide);
+    return hr;
+}
+
+bool IsIdentifierCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+           c == '_' || c == '.' || c == '~';
+}
+
+} // namespace
 
 HRESULT ReadNodeText(const XmlNode& node, const std::string& path, bool required,
                      std::string* text) {
@@ -28,26 +68,15 @@ HRESULT ReadNodeInt64(const XmlNode& node, const std::string& path, bool require
                       std::int64_t* value) {
     if (!value)
         return E_INVALIDARG;
-    *value = 0;
-    std::string text;
-    HRESULT hr = ReadNodeText(node, path, required, &text);
-    if (hr == S_OK)
-        *value = ParseInt64(text);
-    return hr;
+    return ReadRangedInteger(node, path, required, INT64_MIN, INT64_MAX, value);
 }
 
 HRESULT ReadNodeLong(const XmlNode& node, const std::string& path, bool required, LONG* value) {
-    if (!value)
-        return E_INVALIDARG;
-    *value = 0;
-    std::int64_t wide = 0;
-    HRESULT hr = ReadNodeInt64(node, path, required, &wide);
-    if (wide > INT32_MAX)
-        wide = INT32_MAX;
-    if (wide < INT32_MIN)
-        wide = INT32_MIN;
-    *value = static_cast<LONG>(wide);
-    return hr;
+    return ReadLongIn(node, path, required, INT32_MIN, value);
+}
+
+HRESULT ReadNodeCount(const XmlNode& node, const std::string& path, bool required, LONG* value) {
+    return ReadLongIn(node, path, required, 0, value);
 }
 
 HRESULT ReadNodeDouble(const XmlNode& node, const std::string& path, bool required, double* value) {
@@ -56,9 +85,13 @@ HRESULT ReadNodeDouble(const XmlNode& node, const std::string& path, bool requir
     *value = 0;
     std::string text;
     HRESULT hr = ReadNodeText(node, path, required, &text);
-    if (hr == S_OK)
-        *value = ParseDouble(text);
-    return hr;
+    if (hr != S_OK)
+        return hr;
+    std::optional<double> number = WholeDecimal(text);
+    if (!number)
+        return Unreadable(path);
+    *value = *number;
+    return S_OK;
 }
 
 HRESULT ReadNodeCurrency(const XmlNode& node, const std::string& path, bool required,
@@ -70,11 +103,46 @@ HRESULT ReadNodeCurrency(const XmlNode& node, const std::string& path, bool requ
     HRESULT hr = ReadNodeText(node, path, required, &text);
     if (hr != S_OK)
         return hr;
-    // strtoll saturates: a count at the limit can only be one that did not fit.
-    long long hundredths = ParseInt64(text);
-    if (hundredths == LLONG_MAX || hundredths == LLONG_MIN)
+    bool tooLarge = false;
+    std::optional<std::int64_t> hundredths = WholeInteger(text, &tooLarge);
+    if (tooLarge) {
+        ReportUnreadableNode(path);
         return E_ARITHMETIC_OVERFLOW;
+    }
+    if (!hundredths || *hundredths < 0)
+        return Unreadable(path);
+    hr = MoneyFromHundredths(*hundredths, value);
+    if (Failed(hr))
+        ReportUnreadableNode(path);
+    return hr;
+}
+
+HRESULT ReadNodeSmallCurrency(const XmlNode& node, const std::string& path, bool required,
+                              Money* value) {
+    if (!value)
+        return E_INVALIDARG;
+    *value = Money{};
+    LONG hundredths = 0;
+    HRESULT hr = ReadNodeCount(node, path, required, &hundredths);
+    if (hr != S_OK)
+        return hr;
     return MoneyFromHundredths(hundredths, value);
+}
+
+bool IsServiceIdentifier(std::string_view text) {
+    return !text.empty() && text.size() <= kMaxIdentifierLength &&
+           std::all_of(text.begin(), text.end(), IsIdentifierCharacter);
+}
+
+HRESULT ReadNodeIdentifier(const XmlNode& node, const std::string& path, bool required,
+                           std::string* text) {
+    HRESULT hr = ReadNodeText(node, path, required, text);
+    if (hr != S_OK)
+        return hr;
+    if (IsServiceIdentifier(*text))
+        return S_OK;
+    text->clear();
+    return Unreadable(path);
 }
 
 bool IsYes(const std::string& text) {
@@ -83,6 +151,12 @@ bool IsYes(const std::string& text) {
 
 void ReportMissingNode(const std::string& path) {
     std::string description = Format(LoadMessage(MSG_NODE_NOT_FOUND), path.c_str());
+    description = std::string(Utf16Prefix(description, 511));
+    SetErrorInfo({"", description, std::nullopt});
+}
+
+void ReportUnreadableNode(const std::string& path) {
+    std::string description = Format(LoadMessage(MSG_UNREADABLE_ANSWER), path.c_str());
     description = std::string(Utf16Prefix(description, 511));
     SetErrorInfo({"", description, std::nullopt});
 }

@@ -155,24 +155,58 @@ HRESULT ComposeScriptUrl(std::string_view base, std::string_view script, std::st
     return S_OK;
 }
 
-std::string EncodeQueryValue(std::string_view value) {
+HRESULT ComposeSecretScriptUrl(std::string_view base, std::string_view script,
+                               std::string_view query, std::string_view secretQuery,
+                               std::size_t queryLimit, SecretText* url) {
+    if (!url)
+        return E_INVALIDARG;
+    url->clear();
+    std::string address;
+    HRESULT hr = ResolveUrl(base, script, &address);
+    if (Failed(hr))
+        return hr;
+    url->append(address);
+    query = query.substr(0, queryLimit);
+    url->append(query);
+    url->append(secretQuery.substr(0, queryLimit - query.size()));
+    if (url->size() > kMaxUrlLength) {
+        url->clear();
+        return kUrlTooLong;
+    }
+    return S_OK;
+}
+
+namespace {
+
+// Each byte of a query value as it goes on the wire, to `emit`.
+template <class Emit> void EncodeQueryBytes(std::string_view value, Emit emit) {
     // '#' is escaped as well: left as it is, it would start a fragment and the
     // rest of the query would never reach the service.
     static constexpr std::string_view kKept = "!$'()*+,-.:;=?@_~";
-    std::string out;
-    out.reserve(value.size() * 3);
     for (unsigned char c : value) {
         bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                     kKept.find(static_cast<char>(c)) != std::string_view::npos;
         if (keep) {
-            out += static_cast<char>(c);
+            emit(static_cast<char>(c));
         } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            emit('%');
+            emit(kHex[c >> 4]);
+            emit(kHex[c & 15]);
         }
     }
+}
+
+} // namespace
+
+std::string EncodeQueryValue(std::string_view value) {
+    std::string out;
+    out.reserve(value.size() * 3);
+    EncodeQueryBytes(value, [&](char c) { out += c; });
     return out;
+}
+
+void AppendQueryValue(std::string_view value, SecretText* out) {
+    EncodeQueryBytes(value, [&](char c) { out->append(c); });
 }
 
 std::string MakeNoCacheToken() {

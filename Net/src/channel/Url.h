@@ -2,6 +2,7 @@
 // escaping of unsafe characters, and the length limits of the protocol.
 #pragma once
 
+#include "lumetra/SecretText.h"
 #include "lumetra/Status.h"
 
 #include <string>
@@ -29,9 +30,17 @@ HRESULT ResolveUrl(std::string_view base, std::string_view reference, std::strin
 HRESULT ComposeScriptUrl(std::string_view base, std::string_view script, std::string_view query,
                          std::size_t queryLimit, std::string* url);
 
+// As ComposeScriptUrl, with a query that holds a secret (a password, a card
+// number) after the plain one: the address is made in secret text only.
+HRESULT ComposeSecretScriptUrl(std::string_view base, std::string_view script,
+                               std::string_view query, std::string_view secretQuery,
+                               std::size_t queryLimit, SecretText* url);
+
 // A query value: UTF-8 bytes, letters, digits and !$'()*+,-.:;=?@_~ kept,
 // every other byte as %XX with upper-case digits.
 std::string EncodeQueryValue(std::string_view value);
+// The same, appended to secret text without a plain copy on the way.
+void AppendQueryValue(std::string_view value, SecretText* out);
 
 // A fresh random identifier in 36 lower-case characters, 8-4-4-4-12.
 std::string MakeNoCacheToken();

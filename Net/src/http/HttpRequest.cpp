@@ -1,11 +1,13 @@
 #include "http/HttpRequest.h"
 
+#include "http/WipingAllocators.h"
 #include "lumetra/Platform.h"
 
 #include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <string.h>
 
 namespace lumetra::net {
 
@@ -20,7 +22,7 @@ struct SlistFree {
 
 void GlobalInit() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, InitCurlWithWipingAllocators);
 }
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
@@ -89,14 +91,14 @@ HttpRequest::HttpRequest() : handle_(std::make_unique<Handle>()) {
 
 HttpRequest::~HttpRequest() = default;
 
-HRESULT HttpRequest::open(const std::string& method, const std::string& url) {
+HRESULT HttpRequest::open(const std::string& method, std::string_view url) {
     if (method != "GET" && method != "POST")
         return E_INVALIDARG;
     if (url.empty())
         return E_INVALIDARG;
     method_ = method;
-    url_ = url;
-    reportedUrl_ = UrlWithoutQuery(url);
+    url_.assign(url);
+    reportedUrl_ = std::string(url.substr(0, url.find('?')));
     headers_.clear();
     sent_ = false;
     return S_OK;
@@ -270,11 +272,13 @@ HRESULT HttpRequest::perform() {
             return handle_->sourceStatus;
         }
         // curl's message may quote the URL: it names the reported one instead.
-        std::string address = UrlWithoutQuery(url_);
-        ReplaceAll(words, url_, reportedUrl_);
-        ReplaceAll(words, address, reportedUrl_);
-        ReplaceAll(words, url_.substr(address.size()), "");
+        std::string_view url = url_.view();
+        std::string_view address = url.substr(0, url.find('?'));
+        ReplaceAll(words, std::string(url), reportedUrl_);
+        ReplaceAll(words, std::string(address), reportedUrl_);
+        ReplaceAll(words, std::string(url.substr(address.size())), "");
         transportError_ = words + " :: " + reportedUrl_;
+        explicit_bzero(handle_->errorBuffer, sizeof handle_->errorBuffer);
         return StatusFromCurl(code);
     }
     long status = 0;

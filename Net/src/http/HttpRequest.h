@@ -2,6 +2,7 @@
 // then status, reason phrase and the answer as an XML document.
 #pragma once
 
+#include "lumetra/SecretText.h"
 #include "lumetra/Status.h"
 #include "upload/TransferMeter.h"
 #include "xml/XmlDocument.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,7 +41,8 @@ public:
     // (GetNetTimeouts); an upload runs as long as its rate holds up.
     void setDeadline(bool deadline) { deadline_ = deadline; }
 
-    HRESULT open(const std::string& method, const std::string& url);
+    // The address is kept in secret text: its query may hold a password.
+    HRESULT open(const std::string& method, std::string_view url);
     // The address that error texts and the answer's document quote for this
     // request; by default the URL without its query. A URL whose path holds
     // a secret (the upload's session) names a stand-in here.
@@ -68,7 +71,7 @@ private:
     struct Handle;
     std::unique_ptr<Handle> handle_;
     std::string method_;
-    std::string url_;
+    SecretText url_;
     std::string reportedUrl_;
     std::vector<std::pair<std::string, std::string>> headers_;
     const std::atomic<bool>* abortFlag_ = nullptr;

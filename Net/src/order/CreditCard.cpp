@@ -17,7 +17,7 @@ HRESULT CLumetraCreditCard::get_Number(std::string* number) {
     if (!number)
         return E_INVALIDARG;
     return Guarded([&] {
-        *number = number_;
+        *number = number_.view();
         return S_OK;
     });
 }
@@ -33,10 +33,12 @@ HRESULT CLumetraCreditCard::put_Number(const std::string& number) {
             return E_FAIL;
         }
         std::string digits = DigitsOf(number);
-        if (digits.size() > static_cast<std::size_t>(ZORV2_CREDIT_CARD_MAX_NUMBER_LEN))
-            return E_INVALIDARG;
-        number_ = std::move(digits);
-        return S_OK;
+        const bool fits =
+            digits.size() <= static_cast<std::size_t>(ZORV2_CREDIT_CARD_MAX_NUMBER_LEN);
+        if (fits)
+            number_.assign(digits);
+        WipeString(&digits);
+        return fits ? S_OK : E_INVALIDARG;
     });
 }
 
@@ -78,7 +80,7 @@ HRESULT CLumetraCreditCard::get_NameOnCard(std::string* name) {
     if (!name)
         return E_INVALIDARG;
     return Guarded([&] {
-        *name = nameOnCard_;
+        *name = nameOnCard_.view();
         return S_OK;
     });
 }
@@ -86,10 +88,12 @@ HRESULT CLumetraCreditCard::get_NameOnCard(std::string* name) {
 HRESULT CLumetraCreditCard::put_NameOnCard(const std::string& name) {
     return Guarded([&] {
         std::string trimmed = Trimmed(name);
-        if (Utf16Length(trimmed) > static_cast<std::size_t>(ZORV2_CREDIT_CARD_MAX_NAME_LEN))
-            return E_INVALIDARG;
-        nameOnCard_ = std::move(trimmed);
-        return S_OK;
+        const bool fits =
+            Utf16Length(trimmed) <= static_cast<std::size_t>(ZORV2_CREDIT_CARD_MAX_NAME_LEN);
+        if (fits)
+            nameOnCard_.assign(trimmed);
+        WipeString(&trimmed);
+        return fits ? S_OK : E_INVALIDARG;
     });
 }
 

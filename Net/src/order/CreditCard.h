@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lumetra/Object.h"
+#include "lumetra/SecretText.h"
 #include "lumetra/net/LumetraOrder.h"
 
 #include <string>
@@ -21,10 +22,11 @@ public:
     HRESULT put_NameOnCard(const std::string& name) override;
 
 private:
-    std::string number_;
+    // Card data stays in secret text; the caller's copies are the caller's.
+    SecretText number_;
     LONG expMonth_ = 0;
     LONG expYear_ = 0;
-    std::string nameOnCard_;
+    SecretText nameOnCard_;
 };
 
 // The class factory of the module.

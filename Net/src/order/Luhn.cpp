@@ -18,7 +18,9 @@ bool PassesLuhn(std::string_view text) {
 }
 
 std::string DigitsOf(std::string_view text) {
+    // One allocation: growing would leave parts of a card number behind.
     std::string digits;
+    digits.reserve(text.size());
     for (char c : text)
         if (c >= '0' && c <= '9')
             digits += c;

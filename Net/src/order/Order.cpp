@@ -204,7 +204,7 @@ HRESULT CLumetraOrder::get_ID(std::string* id) {
     return Guarded([&] {
         if (start_.isNull())
             return OrderError(MSG_NO_ORDER_ID);
-        return ReadNodeText(start_.asNode(), "/StartOrder/OrderId", true, id);
+        return ReadNodeIdentifier(start_.asNode(), "/StartOrder/OrderId", true, id);
     });
 }
 
@@ -367,8 +367,8 @@ HRESULT CLumetraOrder::Resume(const std::string& orderId) {
         HRESULT hr = CheckNoBackgroundRun();
         if (Failed(hr))
             return hr;
-        XmlDocument start = XmlDocument::Parse("<StartOrder><Status>0</Status><OrderId>" +
-                                               orderId + "</OrderId></StartOrder>");
+        XmlDocument start = XmlDocument::Parse("<StartOrder><Status>0</Status><OrderId>" + orderId +
+                                               "</OrderId></StartOrder>");
         if (start.parseError().errorCode != 0)
             return E_FAIL;
         start_ = start;

@@ -20,7 +20,7 @@ HRESULT CLumetraOrderBreak::get_Quantity(LONG* quantity) {
     *quantity = 0;
     if (row_.isNull())
         return E_UNEXPECTED;
-    return Guarded([&] { return ReadNodeLong(row_, "Qty", true, quantity); });
+    return Guarded([&] { return ReadNodeCount(row_, "Qty", true, quantity); });
 }
 
 HRESULT CLumetraOrderBreak::get_UnitPrice(Money* price) {

@@ -1,5 +1,7 @@
 #include "xml/XmlDocument.h"
 
+#include "http/WipingAllocators.h"
+
 #include <climits>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -88,7 +90,7 @@ XmlDocument XmlDocument::Parse(std::string_view body, const std::string& url) {
     ParseError& error = result.state_->error;
     error.url = url;
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, InitXmlWithWipingAllocators);
     xmlSetGenericErrorFunc(nullptr, &SilentError);
     xmlSetStructuredErrorFunc(nullptr, &SilentStructuredError);
 

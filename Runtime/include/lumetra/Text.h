@@ -32,6 +32,8 @@ std::string PrintableText(std::string_view text);
 // classes as white space (space, \t, \n, \v, \f, \r).
 void TrimWhitespace(std::string& text);
 std::string Trimmed(std::string_view text);
+// The same without a copy: for secrets, which must not be copied.
+std::string_view TrimmedView(std::string_view text);
 void TrimTrailingWhitespace(std::string& text);
 
 std::string ToUpperAscii(std::string_view text);

@@ -20,9 +20,11 @@ struct ConnectionLimits {
     // A body that stops arriving, or an answer the client stops reading: this long without
     // progress.
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(60);
-    // Connections served at once. Newer ones are answered 503 and closed right away, so that
-    // a flood of idle connections cannot starve the descriptor table. Never more than the
-    // process's descriptor limit allows, less a reserve for files and the database.
+    // Connections served at once. At the limit, the connection that has waited longest for a
+    // request's head (or to finish sending one) is closed to make room for a newcomer, so that
+    // a flood of half-sent heads cannot lock every client out; only when every connection is
+    // busy with a request is a newcomer answered 503 and closed right away. Never more than
+    // the process's descriptor limit allows, less a reserve for files and the database.
     std::size_t maxConnections = 4096;
 };
 

@@ -70,6 +70,11 @@ public:
     void clearRequests();
 
     // Take effect for requests whose headers arrive afterwards.
+    // Stops taking connections, closes those waiting for a request, and lets the requests
+    // under way finish (each connection closes after its answer), for at most `limit`. For a
+    // stop that loses no request in flight; the server serves nothing afterwards.
+    void drain(std::chrono::milliseconds limit);
+
     void setHandler(Handler handler);
     void setHeadersHook(HeadersHook hook);
 

@@ -40,6 +40,9 @@ public:
     ~DemoLab();
     DemoLab(const DemoLab&) = delete;
     DemoLab& operator=(const DemoLab&) = delete;
+    // A stop that answers what is under way: takes no new connections or requests, and waits
+    // up to `limit` for the requests in flight to be answered (RawServer::drain).
+    void drain(std::chrono::milliseconds limit);
 
     std::uint16_t port() const;
     std::string rootUrl() const;      // "http://127.0.0.1:PORT/"
@@ -61,8 +64,9 @@ public:
     // A request cut short is recorded when its connection ends.
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void clearRequests();
-    // How long logins to the service account `account` stay locked out from now, after repeated failures; zero
-    // when it may try. Lets a test wait for a lock-out to begin rather than for a time.
+    // How long logins to the service account `account` stay locked out from now, after repeated
+    // failures; zero when it may try. Lets a test wait for a lock-out to begin rather than for a
+    // time.
     std::chrono::milliseconds loginLockedFor(std::string_view account) const;
 
 private:
