@@ -38,6 +38,7 @@ int RunQuote(const Arguments& args, Output& output);
 int RunOrder(const Arguments& args, Output& output);
 int RunOrders(const Arguments& args, Output& output);
 int RunResume(const Arguments& args, Output& output);
+int RunCameras(const Arguments& args, Output& output);
 
 std::vector<OptionSpec> CountriesOptions();
 std::vector<OptionSpec> ServicesOptions();
@@ -46,5 +47,6 @@ std::vector<OptionSpec> QuoteOptions();
 std::vector<OptionSpec> OrderOptions();
 std::vector<OptionSpec> OrdersOptions();
 std::vector<OptionSpec> ResumeOptions();
+std::vector<OptionSpec> CamerasOptions();
 
 } // namespace lumetra::cli

@@ -24,6 +24,9 @@ const std::vector<Command>& Commands() {
         {"resume", "[options] NUMBER",
          "Finish an unfinished order: upload the images the service lacks and confirm it.",
          &ResumeOptions, &RunResume},
+        {"cameras", "[options]",
+         "List the cameras and phones connected, numbered as camera:N/PATH photos name them.",
+         &CamerasOptions, &RunCameras},
     };
     return commands;
 }
