@@ -162,6 +162,7 @@ QAction* CMainFrame::Command(int id) const {
 void CMainFrame::BuildCommands() {
     AddCommand(cmd::kAddPhotos, QKeySequence::Open);
     AddCommand(cmd::kAddFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    AddCommand(cmd::kImportCamera);
     AddCommand(cmd::kCheckout, QKeySequence(Qt::CTRL | Qt::Key_P));
     AddCommand(cmd::kSelectService);
     AddCommand(cmd::kOrderHistory, QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -198,6 +199,7 @@ void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu(module_.Text(ids::kStrMenuFile));
     file->addAction(Command(cmd::kAddPhotos));
     file->addAction(Command(cmd::kAddFolder));
+    file->addAction(Command(cmd::kImportCamera));
     file->addSeparator();
     file->addAction(Command(cmd::kCheckout));
     file->addAction(Command(cmd::kSelectService));
@@ -320,6 +322,7 @@ void CMainFrame::BuildCentre() {
                        workingFolder_, removable_.get(), this);
     view_->SetLoader(loader_.get());
     view_->SetEmptyStateAction(Command(cmd::kAddPhotos));
+    BuildCamera();
     workArea_ = view_;
     if (!items_)
         items_ = &view_->Workspace();
@@ -457,8 +460,8 @@ void CMainFrame::FitWorkPane() {
     // pictures keep most of the window.
     const QList<int> sizes = splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    const int wanted = std::min(workPane_->sizeHint().width() + bar,
-                                total * kWorkPaneMaxPercent / 100);
+    const int wanted =
+        std::min(workPane_->sizeHint().width() + bar, total * kWorkPaneMaxPercent / 100);
     if (total > 0 && sizes.value(0) < wanted)
         splitter->setSizes({wanted, total - wanted});
 }
@@ -606,6 +609,9 @@ void CMainFrame::Execute(int id) {
         break;
     case cmd::kCheckout:
         OnCheckout();
+        break;
+    case cmd::kImportCamera:
+        OnImportCamera();
         break;
     case cmd::kToolBar:
         toolBar_->setVisible(toolBar_->isHidden());

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DropAnalysis.h"
+#include "FetchedFile.h"
 #include "ItemFileFacts.h"
 #include "WorkAreaStore.h"
 #include "WorkingCopy.h"
@@ -51,6 +52,9 @@ public:
     // duplicate question, their own options, and a picture that is gone
     // counted, not asked about.
     void AppendRestored(const std::vector<SavedItem>& items);
+    // Adds pictures that are fetched first (from a camera) after everything
+    // appended before; each becomes an item reading its working copy.
+    void AppendFetched(const std::vector<FetchedFile>& files);
     // Stops soon: the items made so far stay, nothing more is added.
     void Cancel();
 
@@ -78,12 +82,14 @@ private:
         bool workingCopy = false;
         int restored = -1; // index into restored_
         std::string originalPath;
+        FetchedFile::Fetch fetch;
     };
     struct Job {
         std::string path;
         bool workingCopy = false;
         int restored = -1;        // index into restored_; -1 for a new picture
         std::string originalPath; // of a restored working copy
+        FetchedFile::Fetch fetch; // makes the working copy instead of a copy of `path`
     };
     enum class Outcome { Ready, CopyFailed, PathFailed, CreationFailed, Aborted };
     // One file read (and copied) by a worker, waiting for the GUI thread.

@@ -228,6 +228,11 @@ int CWorkspace::Drop(const std::vector<std::string>& paths, Qt::KeyboardModifier
     return added;
 }
 
+void CWorkspace::StartFetch(const std::vector<FetchedFile>& files) {
+    if (!files.empty())
+        RunningAdder().AppendFetched(files);
+}
+
 CItemAdder& CWorkspace::RunningAdder() {
     if (!adder_) {
         adder_ = std::make_unique<CItemAdder>(this);

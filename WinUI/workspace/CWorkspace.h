@@ -6,6 +6,7 @@
 
 #include "CItemListModel.h"
 #include "DropAnalysis.h"
+#include "FetchedFile.h"
 #include "IRemovableCheck.h"
 #include "IWorkspaceItems.h"
 #include "IWorkspacePrompts.h"
@@ -76,6 +77,9 @@ public:
     // The same, waiting (the event loop runs meanwhile) until the add has
     // ended; returns the number of items it added.
     int Drop(const std::vector<std::string>& paths, Qt::KeyboardModifiers modifiers);
+    // Pictures fetched into the working folder first (a camera's photos):
+    // they join the add in progress, or begin one.
+    void StartFetch(const std::vector<FetchedFile>& files);
     bool Adding() const { return adder_ != nullptr; }
     // Stops the add in progress; the items made so far stay.
     void CancelAdding();
