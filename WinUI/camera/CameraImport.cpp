@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <mutex>
 
 namespace orbisend {
 
@@ -22,9 +23,26 @@ struct CameraImport::ImportRun {
     std::atomic<bool> busy{false};
 };
 
+namespace {
+
+// One camera thread for all the windows of the program: a device is opened
+// once and used by one call at a time, whichever window asks.
+std::shared_ptr<CameraWorker> ProgramWorker() {
+    static std::mutex mutex;
+    static std::weak_ptr<CameraWorker> shared;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<CameraWorker> worker = shared.lock();
+    if (!worker) {
+        worker = std::make_shared<CameraWorker>();
+        shared = worker;
+    }
+    return worker;
+}
+
+} // namespace
+
 CameraImport::CameraImport(const ResourceModule& module, CWorkspace* workspace, QObject* parent)
-    : QObject(parent), module_(module), workspace_(workspace),
-      worker_(std::make_shared<CameraWorker>()) {
+    : QObject(parent), module_(module), workspace_(workspace), worker_(ProgramWorker()) {
     detectTimer_.setInterval(kDetectEveryMs);
     connect(&detectTimer_, &QTimer::timeout, this, &CameraImport::Refresh);
     detectTimer_.start();

@@ -2,7 +2,7 @@
 // again every few seconds), their photos and previews, and importing photos
 // into the window's work area through the adding strip, each fetched into
 // the working folder as a memory card's copy is. Every device call runs on
-// the window's one camera thread; results come back as signals on the GUI
+// the program's one camera thread; results come back as signals on the GUI
 // thread. Photos imported in this session are remembered and not fetched
 // again.
 #pragma once

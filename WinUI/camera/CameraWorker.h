@@ -1,4 +1,4 @@
-// The one thread of a window on which every libgphoto2 call runs: devices
+// The one thread of the program on which every libgphoto2 call runs: devices
 // are used one at a time, each opened once and kept open until it goes or
 // the worker does. Downloads come before previews. Results go to callbacks
 // on the worker's thread; the caller passes them on to its own.
