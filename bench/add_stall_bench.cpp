@@ -10,6 +10,7 @@
 //   ADD_BENCH_ROUNDS (1) repeats the copy, cp and add taking turns first.
 //   ADD_BENCH_NO_STATE=1 leaves the work area's state file out, to weigh it.
 #include "CWorkspace.h"
+#include "CopyWithCp.h"
 #include "LabSession.h"
 #include "LinkedPhotoFolder.h"
 #include "StallMeter.h"
@@ -33,6 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using lumetra::ComPtr;
 using namespace lumetra::net;
+using orbisend::bench::CopyWithCp;
 using orbisend::bench::StallMeter;
 
 int Setting(const char* name, int fallback) {
@@ -139,20 +141,6 @@ void AddFromDisk(benchmark::State& state) {
         state.counters["longest_gui_work_ms"] = static_cast<double>(result.longestWorkMs);
         state.counters["remove_all_ms"] = static_cast<double>(result.removeAllMs);
     }
-}
-
-// `cp` of the same files into a folder on the same file system, then sync.
-double CopyWithCp(const std::vector<std::string>& files, const QString& target) {
-    QDir().mkpath(target);
-    QStringList arguments;
-    for (const std::string& file : files)
-        arguments << QString::fromStdString(file);
-    arguments << target;
-    QElapsedTimer clock;
-    clock.start();
-    QProcess::execute(QStringLiteral("cp"), arguments);
-    ::sync();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 void CopyFromCard(benchmark::State& state) {

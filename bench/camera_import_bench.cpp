@@ -7,6 +7,7 @@
 //   CAMERA_BENCH_FILES (200) and CAMERA_BENCH_SIDE (4256: pictures of
 //   4256 x 3192, about 6 MB) size it; CAMERA_BENCH_ROUNDS (3) repeats the
 //   import and cp, taking turns first.
+#include "CopyWithCp.h"
 #include "LinkedPhotoFolder.h"
 #include "StallMeter.h"
 #include "camera/CameraImport.h"
@@ -29,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orbisend;
+using orbisend::bench::CopyWithCp;
 using orbisend::bench::StallMeter;
 
 int Setting(const char* name, int fallback) {
@@ -108,19 +110,6 @@ ImportResult Import(const ResourceModule& module, const fs::path& work) {
     result.longestWorkMs = meter.LongestWorkMs();
     workspace.RemoveAllWithoutQuestion();
     return result;
-}
-
-double CopyWithCp(const std::vector<std::string>& files, const QString& target) {
-    QDir().mkpath(target);
-    QStringList arguments;
-    for (const std::string& file : files)
-        arguments << QString::fromStdString(file);
-    arguments << target;
-    QElapsedTimer clock;
-    clock.start();
-    QProcess::execute(QStringLiteral("cp"), arguments);
-    ::sync();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 void ImportFromCamera(benchmark::State& state) {
