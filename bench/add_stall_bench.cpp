@@ -10,8 +10,10 @@
 //   ADD_BENCH_ROUNDS (1) repeats the copy, cp and add taking turns first.
 //   ADD_BENCH_NO_STATE=1 leaves the work area's state file out, to weigh it.
 #include "CWorkspace.h"
+#include "CopyWithCp.h"
 #include "LabSession.h"
 #include "LinkedPhotoFolder.h"
+#include "StallMeter.h"
 #include "WorkspaceFakes.h"
 #include "settings/AppSettings.h"
 
@@ -32,6 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using lumetra::ComPtr;
 using namespace lumetra::net;
+using orbisend::bench::CopyWithCp;
+using orbisend::bench::StallMeter;
 
 int Setting(const char* name, int fallback) {
     const int value = qEnvironmentVariableIntValue(name);
@@ -58,53 +62,6 @@ public:
 
 private:
     std::string folder_;
-};
-
-// The longest gap between two ticks of a 10 ms timer on the GUI thread.
-class StallMeter {
-public:
-    StallMeter() {
-        timer_.setInterval(10);
-        timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 gap = clock_.restart();
-            if (gap > longest_) {
-                longest_ = gap;
-                longestAt_ = since_.elapsed();
-            }
-            over50_ += gap > 50 ? 1 : 0;
-            const qint64 cpu = ThreadCpuMs();
-            longestWork_ = std::max(longestWork_, cpu - cpu_);
-            cpu_ = cpu;
-        });
-        cpu_ = ThreadCpuMs();
-        since_.start();
-        clock_.start();
-        timer_.start();
-    }
-    qint64 LongestMs() const { return longest_; }
-    // When the longest gap ended, from the start of the measure.
-    qint64 LongestAtMs() const { return longestAt_; }
-    int GapsOver50Ms() const { return over50_; }
-    // The most processor time the GUI thread spent between two ticks: a
-    // gap much longer than that was the scheduler's, not the program's.
-    qint64 LongestWorkMs() const { return longestWork_; }
-
-private:
-    static qint64 ThreadCpuMs() {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    }
-
-    QTimer timer_;
-    QElapsedTimer clock_;
-    QElapsedTimer since_;
-    qint64 longest_ = 0;
-    qint64 longestAt_ = 0;
-    int over50_ = 0;
-    qint64 cpu_ = 0;
-    qint64 longestWork_ = 0;
 };
 
 struct AddResult {
@@ -184,20 +141,6 @@ void AddFromDisk(benchmark::State& state) {
         state.counters["longest_gui_work_ms"] = static_cast<double>(result.longestWorkMs);
         state.counters["remove_all_ms"] = static_cast<double>(result.removeAllMs);
     }
-}
-
-// `cp` of the same files into a folder on the same file system, then sync.
-double CopyWithCp(const std::vector<std::string>& files, const QString& target) {
-    QDir().mkpath(target);
-    QStringList arguments;
-    for (const std::string& file : files)
-        arguments << QString::fromStdString(file);
-    arguments << target;
-    QElapsedTimer clock;
-    clock.start();
-    QProcess::execute(QStringLiteral("cp"), arguments);
-    ::sync();
-    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
 void CopyFromCard(benchmark::State& state) {

@@ -39,6 +39,7 @@ int RunOrder(const Arguments& args, Output& output);
 int RunOrders(const Arguments& args, Output& output);
 int RunResume(const Arguments& args, Output& output);
 int RunCancel(const Arguments& args, Output& output);
+int RunCameras(const Arguments& args, Output& output);
 
 std::vector<OptionSpec> CountriesOptions();
 std::vector<OptionSpec> ServicesOptions();
@@ -48,5 +49,6 @@ std::vector<OptionSpec> OrderOptions();
 std::vector<OptionSpec> OrdersOptions();
 std::vector<OptionSpec> ResumeOptions();
 std::vector<OptionSpec> CancelOptions();
+std::vector<OptionSpec> CamerasOptions();
 
 } // namespace lumetra::cli

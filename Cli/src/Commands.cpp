@@ -27,6 +27,9 @@ const std::vector<Command>& Commands() {
         {"cancel", "[options] NUMBER",
          "Cancel an unfinished order on the service and in the order history.", &CancelOptions,
          &RunCancel},
+        {"cameras", "[options]",
+         "List the cameras and phones connected, numbered as camera:N/PATH photos name them.",
+         &CamerasOptions, &RunCameras},
     };
     return commands;
 }

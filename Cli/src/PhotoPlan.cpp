@@ -1,5 +1,6 @@
 #include "PhotoPlan.h"
 
+#include "CameraPhotos.h"
 #include "Failure.h"
 #include "FileProblem.h"
 #include "PhotoCheck.h"
@@ -89,6 +90,7 @@ std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args) {
         specs.push_back(ParsePhotoSpec(word, defaults));
     if (specs.empty())
         throw CliError("no photos given");
+    specs = FetchCameraPhotos(std::move(specs));
     for (const PhotoSpec& s : specs)
         if (s.quantity < 1)
             throw CliError(s.path + ": the quantity must be at least 1");

@@ -163,6 +163,7 @@ QAction* CMainFrame::Command(int id) const {
 void CMainFrame::BuildCommands() {
     AddCommand(cmd::kAddPhotos, QKeySequence::Open);
     AddCommand(cmd::kAddFolder, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    AddCommand(cmd::kImportCamera);
     AddCommand(cmd::kCheckout, QKeySequence(Qt::CTRL | Qt::Key_P));
     AddCommand(cmd::kSelectService);
     AddCommand(cmd::kOrderHistory, QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -199,6 +200,7 @@ void CMainFrame::BuildMenus() {
     QMenu* file = menuBar()->addMenu(module_.Text(ids::kStrMenuFile));
     file->addAction(Command(cmd::kAddPhotos));
     file->addAction(Command(cmd::kAddFolder));
+    file->addAction(Command(cmd::kImportCamera));
     file->addSeparator();
     file->addAction(Command(cmd::kCheckout));
     file->addAction(Command(cmd::kSelectService));
@@ -321,6 +323,7 @@ void CMainFrame::BuildCentre() {
                        workingFolder_, removable_.get(), this);
     view_->SetLoader(loader_.get());
     view_->SetEmptyStateAction(Command(cmd::kAddPhotos));
+    BuildCamera();
     workArea_ = view_;
     if (!items_)
         items_ = &view_->Workspace();
@@ -624,6 +627,9 @@ void CMainFrame::Execute(int id) {
         break;
     case cmd::kCheckout:
         OnCheckout();
+        break;
+    case cmd::kImportCamera:
+        OnImportCamera();
         break;
     case cmd::kToolBar:
         toolBar_->setVisible(toolBar_->isHidden());

@@ -34,6 +34,7 @@ class QToolBar;
 namespace orbisend {
 
 class CCheckoutWizard;
+class CameraImport;
 class CFileExplorerForm;
 class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
@@ -198,6 +199,10 @@ private:
     void OnPreferences();
     // The desktop's file chooser: photos (several at once) or one folder.
     void OnAddPhotos(bool folder);
+    // Cameras and phones (CMainFrameCamera.cpp): the tool bar button while
+    // one is connected, and the import window.
+    void BuildCamera();
+    void OnImportCamera();
     // An information box above this window; the caption defaults to the program's.
     void ShowInformation(const QString& text, const QString& caption = {});
     void ShowWorkAreaMenu(const QPoint& globalPosition);
@@ -235,6 +240,9 @@ private:
     CLumetraBottomTabBar* tabBar_ = nullptr;
     RemovableMediaMonitor* media_ = nullptr;
     CFileExplorerForm* folderPane_ = nullptr;
+    CameraImport* cameras_ = nullptr;
+    QAction* cameraButton_ = nullptr;
+    QPointer<QWidget> cameraWindow_;
     CLumetraWorkingAnimation* animation_ = nullptr;
     QLabel* itemPane_ = nullptr;
     QLabel* estimatePane_ = nullptr;

@@ -25,6 +25,7 @@ inline constexpr int kAddFolder = 40051;
 inline constexpr int kZoomIn = 40052;
 inline constexpr int kZoomOut = 40053;
 inline constexpr int kOrderHistory = 40054;
+inline constexpr int kImportCamera = 40060;
 inline constexpr int kPaste = 57637;
 inline constexpr int kSelectAll = 57642;
 inline constexpr int kAbout = 57664;

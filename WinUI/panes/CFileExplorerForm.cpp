@@ -78,8 +78,18 @@ CFileExplorerForm::CFileExplorerForm(const ResourceModule& module, std::filesyst
     selectionTimer_.setSingleShot(true);
     selectionTimer_.setInterval(kSelectionDelayMs);
     connect(&selectionTimer_, &QTimer::timeout, this, &CFileExplorerForm::UpdateButtons);
-    if (monitor)
+    if (monitor) {
+        auto showMedia = [this, monitor] {
+            QSet<QString> media;
+            for (const auto& [folder, removable] : monitor->Media())
+                if (removable)
+                    media.insert(QString::fromStdString(folder));
+            icons_->SetMedia(std::move(media));
+        };
+        showMedia();
+        connect(monitor, &RemovableMediaMonitor::Notice, this, showMedia);
         connect(monitor, &RemovableMediaMonitor::Notice, this, &CFileExplorerForm::Navigate);
+    }
 
     // The root is where the history starts; then the pictures.
     GoTo(QStringLiteral("/"), false);

@@ -6,7 +6,13 @@ namespace orbisend {
 
 FolderIconProvider::FolderIconProvider()
     : folder_(QFileIconProvider::icon(Folder)), file_(QFileIconProvider::icon(File)),
-      drive_(QFileIconProvider::icon(Drive)) {
+      drive_(QFileIconProvider::icon(Drive)),
+      medium_(QIcon::fromTheme(QStringLiteral("drive-removable-media"), drive_)) {
+}
+
+void FolderIconProvider::SetMedia(QSet<QString> folders) {
+    std::lock_guard lock(mutex_);
+    media_ = std::move(folders);
 }
 
 QIcon FolderIconProvider::icon(IconType type) const {
@@ -25,7 +31,10 @@ QIcon FolderIconProvider::icon(IconType type) const {
 QIcon FolderIconProvider::icon(const QFileInfo& info) const {
     if (info.isRoot())
         return drive_;
-    return info.isDir() ? folder_ : file_;
+    if (!info.isDir())
+        return file_;
+    std::lock_guard lock(mutex_);
+    return media_.contains(info.absoluteFilePath()) ? medium_ : folder_;
 }
 
 QString FolderIconProvider::type(const QFileInfo& info) const {

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <QSet>
+#include <QString>
+#include <mutex>
 
 namespace orbisend {
 
 class FolderIconProvider : public QFileIconProvider {
 public:
     FolderIconProvider();
+
+    // Folders that are removable media (a card's mount point, a phone's
+    // folder in the desktop's FUSE mount) show as such. The models ask for
+    // icons from their own threads.
+    void SetMedia(QSet<QString> folders);
+    QIcon MediumIcon() const { return medium_; }
 
     QIcon icon(IconType type) const override;
     QIcon icon(const QFileInfo& info) const override;
@@ -19,6 +28,9 @@ private:
     QIcon folder_;
     QIcon file_;
     QIcon drive_;
+    QIcon medium_;
+    mutable std::mutex mutex_;
+    QSet<QString> media_;
 };
 
 } // namespace orbisend

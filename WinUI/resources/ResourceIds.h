@@ -223,6 +223,24 @@ inline constexpr int kStrHistoryAgainMissing = 5214; // %1 the photos not found
 inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
 inline constexpr int kStrHistoryUnknown = 5216;
 
+// The window that imports from a camera or a phone; %1 names the device.
+inline constexpr int kStrCameraTitle = 5300;
+inline constexpr int kStrCameraDevice = 5301;
+inline constexpr int kStrCameraRefresh = 5302;
+inline constexpr int kStrCameraPhotos = 5303;
+inline constexpr int kStrCameraSelectAll = 5304;
+inline constexpr int kStrCameraImport = 5305;
+inline constexpr int kStrCameraClose = 5306;
+inline constexpr int kStrCameraNone = 5307;
+inline constexpr int kStrCameraReading = 5308;
+inline constexpr int kStrCameraListed = 5309; // %1 the number of photos
+inline constexpr int kStrCameraImported = 5310;
+inline constexpr int kStrCameraBusy = 5311;
+inline constexpr int kStrCameraGoneDuringImport = 5312;
+inline constexpr int kStrCameraGone = 5313;
+inline constexpr int kStrCameraFailed = 5314;
+inline constexpr int kStrCameraEmpty = 5315;
+
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;
 inline constexpr int kCtlQuestionIcon = 1006;

@@ -4,6 +4,7 @@
 #include "AccessibilityFaults.h"
 #include "TestFolders.h"
 #include "panes/CFileExplorerForm.h"
+#include "panes/FolderIconProvider.h"
 #include "panes/FolderThumbnail.h"
 #include "panes/FolderThumbnailCache.h"
 #include "resources/ResourceModule.h"
@@ -418,6 +419,36 @@ private slots:
         pane_->Navigate(0, root_ + "/media/CARD/DCIM");
         monitor_->Inject(event, root_ + medium);
         QCOMPARE(pane_->CurrentFolder(), expected == "pictures" ? pictures_ : root_ + expected);
+    }
+
+    // A phone in the desktop's FUSE mount is a medium: shown as one, and
+    // the browser leaves its folder when it is unplugged.
+    void phonesInTheDesktopsFuseMountShowAsMedia() {
+        const QString gvfs = root_ + "/gvfs";
+        const QString phone = gvfs + "/mtp:host=Google_Pixel_7";
+        QDir().mkpath(phone + "/DCIM");
+        QDir().mkpath(gvfs + "/smb-share:server=nas,share=photos");
+        const std::filesystem::path proc = folders_->Root() / "proc";
+        std::filesystem::create_directories(proc / "self");
+        std::ofstream(proc / "self" / "mountinfo")
+            << "40 1 0:63 / " << gvfs.toStdString()
+            << " rw,nosuid shared:1 - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000\n";
+        monitor_ = std::make_unique<RemovableMediaMonitor>(
+            std::make_shared<SystemRemovableCheck>(proc, folders_->Root() / "sys"), false);
+        MakePane();
+        pane_->Navigate(0, gvfs);
+        QVERIFY(QTest::qWaitFor([&] { return Row("mtp:host=Google_Pixel_7").isValid(); }, 5000));
+        auto picture = [](const QModelIndex& row) {
+            return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+        };
+        const QImage medium = FolderIconProvider().MediumIcon().pixmap(16).toImage();
+        QCOMPARE(picture(Row("mtp:host=Google_Pixel_7")), medium);
+        QVERIFY(picture(Row("smb-share:server=nas,share=photos")) != medium);
+
+        pane_->Navigate(0, phone + "/DCIM");
+        QDir(phone).removeRecursively();
+        monitor_->Rescan();
+        QCOMPARE(pane_->CurrentFolder(), pictures_);
     }
 
     void thumbnailsAreUprightAndSmall() {

@@ -922,6 +922,11 @@ private slots:
 
     void toolBarFitsTheSmallestWindow() {
         QFETCH(QString, language);
+        // With a camera connected, so that its button shows too.
+        struct CameraPort {
+            CameraPort() { qputenv("LUMETRA_CAMERA_PORT", "disk:" + QDir::tempPath().toUtf8()); }
+            ~CameraPort() { qunsetenv("LUMETRA_CAMERA_PORT"); }
+        } port;
         const std::unique_ptr<CMainFrame> window = FrameIn(language);
         CMainFrame& frame = *window;
         frame.resize(frame.minimumSize());
@@ -930,6 +935,9 @@ private slots:
         QCOMPARE(frame.size(), frame.minimumSize());
         auto* bar = frame.findChild<QToolBar*>("MainToolBar");
         QVERIFY(bar);
+        auto* camera = frame.findChild<QAction*>("CameraButton");
+        QVERIFY(camera);
+        QTRY_VERIFY_WITH_TIMEOUT(camera->isVisible(), 10000);
         for (QAction* action : bar->actions()) {
             QWidget* widget = bar->widgetForAction(action);
             QVERIFY2(widget && widget->isVisible(), qPrintable(action->text()));

@@ -77,16 +77,20 @@ private slots:
         AddDisk(sys_, "mmcblk2", "179:16", "0", "mmcblk2p1", "179:17");
         Write(sys_ / "devices" / "pci0" / "block" / "mmcblk2" / "device" / "type", "MMC\n");
         AddDisk(sys_, "sdd", "8:48", "0", "sdd1", "8:49", "pci0/usb1/1-2/host6");
-        baseTable_ = MountLine(20, "8:2", "/", "ext4", "/dev/sda2") +
-                     MountLine(21, "0:45", "/tmp", "tmpfs", "tmpfs") +
-                     MountLine(22, "7:0", "/snap/core/1", "squashfs", "/dev/loop0") +
-                     MountLine(23, "8:2", "/media/u/BACKUP", "ext4", "/dev/sda2") +
-                     MountLine(24, "8:17", "/media/u/CARD", "vfat", "/dev/sdb1") +
-                     MountLine(25, "11:0", "/media/u/DISC", "iso9660", "/dev/sr0") +
-                     MountLine(26, "179:1", "/media/u/MY\\040PHOTOS", "exfat", "/dev/mmcblk0p1") +
-                     MountLine(27, "179:9", "/media/u/SDCARD", "exfat", "/dev/mmcblk1p1") +
-                     MountLine(28, "179:17", "/data", "ext4", "/dev/mmcblk2p1") +
-                     MountLine(29, "8:49", "/media/u/STICK", "vfat", "/dev/sdd1");
+        baseTable_ =
+            MountLine(20, "8:2", "/", "ext4", "/dev/sda2") +
+            MountLine(21, "0:45", "/tmp", "tmpfs", "tmpfs") +
+            MountLine(22, "7:0", "/snap/core/1", "squashfs", "/dev/loop0") +
+            MountLine(23, "8:2", "/media/u/BACKUP", "ext4", "/dev/sda2") +
+            MountLine(24, "8:17", "/media/u/CARD", "vfat", "/dev/sdb1") +
+            MountLine(25, "11:0", "/media/u/DISC", "iso9660", "/dev/sr0") +
+            MountLine(26, "179:1", "/media/u/MY\\040PHOTOS", "exfat", "/dev/mmcblk0p1") +
+            MountLine(27, "179:9", "/media/u/SDCARD", "exfat", "/dev/mmcblk1p1") +
+            MountLine(28, "179:17", "/data", "ext4", "/dev/mmcblk2p1") +
+            MountLine(29, "8:49", "/media/u/STICK", "vfat", "/dev/sdd1") +
+            MountLine(30, "0:60", "/run/user/1000/gvfs", "fuse.gvfsd-fuse", "gvfsd-fuse") +
+            MountLine(31, "0:61", "/run/user/1000/kio-fuse-AbCd", "fuse.kio-fuse", "kio-fuse") +
+            MountLine(32, "0:62", "/mnt/ssh", "fuse.sshfs", "me@host:/");
         WriteTable({});
     }
 
@@ -106,6 +110,19 @@ private slots:
         QTest::newRow("built-in eMMC storage") << "/data/a.jpg" << false;
         QTest::newRow("USB stick calling itself fixed") << "/media/u/STICK/a.jpg" << true;
         QTest::newRow("dot-dot out of the card") << "/media/u/CARD/../BACKUP/a.jpg" << false;
+        QTest::newRow("phone in gvfs")
+            << "/run/user/1000/gvfs/mtp:host=Google_Pixel_7/Internal shared storage/DCIM/a.jpg"
+            << true;
+        QTest::newRow("camera in gvfs")
+            << "/run/user/1000/gvfs/gphoto2:host=Canon_EOS_80D/DCIM/100CANON/IMG_1.JPG" << true;
+        QTest::newRow("network share in gvfs")
+            << "/run/user/1000/gvfs/smb-share:server=nas,share=photos/a.jpg" << false;
+        QTest::newRow("phone in kio-fuse")
+            << "/run/user/1000/kio-fuse-AbCd/mtp/Pixel 7/DCIM/a.jpg" << true;
+        QTest::newRow("web folder in kio-fuse")
+            << "/run/user/1000/kio-fuse-AbCd/sftp/host/a.jpg" << false;
+        QTest::newRow("device-like name on another FUSE mount")
+            << "/mnt/ssh/mtp:host=x/a.jpg" << false;
     }
 
     void isRemovable() {
@@ -153,6 +170,32 @@ private slots:
         QCOMPARE(notices[0][0].toInt(), int(RemovableMediaMonitor::DriveRemoved));
         fs::create_directory_symlink("../../devices/pci0/block/sdc/sdc1",
                                      sys_ / "dev" / "block" / "8:33");
+    }
+
+    void phonesInTheDesktopsFuseMountAreMediaThatComeAndGo() {
+        const fs::path gvfs = fs::path(dir_.path().toStdString()) / "gvfs";
+        fs::create_directories(gvfs / "mtp:host=Google_Pixel_7");
+        fs::create_directories(gvfs / "smb-share:server=nas,share=photos");
+        WriteTable(MountLine(40, "0:63", gvfs.string(), "fuse.gvfsd-fuse", "gvfsd-fuse"));
+        auto check = std::make_shared<SystemRemovableCheck>(proc_, sys_);
+        RemovableMediaMonitor monitor(check, false);
+        QCOMPARE(monitor.Media().count((gvfs / "mtp:host=Google_Pixel_7").string()), 1u);
+        QVERIFY(check->IsRemovable((gvfs / "mtp:host=Google_Pixel_7/DCIM/a.jpg").string()));
+        QSignalSpy notices(&monitor, &RemovableMediaMonitor::Notice);
+
+        // The phone is unplugged, a camera comes: the mount itself stays.
+        fs::remove(gvfs / "mtp:host=Google_Pixel_7");
+        fs::create_directories(gvfs / "gphoto2:host=Canon_EOS_80D");
+        monitor.Rescan();
+        QSet<QPair<int, QString>> got;
+        for (const QList<QVariant>& n : notices)
+            got.insert({n[0].toInt(), n[1].toString()});
+        const QString root = QString::fromStdString(gvfs.string());
+        QCOMPARE(got, (QSet<QPair<int, QString>>{
+                          {RemovableMediaMonitor::MediaRemoved, root + "/mtp:host=Google_Pixel_7"},
+                          {RemovableMediaMonitor::MediaInserted,
+                           root + "/gphoto2:host=Canon_EOS_80D"}}));
+        WriteTable({});
     }
 
     void injectedEventsReachListeners() {

@@ -116,7 +116,7 @@ void CItemAdder::Append(const DropAnalysis& drop, bool subFolders, bool ctrl) {
         std::lock_guard lock(mutex_);
         for (const DropEntry& entry : drop.taken)
             sources_.push_back(
-                {entry.path, entry.isFolder, subFolders, drop.copyMark != ctrl, -1, {}});
+                {entry.path, entry.isFolder, subFolders, drop.copyMark != ctrl, -1, {}, false, {}});
     }
     changed_.notify_all();
     Wake();
@@ -138,8 +138,21 @@ void CItemAdder::Append(const std::vector<SavedItem>& items, bool ordered) {
         for (const SavedItem& item : items) {
             const int index = static_cast<int>(restored_.size());
             restored_.push_back(item);
-            sources_.push_back({item.path, false, false, false, index, item.originalPath, ordered});
+            sources_.push_back(
+                {item.path, false, false, false, index, item.originalPath, ordered, {}});
         }
+    }
+    changed_.notify_all();
+    Wake();
+}
+
+void CItemAdder::AppendFetched(const std::vector<FetchedFile>& files) {
+    if (finished_ || files.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        for (const FetchedFile& file : files)
+            sources_.push_back({file.originalPath, false, false, true, -1, {}, false, file.fetch});
     }
     changed_.notify_all();
     Wake();
@@ -177,7 +190,7 @@ void CItemAdder::ListerThread() {
             ListFolder(source.path, source.subFolders, source.workingCopy);
         else
             PushJob({source.path, source.workingCopy, source.restored, source.originalPath,
-                     source.ordered});
+                     source.ordered, source.fetch});
         lock.lock();
         listing_ = false;
         lock.unlock();
@@ -200,7 +213,7 @@ void CItemAdder::ListFolder(const fs::path& folder, bool subFolders, bool workin
             if (subFolders)
                 ListFolder(entry.path(), subFolders, workingCopy);
         } else if (DropAnalysis::IsAcceptedImageFile(entry.path().string())) {
-            PushJob({entry.path().string(), workingCopy, -1, {}, false});
+            PushJob({entry.path().string(), workingCopy, -1, {}, false, {}});
         }
     }
 }
@@ -226,8 +239,10 @@ void CItemAdder::CopierThread() {
         const std::size_t number = nextCopy_;
         if (jobs_[number].workingCopy) {
             const std::string path = jobs_[number].path;
+            const FetchedFile::Fetch fetch = jobs_[number].fetch;
             lock.unlock();
-            WorkingCopyResult copy = WorkingCopy::Make(path, workingFolder_, &stop_);
+            WorkingCopyResult copy =
+                fetch ? fetch(&stop_) : WorkingCopy::Make(path, workingFolder_, &stop_);
             lock.lock();
             copies_.emplace(number, std::move(copy));
         }

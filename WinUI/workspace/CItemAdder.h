@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DropAnalysis.h"
+#include "FetchedFile.h"
 #include "ItemFileFacts.h"
 #include "WorkAreaStore.h"
 #include "WorkingCopy.h"
@@ -55,6 +56,10 @@ public:
     // was ordered with. A photo already in the list asks the duplicate question; its Yes
     // makes a new item too, and the item already there stays as it is.
     void AppendOrdered(const std::vector<SavedItem>& items);
+
+    // Adds pictures that are fetched first (from a camera) after everything
+    // appended before; each becomes an item reading its working copy.
+    void AppendFetched(const std::vector<FetchedFile>& files);
     // Stops soon: the items made so far stay, nothing more is added.
     void Cancel();
 
@@ -83,6 +88,7 @@ private:
         int restored = -1; // index into restored_
         std::string originalPath;
         bool ordered = false; // restored_ holds what it was ordered with
+        FetchedFile::Fetch fetch;
     };
     struct Job {
         std::string path;
@@ -90,6 +96,7 @@ private:
         int restored = -1;        // index into restored_; -1 for a new picture
         std::string originalPath; // of a restored working copy
         bool ordered = false;
+        FetchedFile::Fetch fetch; // makes the working copy instead of a copy of `path`
     };
     enum class Outcome { Ready, CopyFailed, PathFailed, CreationFailed, Aborted };
     // One file read (and copied) by a worker, waiting for the GUI thread.

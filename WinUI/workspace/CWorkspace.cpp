@@ -233,6 +233,11 @@ void CWorkspace::AddOrdered(const std::vector<SavedItem>& photos) {
         RunningAdder().AppendOrdered(photos);
 }
 
+void CWorkspace::StartFetch(const std::vector<FetchedFile>& files) {
+    if (!files.empty())
+        RunningAdder().AppendFetched(files);
+}
+
 CItemAdder& CWorkspace::RunningAdder() {
     if (!adder_) {
         adder_ = std::make_unique<CItemAdder>(this);

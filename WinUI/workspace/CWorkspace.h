@@ -6,6 +6,7 @@
 
 #include "CItemListModel.h"
 #include "DropAnalysis.h"
+#include "FetchedFile.h"
 #include "IRemovableCheck.h"
 #include "IWorkspaceItems.h"
 #include "IWorkspacePrompts.h"
@@ -79,6 +80,10 @@ public:
     // Adds the photos of an earlier order as new items, each with what it was ordered with;
     // AddingFinished tells the end. Nothing waits for it.
     void AddOrdered(const std::vector<SavedItem>& photos);
+
+    // Pictures fetched into the working folder first (a camera's photos):
+    // they join the add in progress, or begin one.
+    void StartFetch(const std::vector<FetchedFile>& files);
     bool Adding() const { return adder_ != nullptr; }
     // Stops the add in progress; the items made so far stay.
     void CancelAdding();

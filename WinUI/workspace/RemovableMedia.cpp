@@ -1,6 +1,9 @@
 #include "RemovableMedia.h"
 
+#include "DeviceFuseMounts.h"
+
 #include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
 #include <fcntl.h>
 #include <fstream>
@@ -128,7 +131,14 @@ std::optional<bool> SystemRemovableCheck::IsRemovableDevice(const MountEntry& mo
 
 bool SystemRemovableCheck::IsRemovable(const std::string& path) const {
     const std::optional<MountEntry> mount = MountOf(path);
-    return mount && IsRemovableDevice(*mount).value_or(false);
+    if (!mount)
+        return false;
+    if (DeviceFuseMounts::IsDeviceFuseMount(*mount)) {
+        std::error_code error;
+        const fs::path absolute = fs::weakly_canonical(fs::absolute(path, error), error);
+        return !error && !DeviceFuseMounts::DeviceFolderOf(*mount, absolute.string()).empty();
+    }
+    return IsRemovableDevice(*mount).value_or(false);
 }
 
 RemovableMediaMonitor::RemovableMediaMonitor(std::shared_ptr<const SystemRemovableCheck> check,
@@ -142,6 +152,15 @@ RemovableMediaMonitor::RemovableMediaMonitor(std::shared_ptr<const SystemRemovab
     mountTable_.Reset(::open(table.c_str(), O_RDONLY | O_CLOEXEC));
     if (!mountTable_.Valid())
         return;
+    // Cameras and phones come and go inside the desktop's FUSE mounts, which
+    // stay: those are looked at again now and then.
+    auto* poll = new QTimer(this);
+    poll->setInterval(kDeviceFolderPollMs);
+    connect(poll, &QTimer::timeout, this, [this] {
+        if (hasDeviceMounts_)
+            Rescan();
+    });
+    poll->start();
     notifier_ = new QSocketNotifier(mountTable_.Get(), QSocketNotifier::Exception, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         // Reading to the end re-arms the notice.
@@ -155,11 +174,17 @@ RemovableMediaMonitor::RemovableMediaMonitor(std::shared_ptr<const SystemRemovab
 
 RemovableMediaMonitor::~RemovableMediaMonitor() = default;
 
-std::map<std::string, bool> RemovableMediaMonitor::ReadMedia() const {
+std::map<std::string, bool> RemovableMediaMonitor::ReadMedia() {
     std::map<std::string, bool> media;
+    hasDeviceMounts_ = false;
     for (const MountEntry& mount : check_->Mounts()) {
-        if (std::optional<bool> removable = check_->IsRemovableDevice(mount))
+        if (DeviceFuseMounts::IsDeviceFuseMount(mount)) {
+            hasDeviceMounts_ = true;
+            for (const std::string& device : DeviceFuseMounts::DeviceFolders(mount))
+                media[device] = true;
+        } else if (std::optional<bool> removable = check_->IsRemovableDevice(mount)) {
             media[mount.mountPoint] = *removable;
+        }
     }
     return media;
 }

@@ -1,5 +1,6 @@
 // Removable and optical media on this machine: which block device holds a
-// path (from the mount table and sysfs, never from the path's look), and a
+// path (from the mount table and sysfs, never from the path's look; cameras
+// and phones in the desktop's FUSE mounts by their mount's source), and a
 // monitor that reports media and drives coming and going as mount points.
 #pragma once
 
@@ -68,15 +69,21 @@ public:
     void Rescan();
     // Reports an event as if the system had.
     void Inject(int event, const QString& mountPath);
+    // The media and drives known now: mount point (or a camera's or phone's
+    // folder) -> whether it is removable.
+    const std::map<std::string, bool>& Media() const { return media_; }
 
 signals:
     void Notice(int event, const QString& mountPath);
 
 private:
-    std::map<std::string, bool> ReadMedia() const;
+    std::map<std::string, bool> ReadMedia();
+
+    static constexpr int kDeviceFolderPollMs = 2000;
 
     std::shared_ptr<const SystemRemovableCheck> check_;
-    std::map<std::string, bool> media_; // mount point -> removable
+    std::map<std::string, bool> media_; // mount point (or device folder) -> removable
+    bool hasDeviceMounts_ = false;      // a gvfs or kio-fuse mount is in the table
     UniqueFd mountTable_;
     QSocketNotifier* notifier_ = nullptr;
 };
