@@ -3,8 +3,8 @@
 #pragma once
 
 #include "ProgramRun.h"
-#include "orbisend/ordering/OrderHistory.h"
 #include "lumetra/lab/DemoLab.h"
+#include "orbisend/ordering/OrderHistory.h"
 
 #include <csignal>
 #include <exiv2/exiv2.hpp>
@@ -110,7 +110,8 @@ protected:
     ProgramResult orderKilledAfter(std::vector<std::string> args, std::size_t acknowledged) {
         std::thread killer;
         ProgramResult run = lumetra(args, {}, [&](int pid) {
-            killer = std::thread([this, pid, acknowledged] {
+            auto program = std::make_shared<ProgramHandle>(pid);
+            killer = std::thread([this, program, acknowledged] {
                 for (int i = 0; i < 1200; ++i) {
                     auto orders = history();
                     if (!orders.empty() && orders[0].acknowledgedCount() >= acknowledged)
@@ -119,7 +120,7 @@ protected:
                 }
                 // Long enough for the next print file to be made and its upload to stall.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-                ::kill(pid, SIGKILL);
+                program->signal(SIGKILL);
             });
         });
         killer.join();

@@ -470,9 +470,10 @@ TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume
     std::thread stopper;
     ProgramResult stopped =
         lumetra({"resume", record.number, "--customer-password-file", password}, {}, [&](int pid) {
-            stopper = std::thread([pid] {
+            auto program = std::make_shared<ProgramHandle>(pid);
+            stopper = std::thread([program] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                ::kill(pid, SIGTERM);
+                program->signal(SIGTERM);
             });
         });
     stopper.join();

@@ -56,11 +56,12 @@ protected:
         const std::size_t before = lab_->requests("Upload").size();
         std::thread sender;
         ProgramResult run = lumetra(args, {}, [&](int pid) {
-            sender = std::thread([this, pid, signals, before] {
+            auto program = std::make_shared<ProgramHandle>(pid);
+            sender = std::thread([this, program, signals, before] {
                 for (int i = 0; i < 200 && lab_->requests("Upload").size() == before; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 for (int s : signals) {
-                    ::kill(pid, s);
+                    program->signal(s);
                     std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 }
             });

@@ -5,8 +5,22 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Through the system calls: glibc 2.36's <sys/pidfd.h> declares them without C linkage.
+ProgramHandle::ProgramHandle(int pid) : fd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {
+}
+
+ProgramHandle::~ProgramHandle() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool ProgramHandle::signal(int number) const {
+    return fd_ >= 0 && syscall(SYS_pidfd_send_signal, fd_, number, nullptr, 0) == 0;
+}
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment,
