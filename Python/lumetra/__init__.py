@@ -248,3 +248,10 @@ def cancel(number: str, *, root: Optional[str] = None, ca_file: Optional[PathLik
     history."""
     connection = _connection(root, ca_file, account, password, None, language, oem, False)
     _lumetra.cancel(number, **connection, customer_password=customer_password)
+
+# help(lumetra) and tracebacks name the classes where scripts find them.
+for _name in __all__:
+    _item = globals()[_name]
+    if isinstance(_item, type):
+        _item.__module__ = __name__
+del _name, _item
