@@ -1,11 +1,7 @@
 #include "Arguments.h"
 
 #include "Failure.h"
-#include "lumetra/ErrorInfo.h"
 #include "lumetra/Text.h"
-
-#include <cerrno>
-#include <cstdlib>
 
 namespace lumetra::cli {
 
@@ -69,29 +65,6 @@ std::optional<std::string> Arguments::valueOrEnv(const std::string& name,
 long Arguments::number(const std::string& name, long fallback) const {
     auto v = value(name);
     return v ? ParseNumber(*v, "--" + name) : fallback;
-}
-
-long ParseNumber(const std::string& text, const std::string& what) {
-    errno = 0;
-    char* end = nullptr;
-    long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE)
-        throw CliError(what + ": \"" + text + "\" is not a whole number");
-    return n;
-}
-
-std::string FailureReason(HRESULT hr) {
-    ErrorInfo info;
-    if (GetErrorInfo(&info) == S_OK && !info.description.empty()) {
-        ClearErrorInfo();
-        return info.description;
-    }
-    return Format("status 0x%08X", static_cast<unsigned>(hr));
-}
-
-void Check(HRESULT hr, const std::string& what) {
-    if (Failed(hr))
-        throw CliError(what + ": " + FailureReason(hr));
 }
 
 } // namespace lumetra::cli

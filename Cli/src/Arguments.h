@@ -2,6 +2,8 @@
 // value", "--name=value" and "--flag", and the positional words between them.
 #pragma once
 
+#include "orbisend/ordering/ParseNumber.h"
+
 #include <map>
 #include <optional>
 #include <set>
@@ -36,7 +38,6 @@ private:
     std::vector<std::string> positional_;
 };
 
-// A whole number from text, or CliError naming `what`.
-long ParseNumber(const std::string& text, const std::string& what);
+using orbisend::ParseNumber;
 
 } // namespace lumetra::cli

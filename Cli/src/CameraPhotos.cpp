@@ -1,5 +1,6 @@
 #include "CameraPhotos.h"
 
+#include "Arguments.h"
 #include "Failure.h"
 #include "orbisend/camera/CameraDetection.h"
 #include "orbisend/camera/CameraDevice.h"

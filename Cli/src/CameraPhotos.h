@@ -3,12 +3,14 @@
 // before the command reads them, the folder removed when the program ends.
 #pragma once
 
-#include "PhotoPlan.h"
+#include "orbisend/ordering/PhotoPlan.h"
 
 #include <string>
 #include <vector>
 
 namespace lumetra::cli {
+
+using orbisend::PhotoSpec;
 
 inline constexpr const char* kCameraPrefix = "camera:";
 

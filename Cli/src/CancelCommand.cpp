@@ -1,7 +1,8 @@
 // cancel: the user's cancel of an unfinished order, on the service and in the history.
 #include "Command.h"
+#include "ConnectionArguments.h"
 #include "Failure.h"
-#include "HistoryOrderSession.h"
+#include "HistoryOrderArguments.h"
 #include "Json.h"
 #include "OrderEndReport.h"
 
@@ -18,16 +19,11 @@ int RunCancel(const Arguments& args, Output& output) {
         throw CliError("cancel needs one order number (lumetra orders lists them)", 2);
     const std::string& number = args.positional()[0];
     orbisend::OrderJournal journal = OpenJournal(output);
-    const orbisend::OrderRecord o = FindOpenOrder(journal, number, "cancel");
-    HistoryOrderSession run(args, o);
-    Check(run.order()->Resume(number), "order " + number + " cannot be taken up");
-
-    OrderRunFacts facts{orbisend::OrderRun::Resumed, number, {}, {}};
-    orbisend::OrderEnd ended =
-        EndOrderRun(run.order(), run.connection(), journal, orbisend::UploadEnd::CancelAsked,
-                    orbisend::Confirmation::NotTried, facts);
-    if (ended.message != orbisend::EndMessage::Cancelled)
-        FailWithEnd(ended, facts, output, 1);
+    const orbisend::OrderRecord o = orbisend::FindOpenOrder(journal, number, "cancel");
+    HistoryOrderSession run(ReadConnectionOptions(args, true), o, CustomerPasswordArgument(args));
+    const orbisend::OrderRunResult result = orbisend::CancelOrder(run, number, journal);
+    if (result.end.message != orbisend::EndMessage::Cancelled)
+        FailWithEnd(result.end, result.facts, output, 1);
     if (output.json)
         output.out << Json::object().set("order", number).set("state", "cancelled").dump() << "\n";
     else

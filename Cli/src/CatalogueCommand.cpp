@@ -1,10 +1,11 @@
 // catalogue: a service's products, delivery and payment after login.
 #include "Command.h"
+#include "ConnectionArguments.h"
+#include "Failure.h"
 #include "Json.h"
 #include "MoneyText.h"
-#include "ServiceSession.h"
-#include "Walk.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/Walk.h"
 
 #include <iomanip>
 #include <ostream>
@@ -12,6 +13,8 @@
 namespace lumetra::cli {
 
 using namespace lumetra::net;
+using orbisend::Get;
+using orbisend::Walk;
 
 namespace {
 

@@ -1,27 +1,24 @@
-// How the headless client fails: one clear line and a non-zero exit.
+// How the headless client fails: one clear line and a non-zero exit. The order core's
+// failures end the run with exit 1; the client's own name their exit.
 #pragma once
 
-#include "lumetra/Status.h"
+#include "orbisend/ordering/OrderFailure.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace lumetra::cli {
 
-class CliError : public std::runtime_error {
+class CliError : public orbisend::OrderFailure {
 public:
     explicit CliError(const std::string& message, int exitCode = 1)
-        : std::runtime_error(message), exitCode_(exitCode) {}
+        : orbisend::OrderFailure(message), exitCode_(exitCode) {}
     int exitCode() const { return exitCode_; }
 
 private:
     int exitCode_;
 };
 
-// Throws CliError "<what>: <reason>" when `hr` is a failure; the reason is
-// the thread's error information, else the status in hexadecimal.
-void Check(HRESULT hr, const std::string& what);
-// The error information of the last failure on this thread, or the status.
-std::string FailureReason(HRESULT hr);
+using orbisend::Check;
+using orbisend::FailureReason;
 
 } // namespace lumetra::cli

@@ -1,23 +1,16 @@
 // orders and resume: the order history, and finishing an order a stopped run left unfinished.
 #include "Command.h"
+#include "ConnectionArguments.h"
 #include "Failure.h"
-#include "HistoryOrderSession.h"
+#include "HistoryOrderArguments.h"
 #include "Interrupts.h"
 #include "Json.h"
 #include "MoneyText.h"
 #include "OrderEndReport.h"
-#include "ServiceSession.h"
-#include "UploadRun.h"
-#include "lumetra/Module.h"
 #include "lumetra/Text.h"
 #include "orbisend/ordering/OrderJournal.h"
-#include "orbisend/ordering/PrintFileFolder.h"
-#include "orbisend/ordering/ResumedOrder.h"
 
-#include <csignal>
-#include <filesystem>
 #include <ostream>
-#include <unistd.h>
 
 namespace lumetra::cli {
 
@@ -26,7 +19,7 @@ using orbisend::OrderJournal;
 using orbisend::OrderRecord;
 using orbisend::OrderState;
 using orbisend::PhotoRecord;
-using orbisend::UploadEnd;
+using orbisend::UploadOutcome;
 
 namespace {
 
@@ -152,35 +145,13 @@ int RunResume(const Arguments& args, Output& output) {
     CatchInterrupts();
 
     OrderJournal journal = OpenJournal(output);
-    const OrderRecord o = FindOpenOrder(journal, number, "finish");
-    std::vector<const PhotoRecord*> pending = orbisend::PendingPhotos(o);
-    for (const PhotoRecord* p : pending) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(p->file(), ec))
-            throw CliError(p->path + ": the photo is gone, so order " + number +
-                           " cannot be finished");
-    }
-    HistoryOrderSession run(args, o);
-    std::string problem;
-    if (Failed(orbisend::TakeUpOrder(run.connection(), run.order(), o, &problem)))
-        throw CliError(problem);
-
-    OrderRunFacts facts{orbisend::OrderRun::Resumed, number, {}, OrderAgainCommand(o)};
-    UploadOutcome upload;
-    upload.status = S_OK;
-    UploadEnd end = UploadEnd::Complete;
-    if (StopRequested()) {
-        end = EndBeforeUpload(&facts.reason);
-    } else if (!pending.empty()) {
-        orbisend::PrintFileFolder folder;
-        if (folder.Path().empty())
-            throw CliError("cannot make a working folder for the print files");
-        bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
-        upload = UploadOrderImages(run.order(), folder.Path(), retries, retryDelay, progress,
-                                   StopRequested(), journal);
-        end = EndOfUpload(upload, &facts.reason);
-    }
-    ConfirmOrFail(run.order(), run.connection(), journal, end, facts, output);
+    const OrderRecord o = orbisend::FindOpenOrder(journal, number, "finish");
+    const std::vector<const PhotoRecord*> pending = orbisend::PhotosToSend(o);
+    HistoryOrderSession run(ReadConnectionOptions(args, true), o, CustomerPasswordArgument(args));
+    const orbisend::OrderRunResult result = orbisend::ResumeOrder(
+        run, o, pending, journal, TerminalRunControls(retries, retryDelay, output));
+    ConfirmedOrFail(result, output, OrderAgainCommand(o));
+    const UploadOutcome& upload = result.outcome;
     std::size_t before = o.photos.size() - pending.size();
     if (output.json) {
         output.out << Json::object()

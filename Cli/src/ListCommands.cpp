@@ -1,8 +1,9 @@
 // countries and services: what the root server tells before any login.
 #include "Command.h"
+#include "ConnectionArguments.h"
+#include "Failure.h"
 #include "Json.h"
-#include "ServiceSession.h"
-#include "Walk.h"
+#include "orbisend/ordering/Walk.h"
 
 #include <iomanip>
 #include <ostream>
@@ -10,6 +11,8 @@
 namespace lumetra::cli {
 
 using namespace lumetra::net;
+using orbisend::Get;
+using orbisend::Walk;
 
 std::vector<OptionSpec> CountriesOptions() {
     auto specs = ConnectionOptionSpecs(false);

@@ -1,101 +1,46 @@
 // order: a whole print order, from photos on disk to a confirmed order.
 #include "Command.h"
-#include "CustomerAccount.h"
+#include "ConnectionArguments.h"
+#include "Failure.h"
 #include "Interrupts.h"
 #include "Json.h"
 #include "MoneyText.h"
 #include "OrderEndReport.h"
 #include "OrderInputs.h"
-#include "PhotoPlan.h"
-#include "ServiceSession.h"
-#include "UploadRun.h"
-#include "Walk.h"
+#include "PhotoArguments.h"
 #include "lumetra/Module.h"
 #include "lumetra/Text.h"
 #include "lumetra/net/LumetraOrder.h"
+#include "orbisend/ordering/CustomerAccount.h"
+#include "orbisend/ordering/NewOrder.h"
 #include "orbisend/ordering/OrderJournal.h"
-#include "orbisend/ordering/PrintFileFolder.h"
+#include "orbisend/ordering/Walk.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <unistd.h>
 
 namespace lumetra::cli {
 
 using namespace lumetra::net;
+using orbisend::CustomerAccount;
+using orbisend::Get;
 using orbisend::OrderJournal;
-using orbisend::UploadEnd;
+using orbisend::UploadOutcome;
+using orbisend::Walk;
 
 namespace {
 
-constexpr LONG kVerifyDeclined = 40;
-constexpr LONG kVerifyExpired = 50;
-
-void AddItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
-    ComPtr<ILumetraItemsCollection> items;
-    Check(order->get_Items(items.GetAddressOf()), "cannot read the order's items");
-    for (const PhotoPlan& p : plans) {
-        ComPtr<ILumetraItem> item;
-        Check(CreateInstance("Lumetra.Net.Item", &item), "cannot create an item");
-        Check(item->put_ImagePathName(std::filesystem::absolute(p.photo.path).string()),
-              p.photo.path);
-        Check(item->put_OptimizationCode(p.photo.colorCorrection
-                                             ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
-                                             : ZORV2_IMAGE_OPTIMIZATION_NONE),
-              p.photo.path);
-        Check(item->put_Product(p.product.Get()), p.photo.path);
-        Check(item->put_Quantity(p.photo.quantity), p.photo.path);
-        Check(item->put_ImageWidth(p.width), p.photo.path);
-        Check(item->put_ImageHeight(p.height), p.photo.path);
-        Check(item->put_ImageQualityIndex(static_cast<ULONG>(p.quality)), p.photo.path);
-        Check(item->put_VariableWidth(p.photo.variableWidth ? 1 : 0), p.photo.path);
-        Check(item->put_WhiteBorders(p.photo.whiteBorders ? 1 : 0), p.photo.path);
-        Check(item->put_DisplayName(std::filesystem::path(p.photo.path).filename().string()),
-              p.photo.path);
-        ComPtr<ILumetraItemInternal> internal;
-        Check(item.As(&internal), p.photo.path);
-        const auto& g = p.geometry;
-        net::RECT canvas{g.canvas.left, g.canvas.top, g.canvas.right, g.canvas.bottom};
-        net::RECT clip{g.clipRect.left, g.clipRect.top, g.clipRect.right, g.clipRect.bottom};
-        Check(internal->SetCanvasRect(&canvas), p.photo.path);
-        Check(internal->SetClipRect(&clip), p.photo.path);
-        Check(items->Add(item.Get()), "cannot add " + p.photo.path);
-    }
+// The delivery of --delivery, else the service's default.
+std::optional<LONG> DeliveryChoice(const Arguments& args) {
+    if (auto id = args.value("delivery"))
+        return ParseNumber(*id, "--delivery");
+    return std::nullopt;
 }
 
-void ChooseDelivery(ILumetraConnection* connection, ILumetraOrder* order, const Arguments& args) {
-    ComPtr<ILumetraDeliveryMethodsCollection> methods;
-    Check(connection->get_DeliveryMethods(methods.GetAddressOf()), "no delivery methods");
-    ComPtr<ILumetraDeliveryMethod> method;
-    if (auto id = args.value("delivery")) {
-        if (Failed(methods->Find(ParseNumber(*id, "--delivery"), method.GetAddressOf())))
-            throw CliError("unknown delivery method " + *id);
-    } else {
-        Check(methods->get_Default(method.GetAddressOf()),
-              "the service names no default delivery; give --delivery");
-    }
-    Check(order->put_DeliveryMethod(method.Get()), "cannot set the delivery method");
-}
-
-// Returns whether the order is paid by card.
-bool ChoosePayment(ILumetraConnection* connection, ILumetraOrder* order,
-                   const std::string& wanted) {
-    ComPtr<ILumetraPaymentMethodsCollection> methods;
-    Check(connection->get_PaymentMethods(methods.GetAddressOf()), "no payment methods");
-    LONG type = wanted == "card" ? ZORV2_PAYMENT_TYPE_CREDIT_CARD : ZORV2_PAYMENT_TYPE_INVOICE;
+orbisend::Payment PaymentChoice(const std::string& wanted) {
     if (wanted != "card" && wanted != "invoice")
         throw CliError("--payment must be invoice or card");
-    ComPtr<ILumetraPaymentMethod> chosen;
-    Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(
-        methods.Get(), [&](ILumetraPaymentMethod* m) {
-            if (!chosen && Get(m, &ILumetraPaymentMethod::get_Type, "a payment type") == type)
-                chosen = m;
-        });
-    if (!chosen)
-        throw CliError("the service does not take payment by " + wanted);
-    Check(order->put_PaymentMethod(chosen.Get()), "cannot set the payment method");
-    return type == ZORV2_PAYMENT_TYPE_CREDIT_CARD;
+    return wanted == "card" ? orbisend::Payment::Card : orbisend::Payment::Invoice;
 }
 
 Json Summary(ILumetraOrder* order, const std::string& currency, std::string* text) {
@@ -150,61 +95,6 @@ bool AskToPlace(const std::string& total) {
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
-// Empty when the card was verified; else why the service refused it.
-std::string VerifyCard(ILumetraConnection* connection, ILumetraOrder* order) {
-    HRESULT hr = order->VerifyCC();
-    if (Succeeded(hr))
-        return {};
-    LONG status = 0;
-    connection->get_LastZORVStatus(&status);
-    if (status == kVerifyDeclined)
-        return "the card was declined";
-    if (status == kVerifyExpired)
-        return "the card has expired";
-    return "the card could not be verified (" + FailureReason(hr) + ")";
-}
-
-struct RetryPlan {
-    LONG retries;
-    LONG secondsBetween;
-};
-
-// From the start of the order on the service to its end: the rule decides what a stop, a
-// failure or the confirmation's answer make of it. Returns the upload of a confirmed order;
-// fails (CliError) with the end of any other.
-UploadOutcome PlaceOrder(const ServiceSession& session, ILumetraOrder* order,
-                         const CustomerAccount& account, bool byCard, Output& output,
-                         RetryPlan plan) {
-    ILumetraConnection* connection = session.connection();
-    orbisend::PrintFileFolder folder;
-    if (folder.Path().empty())
-        throw CliError("cannot make a working folder for the print files");
-    // Ctrl-C, kill and a closed terminal stop the run; the order stays unfinished, to be
-    // resumed, unless a second Ctrl-C cancels it.
-    CatchInterrupts();
-    OrderJournal journal = OpenJournal(output);
-    Check(order->Start(), "the service could not start the order");
-    OrderRunFacts facts{
-        orbisend::OrderRun::New, Get(order, &ILumetraOrder::get_ID, "the order id"), {}, {}};
-    journal.begin(order, session.options().root, account.userName, {}, account.sealedPassword);
-    UploadEnd end = UploadEnd::Complete;
-    UploadOutcome upload;
-    if (byCard)
-        facts.reason = VerifyCard(connection, order);
-    if (!facts.reason.empty()) {
-        end = UploadEnd::Refused;
-    } else if (StopRequested()) {
-        end = EndBeforeUpload(&facts.reason);
-    } else {
-        bool progress = output.terminal && !output.json && isatty(STDERR_FILENO);
-        upload = UploadOrderImages(order, folder.Path(), plan.retries, plan.secondsBetween,
-                                   progress, StopRequested(), journal);
-        end = EndOfUpload(upload, &facts.reason);
-    }
-    ConfirmOrFail(order, connection, journal, end, facts, output);
-    return upload;
-}
-
 } // namespace
 
 std::vector<OptionSpec> OrderOptions() {
@@ -245,12 +135,12 @@ int RunOrder(const Arguments& args, Output& output) {
     session.login();
     ILumetraConnection* connection = session.connection();
     const std::string& currency = session.currency();
-    std::vector<PhotoPlan> plans = PlanPhotos(specs, connection);
+    std::vector<PhotoPlan> plans = orbisend::PlanPhotos(specs, connection);
 
     auto promo = args.value("promo");
     if (promo)
-        CheckPromotion(connection, *promo);
-    CustomerAccount account = PrepareCustomer(connection, customerInput);
+        orbisend::CheckPromotion(connection, *promo);
+    CustomerAccount account = orbisend::PrepareCustomer(connection, customerInput);
     ILumetraCustomer* customer = account.customer.Get();
     if (promo)
         Check(customer->put_PromoCode(*promo), "the promotion code is too long");
@@ -259,19 +149,13 @@ int RunOrder(const Arguments& args, Output& output) {
     Check(CreateInstance("Lumetra.Net.Order", &order), "cannot create the order");
     Check(order->put_Connection(connection), "cannot create the order");
     Check(order->put_Customer(customer), "cannot set the customer");
-    AddItems(order.Get(), plans);
-    ChooseDelivery(connection, order.Get(), args);
-    bool byCard = ChoosePayment(connection, order.Get(), payment);
-    if (byCard) {
-        ComPtr<ILumetraCreditCard> creditCard;
-        Check(CreateInstance("Lumetra.Net.CreditCard", &creditCard), "cannot create the card");
-        if (Failed(creditCard->put_Number(card->number)))
-            throw CliError("the card number is not valid");
-        Check(creditCard->put_ExpMonth(card->expMonth), "the card's expiry month is not valid");
-        Check(creditCard->put_ExpYear(card->expYear), "the card's expiry year is not valid");
-        Check(creditCard->put_NameOnCard(card->name), "the name on the card is too long");
-        Check(order->put_CreditCard(creditCard.Get()), "cannot set the card");
-    }
+    orbisend::AddOrderItems(order.Get(), plans);
+    orbisend::ChooseDelivery(connection, order.Get(), DeliveryChoice(args));
+    const orbisend::Payment paidBy = PaymentChoice(payment);
+    orbisend::ChoosePayment(connection, order.Get(), paidBy);
+    const bool byCard = paidBy == orbisend::Payment::Card;
+    if (byCard)
+        orbisend::SetCard(order.Get(), *card);
 
     Check(order->Calculate(), "the service could not price the order");
     std::string summaryText;
@@ -284,8 +168,15 @@ int RunOrder(const Arguments& args, Output& output) {
         return 1;
     }
 
-    UploadOutcome upload =
-        PlaceOrder(session, order.Get(), account, byCard, output, {retries, retryDelay});
+    // Ctrl-C, kill and a closed terminal stop the run; the order stays unfinished, to be
+    // resumed, unless a second Ctrl-C cancels it.
+    CatchInterrupts();
+    OrderJournal journal = OpenJournal(output);
+    const orbisend::OrderRunResult run =
+        orbisend::PlaceOrder(session, order.Get(), account, byCard, journal,
+                             TerminalRunControls(retries, retryDelay, output));
+    ConfirmedOrFail(run, output);
+    const UploadOutcome& upload = run.outcome;
     customer->put_PromoCode("");
 
     const std::string orderId = Get(order.Get(), &ILumetraOrder::get_ID, "the order id");

@@ -3,27 +3,21 @@
 #include "Failure.h"
 #include "Interrupts.h"
 #include "Json.h"
+#include "UploadProgressLine.h"
 #include "lumetra/Text.h"
 
 #include <ostream>
+#include <unistd.h>
 
 namespace lumetra::cli {
 
 using namespace lumetra::net;
-using orbisend::CancelResult;
-using orbisend::Confirmation;
 using orbisend::EndMessage;
 using orbisend::OrderEnd;
 using orbisend::OrderState;
 using orbisend::UploadEnd;
 
 namespace {
-
-LONG LastServiceStatus(ILumetraConnection* connection) {
-    LONG status = 0;
-    connection->get_LastZORVStatus(&status);
-    return status;
-}
 
 // The sentence after the reason; none for a goal reached.
 std::string Consequence(EndMessage message, const std::string& n) {
@@ -63,89 +57,49 @@ UploadEnd OfferCancel(UploadEnd end, const std::string& number, Output& output) 
     return AwaitSecondInterrupt(kSecondInterruptWindow) ? UploadEnd::CancelAsked : end;
 }
 
-// The confirmation asked of the service, as the rule takes it; `reason` learns why it failed.
-Confirmation ConfirmOnService(ILumetraOrder* order, ILumetraConnection* connection,
-                              std::string* reason) {
-    HRESULT hr = order->Confirm();
-    Confirmation confirmation =
-        orbisend::ConfirmationFrom(Succeeded(hr), LastServiceStatus(connection));
-    if (Failed(hr))
-        *reason = confirmation == Confirmation::AnswerLost
-                      ? "the answer to the confirmation was lost (" + FailureReason(hr) + ")"
-                      : "the confirmation failed (" + FailureReason(hr) + ")";
-    return confirmation;
-}
-
 } // namespace
 
-UploadEnd EndOfUpload(const UploadOutcome& upload, std::string* reason) {
-    if (upload.aborted) {
-        *reason = "upload interrupted";
-        return CancelRequested() ? UploadEnd::CancelAsked : UploadEnd::Stopped;
-    }
-    if (Failed(upload.status)) {
-        *reason = Format("the upload failed after %u of %u images (%s)", upload.uploaded,
-                         upload.images, FailureReason(upload.status).c_str());
-        return UploadEnd::Failed;
-    }
-    return UploadEnd::Complete;
+orbisend::RunControls TerminalRunControls(LONG retries, LONG secondsBetweenRetries,
+                                          Output& output) {
+    orbisend::RunControls controls;
+    controls.upload.retries = retries;
+    controls.upload.secondsBetweenRetries = secondsBetweenRetries;
+    controls.upload.stop = &StopRequested();
+    if (output.terminal && !output.json && isatty(STDERR_FILENO))
+        controls.upload.progress = TerminalProgress();
+    controls.cancelAsked = [] { return CancelRequested(); };
+    controls.afterStop = [&output](UploadEnd end, const std::string& number) {
+        return OfferCancel(end, number, output);
+    };
+    return controls;
 }
 
-UploadEnd EndBeforeUpload(std::string* reason) {
-    *reason = "interrupted";
-    return CancelRequested() ? UploadEnd::CancelAsked : UploadEnd::Stopped;
+void ConfirmedOrFail(const orbisend::OrderRunResult& result, Output& output,
+                     const std::string& orderAgain) {
+    if (result.end.message != EndMessage::Confirmed)
+        FailWithEnd(result.end, result.facts, output, result.stopped() ? 130 : 1, orderAgain);
 }
 
-OrderEnd EndOrderRun(ILumetraOrder* order, ILumetraConnection* connection,
-                     orbisend::OrderJournal& journal, orbisend::UploadEnd upload,
-                     Confirmation confirmation, OrderRunFacts& facts) {
-    OrderEnd end = orbisend::DecideOrderEnd(facts.run, upload, confirmation);
-    if (end.cancelOnService) {
-        HRESULT hr = order->Cancel();
-        CancelResult cancel =
-            orbisend::CancelResultFrom(Succeeded(hr), LastServiceStatus(connection));
-        if (cancel != CancelResult::Done)
-            facts.reason += (facts.reason.empty() ? "" : "; ") +
-                            std::string("the cancel failed (") + FailureReason(hr) + ")";
-        end = orbisend::AfterCancel(end, cancel);
-    }
-    if (end.state != OrderState::Unfinished)
-        journal.finish(end.state);
-    return end;
-}
-
-void ConfirmOrFail(ILumetraOrder* order, ILumetraConnection* connection,
-                   orbisend::OrderJournal& journal, UploadEnd end, OrderRunFacts& facts,
-                   Output& output) {
-    end = OfferCancel(end, facts.number, output);
-    Confirmation confirmation = Confirmation::NotTried;
-    if (end == UploadEnd::Complete)
-        confirmation = ConfirmOnService(order, connection, &facts.reason);
-    OrderEnd ended = EndOrderRun(order, connection, journal, end, confirmation, facts);
-    if (ended.message != EndMessage::Confirmed)
-        FailWithEnd(ended, facts, output,
-                    end == UploadEnd::Stopped || end == UploadEnd::CancelAsked ? 130 : 1);
-}
-
-void FailWithEnd(const OrderEnd& end, const OrderRunFacts& facts, Output& output, int exitCode) {
+void FailWithEnd(const OrderEnd& end, const OrderRunFacts& facts, Output& output, int exitCode,
+                 const std::string& orderAgain) {
     std::string text = Consequence(end.message, facts.number);
     if (!facts.reason.empty())
         text = facts.reason + "; " + text;
     bool again = end.message == EndMessage::Refused && facts.run == orbisend::OrderRun::Resumed &&
-                 !facts.orderAgain.empty();
+                 !orderAgain.empty();
     if (output.json) {
         Json answer = Json::object()
                           .set("order", facts.number)
                           .set("state", orbisend::OrderStateName(end.state))
                           .set("message", text);
         if (again)
-            answer.set("orderAgain", facts.orderAgain);
+            answer.set("orderAgain", orderAgain);
         output.out << answer.dump() << "\n";
     }
     if (!again)
         throw CliError(text, exitCode);
     output.err << "lumetra: " << text << "\n";
-    throw CliError("to order the same photos again: " + facts.orderAgain, exitCode);
+    throw CliError("to order the same photos again: " + orderAgain, exitCode);
 }
 
 } // namespace lumetra::cli

@@ -1,8 +1,8 @@
 #include "OrderInputs.h"
 
 #include "Failure.h"
-#include "SecretFile.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/SecretFile.h"
 
 #include <iostream>
 #include <sstream>
@@ -78,7 +78,7 @@ std::vector<OptionSpec> CustomerOptionSpecs() {
 CustomerInput ReadCustomerInput(const Arguments& args) {
     CustomerInput input;
     if (auto file = args.value("customer-file")) {
-        auto values = ParseKeyValueText(ReadSecretFile(*file, "customer"), *file);
+        auto values = ParseKeyValueText(orbisend::ReadSecretFile(*file, "customer"), *file);
         for (const auto& [key, value] : values) {
             if (key == "username") {
                 input.userName = value;
@@ -104,7 +104,7 @@ CustomerInput ReadCustomerInput(const Arguments& args) {
     if (auto user = args.value("customer-user"))
         input.userName = *user;
     if (auto file = args.value("customer-password-file"))
-        input.password = ReadSecretFile(*file, "customer password");
+        input.password = orbisend::ReadSecretFile(*file, "customer password");
     return input;
 }
 
@@ -130,7 +130,7 @@ CardInput ParseCardText(const std::string& text, const std::string& source) {
 
 CardInput ReadCardInput(const std::string& source) {
     if (source != "-")
-        return ParseCardText(ReadSecretFile(source, "card"), source);
+        return ParseCardText(orbisend::ReadSecretFile(source, "card"), source);
     if (isatty(STDIN_FILENO)) {
         std::string text = "number = " + ReadHidden("Card number: ") + "\n";
         std::cerr << "Expiry (MM/YY): " << std::flush;
@@ -142,7 +142,8 @@ CardInput ReadCardInput(const std::string& source) {
         text += "name = " + line + "\n";
         return ParseCardText(text, "standard input");
     }
-    return ParseCardText(ReadSecretText(std::cin, "standard input", "card"), "standard input");
+    return ParseCardText(orbisend::ReadSecretText(std::cin, "standard input", "card"),
+                         "standard input");
 }
 
 } // namespace lumetra::cli

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Arguments.h"
+#include "orbisend/ordering/CustomerAccount.h"
+#include "orbisend/ordering/NewOrder.h"
 
 #include <map>
 #include <optional>
@@ -16,23 +18,12 @@ namespace lumetra::cli {
 std::map<std::string, std::string> ParseKeyValueText(const std::string& text,
                                                      const std::string& source);
 
-struct CustomerInput {
-    std::map<std::string, std::string> fields; // title, gender, first, last, address1, address2,
-                                               // city, zip, state, country, phone, fax, email
-    std::string userName;
-    std::string password;
-};
+using orbisend::CardInput;
+using orbisend::CustomerInput;
 
 std::vector<OptionSpec> CustomerOptionSpecs();
 // From --customer-file and the customer flags; flags win over the file.
 CustomerInput ReadCustomerInput(const Arguments& args);
-
-struct CardInput {
-    std::string number;
-    int expMonth = 0;
-    int expYear = 0; // four digits
-    std::string name;
-};
 
 // number, expiry ("MM/YY" or "MM/YYYY") and name, from a file or, with
 // "-", from standard input (prompted without echo on a terminal).

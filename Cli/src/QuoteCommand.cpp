@@ -1,13 +1,12 @@
 // quote: how each photo prints, its quality and an indicative price.
 #include "Command.h"
+#include "ConnectionArguments.h"
 #include "Json.h"
 #include "MoneyText.h"
-#include "PhotoPlan.h"
-#include "ServiceSession.h"
-#include "Walk.h"
+#include "PhotoArguments.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/PhotoPrices.h"
 
-#include <map>
 #include <ostream>
 
 namespace lumetra::cli {
@@ -37,20 +36,14 @@ int RunQuote(const Arguments& args, Output& output) {
     std::vector<PhotoPlan> plans = PlanPhotos(specs, session.connection());
     const std::string& currency = session.currency();
 
-    // Quantity prices apply to all prints of a product together.
-    std::map<LONG, LONG> totals;
-    for (const PhotoPlan& p : plans)
-        totals[p.productId] += p.photo.quantity;
+    Money sum;
+    const std::vector<orbisend::PhotoPrice> prices = orbisend::PricePhotos(plans, &sum);
 
     Json photos = Json::array();
-    Money sum;
     bool anyLowQuality = false;
-    for (const PhotoPlan& p : plans) {
-        Money unit, price;
-        Check(p.product->get_IndicativeQuantityPrice(totals[p.productId], &unit),
-              "cannot price " + p.photo.path);
-        Check(MoneyMul(unit, p.photo.quantity, &price), "price too large");
-        Check(MoneyAdd(sum, price, &sum), "price too large");
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        const PhotoPlan& p = plans[i];
+        const Money unit = prices[i].unit, price = prices[i].price;
         int share = p.geometry.PrintedSharePerMille();
         bool low = p.quality < kQualityWarning;
         anyLowQuality |= low;

@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
     } catch (const CliError& e) {
         std::cerr << "lumetra: " << e.what() << "\n";
         return e.exitCode();
+    } catch (const orbisend::OrderFailure& e) {
+        std::cerr << "lumetra: " << e.what() << "\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "lumetra: unexpected failure: " << e.what() << "\n";
         return 1;

@@ -2,20 +2,20 @@
 // customer files, secret files, file problems, country codes, money and
 // progress text.
 #include "Arguments.h"
-#include "CountryChoice.h"
 #include "Failure.h"
-#include "FileProblem.h"
-#include "IsoCountryCodes.h"
 #include "Json.h"
 #include "LibraryMessages.h"
 #include "MoneyText.h"
 #include "OrderInputs.h"
-#include "PhotoPlan.h"
-#include "SecretFile.h"
-#include "UploadRun.h"
-#include "Walk.h"
+#include "PhotoArguments.h"
+#include "UploadProgressLine.h"
 #include "lumetra/Report.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/CountryChoice.h"
+#include "orbisend/ordering/FileProblem.h"
+#include "orbisend/ordering/IsoCountryCodes.h"
+#include "orbisend/ordering/SecretFile.h"
+#include "orbisend/ordering/Walk.h"
 
 #include <cstring>
 #include <filesystem>
@@ -29,6 +29,7 @@
 
 using namespace lumetra;
 using namespace lumetra::cli;
+using namespace orbisend;
 
 namespace fs = std::filesystem;
 
@@ -61,7 +62,7 @@ protected:
     std::string errorOf(const std::function<void()>& action) {
         try {
             action();
-        } catch (const CliError& e) {
+        } catch (const orbisend::OrderFailure& e) {
             return e.what();
         }
         return "(no error)";
@@ -91,11 +92,11 @@ TEST(ArgumentsTest, FormsOfOptionsAndPositionalWords) {
         try {
             Arguments::Parse(b.words, kSpecs);
             ADD_FAILURE() << b.message;
-        } catch (const CliError& e) {
+        } catch (const orbisend::OrderFailure& e) {
             EXPECT_STREQ(e.what(), b.message);
         }
     }
-    EXPECT_THROW(Arguments::Parse({"--oem", "x7"}, kSpecs).number("oem", 0), CliError);
+    EXPECT_THROW(Arguments::Parse({"--oem", "x7"}, kSpecs).number("oem", 0), OrderFailure);
 }
 
 TEST(PhotoSpecTest, OptionsAfterTheQuestionMarkOverrideTheDefaults) {
@@ -116,8 +117,8 @@ TEST(PhotoSpecTest, OptionsAfterTheQuestionMarkOverrideTheDefaults) {
     EXPECT_TRUE(custom.variableWidth);
     EXPECT_FALSE(custom.colorCorrection);
 
-    EXPECT_THROW(ParsePhotoSpec("a.jpg?size=9", defaults), CliError);
-    EXPECT_THROW(ParsePhotoSpec("a.jpg?quantity=many", defaults), CliError);
+    EXPECT_THROW(ParsePhotoSpec("a.jpg?size=9", defaults), OrderFailure);
+    EXPECT_THROW(ParsePhotoSpec("a.jpg?quantity=many", defaults), OrderFailure);
 }
 
 TEST(CardInputTest, ExpiryForms) {
@@ -129,7 +130,7 @@ TEST(CardInputTest, ExpiryForms) {
     EXPECT_EQ(ParseCardText("number=1\nexpiry=03/2031", "card").expYear, 2031);
     for (const char* bad :
          {"expiry = 11/10", "number = 1\nexpiry = 1110", "number = 1\nexpiry = 13/30", "just text"})
-        EXPECT_THROW(ParseCardText(bad, "card"), CliError) << bad;
+        EXPECT_THROW(ParseCardText(bad, "card"), OrderFailure) << bad;
 }
 
 TEST(MoneyTextTest, TwoDecimalsRoundedHalfAwayFromZero) {
@@ -264,7 +265,7 @@ TEST_F(SecretFileTest, ReadsAtMostASmallLimit) {
     EXPECT_EQ(errorOf([&] { ReadSecretFile((folder_ / "gone").string(), "card"); }),
               "the card file " + (folder_ / "gone").string() + ": no such file");
     std::istringstream endless(std::string(3 * kSecretFileLimit, 'n'));
-    EXPECT_THROW(ReadSecretText(endless, "standard input", "card"), CliError);
+    EXPECT_THROW(ReadSecretText(endless, "standard input", "card"), OrderFailure);
 }
 
 TEST_F(SecretFileTest, APipeAsFromProcessSubstitutionIsRead) {
@@ -278,7 +279,7 @@ TEST_F(SecretFileTest, APipeAsFromProcessSubstitutionIsRead) {
         if (text.size() < kSecretFileLimit) {
             EXPECT_EQ(ReadSecretFile(path, "password"), "demo");
         } else {
-            EXPECT_THROW(ReadSecretFile(path, "password"), CliError);
+            EXPECT_THROW(ReadSecretFile(path, "password"), OrderFailure);
         }
         ::close(ends[0]);
     }

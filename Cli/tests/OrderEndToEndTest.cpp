@@ -2,12 +2,12 @@
 // this process: whole orders, and wrong input that must leave nothing
 // half-done on the service.
 #include "CliLabFixture.h"
-#include "PhotoPlan.h"
 #include "lumetra/Module.h"
 #include "lumetra/Platform.h"
 #include "lumetra/lab/DemoLab.h"
 #include "lumetra/net/LumetraNet.h"
 #include "orbisend/ordering/OrderHistory.h"
+#include "orbisend/ordering/PhotoPlan.h"
 
 #include <algorithm>
 #include <csignal>
@@ -119,7 +119,7 @@ TEST_F(OrderEndToEndTest, AThreePhotoOrderPaidByCardArrivesPrintReady) {
         ASSERT_EQ(products->Find(expected[i].product, product.GetAddressOf()), S_OK);
         orbisend::PrintGeometry geometry;
         ASSERT_EQ(orbisend::PrintGeometry::Compute({expected[i].width, expected[i].height},
-                                                   cli::ProductGeometryOf(product.Get()),
+                                                   orbisend::ProductGeometryOf(product.Get()),
                                                    {false, expected[i].variableWidth}, &geometry),
                   orbisend::GeometryStatus::Ok);
         orbisend::IntSize file = geometry.PrintFileSize();

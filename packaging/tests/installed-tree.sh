@@ -42,6 +42,14 @@ export LUMETRA_ROOT LUMETRA_CA_FILE
 "$prefix/bin/lumetra" services >"$root/services.out" 2>&1 || { cat "$root/services.out" >&2; fail "lumetra services"; }
 [ -s "$root/services.out" ] || fail "lumetra services listed nothing"
 
+# The Python module, where it was built, from where Debian's python3 finds it.
+if [ -d "$prefix/lib/python3/dist-packages/lumetra" ]; then
+  PYTHONPATH=$prefix/lib/python3/dist-packages /usr/bin/python3 -c '
+import lumetra
+with lumetra.connect(account="demo", password="demo") as session:
+    assert session.services()' || fail "the installed Python module"
+fi
+
 # Bash completion reads commands from the installed program's help.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
   got=$(PATH=$prefix/bin:$PATH bash -c "source /usr/share/bash-completion/bash_completion

@@ -1,0 +1,23 @@
+// Photos on the command line: each word a photo with its product, quantity and options.
+#pragma once
+
+#include "Arguments.h"
+#include "orbisend/ordering/PhotoPlan.h"
+
+#include <string>
+#include <vector>
+
+namespace lumetra::cli {
+
+using orbisend::PhotoPlan;
+using orbisend::PhotoSpec;
+
+// The options that set the defaults of every photo.
+std::vector<OptionSpec> PhotoOptionSpecs();
+
+// "photo.jpg?product=11&quantity=2&white-borders" with the defaults of the
+// flags; a word that names an existing file is taken whole as its path.
+PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults);
+std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args);
+
+} // namespace lumetra::cli

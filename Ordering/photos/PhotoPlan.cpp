@@ -1,0 +1,79 @@
+#include "orbisend/ordering/PhotoPlan.h"
+
+#include "lumetra/Module.h"
+#include "lumetra/image/LumetraImage.h"
+#include "orbisend/ordering/FileProblem.h"
+#include "orbisend/ordering/OrderFailure.h"
+#include "orbisend/ordering/PhotoCheck.h"
+#include "orbisend/ordering/ProductGeometryRead.h"
+#include "orbisend/ordering/QualityIndicator.h"
+#include "orbisend/ordering/Walk.h"
+
+namespace orbisend {
+
+using namespace lumetra;
+using namespace lumetra::net;
+
+ProductGeometry ProductGeometryOf(ILumetraProduct* p) {
+    ProductGeometry g;
+    Check(ReadProductGeometry(p, &g), "a product's print size");
+    return g;
+}
+
+std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
+                                  ILumetraConnection* connection) {
+    ComPtr<ILumetraProductsCollection> products;
+    Check(connection->get_Products(products.GetAddressOf()), "no products");
+    ComPtr<ILumetraProduct> fallback;
+
+    std::vector<PhotoPlan> plans;
+    for (const PhotoSpec& photo : specs) {
+        PhotoPlan plan;
+        plan.photo = photo;
+        if (std::string problem = FileProblem(photo.path, "a photo"); !problem.empty())
+            FailPhoto(photo.path, problem);
+
+        if (photo.productId) {
+            HRESULT hr = products->Find(*photo.productId, plan.product.GetAddressOf());
+            if (Failed(hr))
+                FailPhoto(photo.path, "unknown product " + std::to_string(*photo.productId));
+        } else {
+            if (!fallback) {
+                ComPtr<ILumetraProductGroupsCollection> groups;
+                Check(connection->get_ProductGroups(groups.GetAddressOf()), "no product groups");
+                ComPtr<ILumetraProductGroup> first;
+                Check(groups->get_First(first.GetAddressOf()), "no product groups");
+                if (!first)
+                    throw OrderFailure("the service has no products");
+                Check(first->get_DefaultProduct(fallback.GetAddressOf()), "no default product");
+            }
+            plan.product = fallback;
+        }
+        plan.productId = Get(plan.product.Get(), &ILumetraProduct::get_ID, "a product id");
+        plan.productName = Get(plan.product.Get(), &ILumetraProduct::get_Name, "a product name");
+
+        ComPtr<image::ILumetraImage> picture;
+        Check(CreateInstance(image::kImageVersionIndependentProgId, &picture),
+              "cannot create the imaging object");
+        HRESULT hr = picture->put_PathName(photo.path);
+        if (Failed(hr))
+            FailPhoto(photo.path, "not an image we can read (" + FailureReason(hr) + ")");
+        CheckPhotoDecodes(picture.Get(), photo.path);
+        plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
+        plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
+
+        PrintOptions options{photo.whiteBorders, photo.variableWidth};
+        IntSize size{static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};
+        GeometryStatus status = PrintGeometry::Compute(size, ProductGeometryOf(plan.product.Get()),
+                                                       options, &plan.geometry);
+        if (status != GeometryStatus::Ok)
+            FailPhoto(photo.path, GeometryStatusText(status));
+        std::int32_t quality = 0;
+        QualityIndicator::Compute(plan.geometry, &quality);
+        plan.quality = quality;
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+} // namespace orbisend
