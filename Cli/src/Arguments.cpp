@@ -1,8 +1,6 @@
 #include "Arguments.h"
 
 #include "Failure.h"
-#include "lumetra/ErrorInfo.h"
-#include "lumetra/Text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -78,20 +76,6 @@ long ParseNumber(const std::string& text, const std::string& what) {
     if (text.empty() || *end != '\0' || errno == ERANGE)
         throw CliError(what + ": \"" + text + "\" is not a whole number");
     return n;
-}
-
-std::string FailureReason(HRESULT hr) {
-    ErrorInfo info;
-    if (GetErrorInfo(&info) == S_OK && !info.description.empty()) {
-        ClearErrorInfo();
-        return info.description;
-    }
-    return Format("status 0x%08X", static_cast<unsigned>(hr));
-}
-
-void Check(HRESULT hr, const std::string& what) {
-    if (Failed(hr))
-        throw CliError(what + ": " + FailureReason(hr));
 }
 
 } // namespace lumetra::cli
