@@ -698,8 +698,9 @@ private slots:
             QVERIFY(beep && !beep->isChecked());
             Click(wizard, QWizard::FinishButton);
         });
-        // The workspace is cleared after the Remove all question only.
-        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveAllQuestion)});
+        // The ticked box was the answer: the workspace is cleared without another question.
+        QVERIFY2(questions_.isEmpty(), qPrintable(questions_.join('\n')));
+        QCOMPARE(Workspace().Count(), std::size_t(0));
         // Showing the beep box stored nothing.
         std::int32_t beepStored = -1;
         SettingsTable beepValue;
@@ -1387,8 +1388,8 @@ private slots:
         QCOMPARE(order->items.size(), std::size_t(2));
         QCOMPARE(order->items[0].displayName, std::string("landscape.jpg"));
         QCOMPARE(order->items[1].displayName, std::string("panorama.jpg"));
-        // Only the ordered pictures go, after a question that says so.
-        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        // Only the ordered pictures go, and the ticked box asked for it: no question again.
+        QVERIFY2(questions_.isEmpty(), qPrintable(questions_.join('\n')));
         QCOMPARE(Workspace().Count(), std::size_t(1));
         QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("portrait.jpg"));
     }
@@ -1410,7 +1411,7 @@ private slots:
             Click(wizard, QWizard::FinishButton);
         });
         QCOMPARE(LastOrder()->items.size(), std::size_t(3));
-        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        QVERIFY2(questions_.isEmpty(), qPrintable(questions_.join('\n')));
         QCOMPARE(Workspace().Count(), std::size_t(1));
         QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("late.jpg"));
     }
