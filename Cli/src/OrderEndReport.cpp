@@ -91,15 +91,17 @@ void FailWithEnd(const OrderEnd& end, const OrderRunFacts& facts, Output& output
         Json answer = Json::object()
                           .set("order", facts.number)
                           .set("state", orbisend::OrderStateName(end.state))
-                          .set("message", text);
+                          .set("message", text)
+                          .set("error", text)
+                          .set("code", std::string("order-") + orbisend::OrderStateName(end.state));
         if (again)
             answer.set("orderAgain", orderAgain);
         output.out << answer.dump() << "\n";
     }
     if (!again)
-        throw CliError(text, exitCode);
+        throw CliError(text, exitCode, output.json);
     output.err << "lumetra: " << text << "\n";
-    throw CliError("to order the same photos again: " + orderAgain, exitCode);
+    throw CliError("to order the same photos again: " + orderAgain, exitCode, output.json);
 }
 
 } // namespace lumetra::cli

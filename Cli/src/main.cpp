@@ -1,10 +1,12 @@
 // lumetra: print orders from a terminal.
 #include "Command.h"
 #include "Failure.h"
+#include "Json.h"
 #include "LibraryMessages.h"
 #include "lumetra/Report.h"
 #include "orbisend/ordering/StalePrintFolders.h"
 
+#include <algorithm>
 #include <iostream>
 #include <unistd.h>
 
@@ -42,13 +44,49 @@ void PrintCommandHelp(const Command& c, std::ostream& out) {
     }
 }
 
+// What the object model reported last, so that --verbose names it once.
+std::string& LastServiceReport() {
+    static std::string text;
+    return text;
+}
+
+bool HasWord(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The plain line on standard error always; the technical line under --verbose; a JSON
+// object on standard output under --json, unless the command has already answered there.
+int ReportFailure(const orbisend::OrderFailure& e, int exitCode, bool answered, bool verbose,
+                  bool json) {
+    const std::string& said = LastServiceReport();
+    if (verbose && !e.detail().empty() &&
+        (said.empty() || e.detail().find(said) == std::string::npos))
+        std::cerr << "lumetra: detail: " << e.detail() << "\n";
+    std::cerr << "lumetra: " << e.what() << "\n";
+    if (json && !answered) {
+        Json answer = Json::object().set("error", e.what()).set("code", e.code());
+        if (verbose && !e.detail().empty())
+            answer.set("detail", e.detail());
+        std::cout << answer.dump() << "\n";
+    }
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
-    // The object model's error boxes become lines on standard error.
-    lumetra::SetErrorBoxHandler(
-        [](const std::string& text) { std::cerr << "lumetra: service: " << text << "\n"; });
+    // Known before the words are read, so that a failure to read them is reported alike.
+    const bool verbose = HasWord(words, "--verbose");
+    const bool json = HasWord(words, "--json");
+    // The object model's error boxes speak to developers: lines on standard error only
+    // under --verbose; the failure's plain line says what happened otherwise.
+    lumetra::SetErrorBoxHandler([verbose](const std::string& text) {
+        LastServiceReport() = text;
+        NoteServiceReport(text);
+        if (verbose)
+            std::cerr << "lumetra: service: " << text << "\n";
+    });
 
     if (words.empty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         if (words.size() > 1) {
@@ -82,11 +120,9 @@ int main(int argc, char** argv) {
         Output output{std::cout, std::cerr, args.has("json"), isatty(STDOUT_FILENO) == 1};
         return command->run(args, output);
     } catch (const CliError& e) {
-        std::cerr << "lumetra: " << e.what() << "\n";
-        return e.exitCode();
+        return ReportFailure(e, e.exitCode(), e.answered(), verbose, json);
     } catch (const orbisend::OrderFailure& e) {
-        std::cerr << "lumetra: " << e.what() << "\n";
-        return 1;
+        return ReportFailure(e, 1, false, verbose, json);
     } catch (const std::exception& e) {
         std::cerr << "lumetra: unexpected failure: " << e.what() << "\n";
         return 1;

@@ -501,3 +501,74 @@ TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume
         EXPECT_TRUE(item.upload) << item.position;
     EXPECT_EQ(history().at(0).state, orbisend::OrderState::Confirmed);
 }
+
+// A refused login, a refused card and a failed upload: the plain line leads and says what
+// to do; the object model's technical line shows only under --verbose; --json adds an
+// object with the error and its code on standard output.
+TEST_F(OrderEndToEndTest, FailuresSayWhatHappenedInPlainWordsAndKeepTheTechnicalLineForVerbose) {
+    using lumetra::lab::Fault;
+    std::string good = photo("good.jpg", 1200, 900);
+    struct Case {
+        const char* name;
+        const char* script;
+        Fault fault;
+        std::vector<std::string> extra;
+        std::string plain;
+        std::string code;
+        std::string technical;
+    };
+    const std::string card =
+        secretFile("declined", "number = 4000000000000002\nexpiry = 12/39\nname = A B\n");
+    const std::vector<Case> cases = {
+        {"refused login",
+         "SessionLogin",
+         Fault::serviceStatus(11),
+         {},
+         "login failed: the print service refused it (service status 11); try again later",
+         "service-refused",
+         "CLumetraConnection::Login("},
+        {"card declined",
+         "VerifyCC",
+         Fault::serviceStatus(40),
+         {"--payment", "card", "--card", card},
+         "the card was declined",
+         "order-cancelled",
+         "ZORV 40"},
+        {"upload answered with an error",
+         "Upload",
+         Fault::httpStatus(500),
+         {},
+         "the print service answered with an error",
+         "order-unfinished",
+         "HTTP 500"},
+    };
+    for (const Case& c : cases) {
+        for (const char* mode : {"", "--verbose", "--json"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + mode);
+            lab_->faults().inject(c.script, c.fault, 50);
+            std::vector<std::string> args = orderArguments({good});
+            args.insert(args.end(), {"--retries", "0"});
+            args.insert(args.end(), c.extra.begin(), c.extra.end());
+            if (*mode)
+                args.push_back(mode);
+            ProgramResult run = lumetra(args);
+            lab_->faults().clear();
+            EXPECT_NE(run.exitCode, 0);
+            const std::string last = LastLine(run.err);
+            EXPECT_TRUE(last.starts_with("lumetra: ")) << run.err;
+            EXPECT_NE(last.find(c.plain), std::string::npos) << run.err;
+            if (std::string(mode) == "--verbose") {
+                EXPECT_NE(run.err.find(c.technical), std::string::npos) << run.err;
+            } else {
+                EXPECT_EQ(run.err.find("CLumetraConnection"), std::string::npos) << run.err;
+                EXPECT_EQ(run.err.find("ZORV"), std::string::npos) << run.err;
+            }
+            if (std::string(mode) == "--json") {
+                EXPECT_NE(run.out.find("\"error\""), std::string::npos) << run.out;
+                EXPECT_NE(run.out.find(c.plain), std::string::npos) << run.out;
+                EXPECT_NE(run.out.find("\"code\":\"" + c.code + "\""), std::string::npos)
+                    << run.out;
+            }
+        }
+    }
+}

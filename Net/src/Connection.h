@@ -191,7 +191,8 @@ private:
     const std::string& UserAgent();
 
     // Reporting: box, log line and error information.
-    void ReportError(const char* method, int site, const std::string& message, bool box = true);
+    void ReportError(const char* method, int site, const std::string& message, bool box = true,
+                     LONG serviceStatus = 0);
     void ReportHttpError(long status, const std::string& reason, const std::string& url,
                          const char* method, int site);
     void ReportServerStatus(LONG status, const std::string& requestName, const char* method,

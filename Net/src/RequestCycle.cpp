@@ -218,7 +218,7 @@ HRESULT CLumetraConnection::RunRequestOnce(const Request& request, XmlDocument* 
 }
 
 void CLumetraConnection::ReportError(const char* method, int site, const std::string& message,
-                                     bool box) {
+                                     bool box, LONG serviceStatus) {
     // A message may quote the peer (a reason phrase, a parser's words about
     // its document): nothing it sent may drive a terminal or split a log line.
     std::string text =
@@ -228,7 +228,7 @@ void CLumetraConnection::ReportError(const char* method, int site, const std::st
     TrimTrailingWhitespace(text);
     if (!AppendLogLine(text) && box)
         ShowErrorBox(text);
-    SetErrorInfo({kConnectionProgId, text, std::nullopt});
+    SetErrorInfo({kConnectionProgId, text, std::nullopt, serviceStatus});
 }
 
 void CLumetraConnection::ReportHttpError(long status, const std::string& reason,
@@ -244,7 +244,7 @@ void CLumetraConnection::ReportServerStatus(LONG status, const std::string& requ
     std::string message = Format("ZORV %d", status);
     if (!requestName.empty())
         message += " (" + requestName + ")";
-    ReportError(method, site, message, box);
+    ReportError(method, site, message, box, status);
 }
 
 void CLumetraConnection::ReportMessage(int messageId, const char* method, int site) {

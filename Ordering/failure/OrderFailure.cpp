@@ -3,6 +3,9 @@
 #include "lumetra/ErrorInfo.h"
 #include "lumetra/Text.h"
 
+#include <mutex>
+#include <utility>
+
 namespace orbisend {
 
 using namespace lumetra;
@@ -14,7 +17,68 @@ namespace {
 constexpr std::uint32_t kFirstTransportStatus = 0x80072EE1u;
 constexpr std::uint32_t kLastTransportStatus = 0x80072F8Fu;
 
+constexpr const char* kConnectionSource = "Lumetra.Net.Connection.1";
+
+struct Described {
+    std::string plain;
+    std::string technical;
+    std::string code;
+};
+
+thread_local Described t_lastFailure;
+std::mutex g_reportMutex;
+std::string g_unclaimedReport;
+
+// A report made on one of the library's worker threads leaves no error information on this
+// one: what it said is the technical line then.
+std::string TakeUnclaimedReport() {
+    std::lock_guard lock(g_reportMutex);
+    return std::exchange(g_unclaimedReport, {});
+}
+
+Described Describe(HRESULT hr) {
+    std::string status = Format("status 0x%08X", static_cast<unsigned>(hr));
+    ErrorInfo info;
+    bool known = GetErrorInfo(&info) == S_OK && !info.description.empty();
+    ClearErrorInfo();
+    std::string unclaimed = TakeUnclaimedReport();
+    if (!known && !unclaimed.empty())
+        info = {kConnectionSource, unclaimed, std::nullopt};
+    known = known || !unclaimed.empty();
+    std::string technical = known ? info.description + " [" + status + "]" : status;
+    if (IsNetworkStatus(hr))
+        return {"the print service could not be reached; check the network connection and the "
+                "address, then try again",
+                technical, "unreachable"};
+    if (known && info.serviceStatus != 0)
+        return {Format("the print service refused it (service status %d); try again later, or "
+                       "run with --verbose for its answer",
+                       static_cast<int>(info.serviceStatus)),
+                technical, "service-refused"};
+    if (known && info.source == kConnectionSource)
+        return {"the print service answered with an error; try again later, or run with "
+                "--verbose for its answer",
+                technical, "service-error"};
+    // The imaging and order objects describe their failures in words a user can act on.
+    if (known)
+        return {info.description, technical, "failed"};
+    return {"it failed (" + status + ")", technical, "failed"};
+}
+
 } // namespace
+
+OrderFailure::OrderFailure(const std::string& message, FailureKind kind, HRESULT status,
+                           long serviceStatus, std::string path)
+    : std::runtime_error(message), kind_(kind), status_(status), serviceStatus_(serviceStatus),
+      path_(std::move(path)), detail_(t_lastFailure.technical),
+      code_(t_lastFailure.code.empty() ? "failed" : t_lastFailure.code) {
+    t_lastFailure = {};
+}
+
+void NoteServiceReport(const std::string& text) {
+    std::lock_guard lock(g_reportMutex);
+    g_unclaimedReport = text;
+}
 
 bool IsNetworkStatus(HRESULT hr) {
     auto code = static_cast<std::uint32_t>(hr);
@@ -35,12 +99,8 @@ long LastServiceStatus(net::ILumetraConnection* connection) {
 }
 
 std::string FailureReason(HRESULT hr) {
-    ErrorInfo info;
-    if (GetErrorInfo(&info) == S_OK && !info.description.empty()) {
-        ClearErrorInfo();
-        return info.description;
-    }
-    return Format("status 0x%08X", static_cast<unsigned>(hr));
+    t_lastFailure = Describe(hr);
+    return t_lastFailure.plain;
 }
 
 void Check(HRESULT hr, const std::string& what, net::ILumetraConnection* connection) {

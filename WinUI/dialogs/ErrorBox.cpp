@@ -8,9 +8,7 @@
 #include "resources/ResourceModule.h"
 
 #include <QApplication>
-#include <QThread>
 #include <QWidget>
-#include <cstdio>
 #include <lumetra/ErrorInfo.h>
 #include <lumetra/Report.h>
 
@@ -53,6 +51,7 @@ int ShowErrorBox(const ResourceModule& module, lumetra::HRESULT status, int mess
     parts.brief = brief;
     if (messageId != 0)
         parts.message = module.String(messageId);
+    parts.fallbackMessage = module.String(ids::kStrSomethingFailed).value_or(std::string());
     parts.detailFormat = module.String(ids::kStrErrorDetail).value_or("0x%1: %2\r\n%3");
     parts.noInformation = module.String(ids::kStrNoInformation).value_or(std::string());
     parts.statusText = StatusText(status);
@@ -60,8 +59,10 @@ int ShowErrorBox(const ResourceModule& module, lumetra::HRESULT status, int mess
     if (lumetra::GetErrorInfo(&info) == lumetra::S_OK)
         parts.errorDescription = info.description;
 
+    ErrorBoxContent content = FormatErrorBoxText(parts);
     MessageBoxRequest request;
-    request.text = ToDisplay(FormatErrorBoxText(parts));
+    request.text = ToDisplay(content.text);
+    request.details = ToDisplay(content.details);
     request.caption = module.Text(captionId != 0 ? captionId : ids::kStrAppCaption);
     request.icon = brief ? MessageBoxRequest::Icon::Warning : MessageBoxRequest::Icon::Error;
     request.buttons = (flags & kErrorBoxOKCancel) ? MessageBoxRequest::Buttons::OKCancel
@@ -86,25 +87,12 @@ void EndBusy(QWidget* widget) {
 }
 
 void InstallRuntimeErrorBoxHandler() {
-    lumetra::SetErrorBoxHandler([](const std::string& text) {
-        auto show = [text] {
-            MessageBoxRequest request;
-            request.text = ToDisplay(text);
-            request.caption = ProcessModule().Text(ids::kStrAppCaption);
-            request.icon = MessageBoxRequest::Icon::Error;
-            request.topmost = true;
-            request.owner = QApplication::activeWindow();
-            MessageBoxPresenter::Show(request);
-        };
-        auto* app = QCoreApplication::instance();
-        if (!app) {
-            std::fprintf(stderr, "%s\n", text.c_str());
-        } else if (QThread::currentThread() == app->thread()) {
-            show();
-        } else {
-            QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
-        }
-    });
+    // The object model reports in developers' words and has already written
+    // its line to the diagnostic log and the thread's error information when
+    // this runs. The window that made the call says what happened in the
+    // user's words, with that line behind its Details; a box of its own here
+    // would stand in front of that message and repeat it in jargon.
+    lumetra::SetErrorBoxHandler([](const std::string&) {});
 }
 
 } // namespace orbisend

@@ -29,23 +29,28 @@ std::string FormatPositional(const std::string& format, const std::string* args,
     return out;
 }
 
-std::string FormatErrorBoxText(const ErrorBoxParts& parts) {
-    std::string detail;
-    if (!parts.brief) {
-        std::string args[3] = {
-            lumetra::Format("%08X", static_cast<unsigned>(parts.status)),
-            parts.statusText.empty() ? parts.noInformation : parts.statusText,
-            parts.errorDescription && !parts.errorDescription->empty() ? *parts.errorDescription
-                                                                       : parts.noInformation,
-        };
-        detail = FormatPositional(parts.detailFormat, args, 3);
-    }
-    std::string message = parts.message.value_or(std::string());
-    if (detail.empty())
-        return message;
-    if (message.empty())
-        return detail;
-    return detail + "\r\n" + message;
+namespace {
+
+std::string DetailLine(const ErrorBoxParts& parts) {
+    bool described = parts.errorDescription && !parts.errorDescription->empty();
+    if (parts.brief)
+        return described ? *parts.errorDescription : std::string();
+    std::string args[3] = {
+        lumetra::Format("%08X", static_cast<unsigned>(parts.status)),
+        parts.statusText.empty() ? parts.noInformation : parts.statusText,
+        described ? *parts.errorDescription : parts.noInformation,
+    };
+    return FormatPositional(parts.detailFormat, args, 3);
+}
+
+} // namespace
+
+ErrorBoxContent FormatErrorBoxText(const ErrorBoxParts& parts) {
+    ErrorBoxContent content;
+    content.text =
+        parts.message && !parts.message->empty() ? *parts.message : parts.fallbackMessage;
+    content.details = DetailLine(parts);
+    return content;
 }
 
 } // namespace orbisend

@@ -1,7 +1,9 @@
-// The text of an error box: a detail line built from string 136 (status,
-// the system's text for it, the thread's error description; string 130
-// stands in for a missing one), a line break and the message; either part
-// alone when the other is empty. A brief box has no detail.
+// The text of an error box. The box leads with the message: what happened
+// and what to do next, in the user's words. The technical line (string 136
+// with the status, the system's text for it and the thread's error
+// description; string 130 stands in for a missing one) goes behind the
+// box's Details, where a developer or the print service's support can read
+// it without it standing in the user's way.
 #pragma once
 
 #include <lumetra/Status.h>
@@ -14,13 +16,21 @@ struct ErrorBoxParts {
     lumetra::HRESULT status = lumetra::S_OK;
     bool brief = false;
     std::optional<std::string> message;          // the message string, when loaded
+    std::string fallbackMessage;                 // said when there is no message
     std::string detailFormat;                    // string 136 with %1 %2 %3
     std::string noInformation;                   // string 130
     std::string statusText;                      // may be empty
     std::optional<std::string> errorDescription; // the thread's error information
 };
 
-std::string FormatErrorBoxText(const ErrorBoxParts& parts);
+struct ErrorBoxContent {
+    std::string text;
+    std::string details; // empty: the box has no Details
+};
+
+// A brief box is one whose cause the message says fully: its Details hold
+// only the thread's error description, when there is one.
+ErrorBoxContent FormatErrorBoxText(const ErrorBoxParts& parts);
 
 // Replaces %1 .. %9 in one pass; "%%" gives "%". Inserted texts are not
 // scanned again.

@@ -68,6 +68,8 @@ std::unique_ptr<QMessageBox> MessageBoxPresenter::CreateBox(const MessageBoxRequ
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         break;
     }
+    if (!request.details.isEmpty())
+        box->setDetailedText(request.details);
     if (request.topmost)
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
     return box;

@@ -18,6 +18,7 @@ struct MessageBoxRequest {
     enum class Buttons { OK, OKCancel, YesNo };
 
     QString text;
+    QString details; // behind the box's Details button; none when empty
     QString caption;
     Icon icon = Icon::Error;
     Buttons buttons = Buttons::OK;

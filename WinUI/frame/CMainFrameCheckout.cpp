@@ -11,9 +11,9 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "orbisend/ordering/CheckoutOrderItems.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
-#include "orbisend/ordering/PasswordProtector.h"
 #include "view/CWinUIView.h"
 
 #include <QCoreApplication>
@@ -67,24 +67,12 @@ void CMainFrame::ClearOrderedItems(const std::vector<CheckoutItem>& items,
             ordered.emplace(items[i].source, items[i].image.Get());
     }
     // Pictures added while the checkout ran (handed over by a second launch) were not ordered.
+    // The ticked "remove when I finish" was the user's answer: no question follows it.
     std::vector<const ItemInfo*> remove;
-    bool othersStay = false;
-    for (const CheckoutItem& now : items_->CheckoutItems()) {
+    for (const CheckoutItem& now : items_->CheckoutItems())
         if (ordered.contains({now.source, now.image.Get()}))
             remove.push_back(now.source);
-        else
-            othersStay = true;
-    }
-    if (!othersStay) {
-        // Every picture was ordered: the Remove all command, question included.
-        Execute(cmd::kRemoveAll);
-        return;
-    }
     if (remove.empty())
-        return;
-    CQuestionDialogOKCancel question(ids::kStrRemoveOrderedCaption, ids::kStrRemoveOrderedQuestion,
-                                     location_.ConfirmationFolder(), module_, this);
-    if (question.Run() != kBoxOK)
         return;
     items_->RemoveWithoutQuestion(remove);
     ScheduleRecalculation();

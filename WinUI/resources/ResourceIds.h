@@ -29,6 +29,8 @@ inline constexpr int kStrAppCaption = 128;
 inline constexpr int kStrOpenCountries = 129;
 inline constexpr int kStrNoInformation = 130;
 inline constexpr int kStrErrorDetail = 136;
+// An error box's message when its caller names none.
+inline constexpr int kStrSomethingFailed = 2140;
 inline constexpr int kStrUpdateNoticeTitle = 160;
 inline constexpr int kStrUpdateNoticeText = 161;
 inline constexpr int kStrHardUpgradeCaption = 162;

@@ -8,7 +8,6 @@
 #include "app/WorkAreaRecovery.h"
 #include "app/WorkingFolder.h"
 #include "checkout/CLumetraHyperLink.h"
-#include "orbisend/ordering/PrivateFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
 #include "dialogs/ErrorBoxText.h"
@@ -17,7 +16,9 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "frame/WindowPlacementQt.h"
+#include "orbisend/ordering/PrivateFolder.h"
 #include "resources/PaletteContrast.h"
+#include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "view/CWinUIView.h"
 #include "workspace/tests/SpoiledState.h"
@@ -27,7 +28,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QtTest>
 #include <fstream>
 #include <future>
@@ -66,24 +70,30 @@ private slots:
         QTest::addColumn<bool>("hasMessage");
         QTest::addColumn<QString>("statusText");
         QTest::addColumn<QString>("description");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("detail and message")
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("the message leads, the technical line waits behind Details")
             << false << true << "Unspecified error."
             << "No route"
-            << "Error 0x80004005: Unspecified error. (No route)\r\nThe message.";
-        QTest::newRow("missing texts become the fallback")
-            << false << true << ""
-            << ""
-            << "Error 0x80004005: n/a (n/a)\r\nThe message.";
-        QTest::newRow("brief: message only") << true << true << "x"
-                                             << "y"
-                                             << "The message.";
-        QTest::newRow("no message: detail only") << false << false << "x"
-                                                 << "y"
-                                                 << "Error 0x80004005: x (y)";
-        QTest::newRow("brief without message is empty") << true << false << "x"
-                                                        << "y"
-                                                        << "";
+            << "The message."
+            << "Error 0x80004005: Unspecified error. (No route)";
+        QTest::newRow("missing texts become the fallback") << false << true << ""
+                                                           << ""
+                                                           << "The message."
+                                                           << "Error 0x80004005: n/a (n/a)";
+        QTest::newRow("brief: the description alone behind Details") << true << true << "x"
+                                                                     << "y"
+                                                                     << "The message."
+                                                                     << "y";
+        QTest::newRow("brief without a description has no Details") << true << true << "x"
+                                                                    << ""
+                                                                    << "The message."
+                                                                    << "";
+        QTest::newRow("no message: the plain fallback, never the technical line")
+            << false << false << "x"
+            << "y"
+            << "Something failed."
+            << "Error 0x80004005: x (y)";
     }
 
     void errorBoxText() {
@@ -91,17 +101,21 @@ private slots:
         QFETCH(bool, hasMessage);
         QFETCH(QString, statusText);
         QFETCH(QString, description);
-        QFETCH(QString, expected);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
         ErrorBoxParts parts;
         parts.status = lumetra::E_FAIL;
         parts.brief = brief;
         if (hasMessage)
             parts.message = "The message.";
+        parts.fallbackMessage = "Something failed.";
         parts.detailFormat = "Error 0x%1: %2 (%3)";
         parts.noInformation = "n/a";
         parts.statusText = statusText.toStdString();
         parts.errorDescription = description.toStdString();
-        QCOMPARE(QString::fromStdString(FormatErrorBoxText(parts)), expected);
+        ErrorBoxContent content = FormatErrorBoxText(parts);
+        QCOMPARE(QString::fromStdString(content.text), text);
+        QCOMPARE(QString::fromStdString(content.details), details);
     }
 
     void placeholdersAreFilledOnce() {
@@ -118,10 +132,10 @@ private slots:
         QCOMPARE(boxes_.size(), 1);
         QCOMPARE(boxes_[0].caption, module_.Text(128));
         QCOMPARE(boxes_[0].icon, MessageBoxRequest::Icon::Error);
-        QVERIFY(boxes_[0].text.contains("80004005"));
-        QVERIFY(boxes_[0].text.contains("The server did not answer."));
-        QVERIFY(boxes_[0].text.endsWith(module_.Text(2057)));
-        QVERIFY(!boxes_[0].text.contains('\r'));
+        QCOMPARE(boxes_[0].text, module_.Text(2057));
+        QVERIFY(boxes_[0].details.contains("80004005"));
+        QVERIFY(boxes_[0].details.contains("The server did not answer."));
+        QVERIFY(!boxes_[0].details.contains('\r'));
         // Reading the error information leaves it in place.
         lumetra::ErrorInfo info;
         QCOMPARE(lumetra::GetErrorInfo(&info), lumetra::S_OK);
@@ -129,12 +143,39 @@ private slots:
         ShowErrorBox(module_, lumetra::E_FAIL, 2055, true, 0, nullptr);
         QCOMPARE(boxes_[1].icon, MessageBoxRequest::Icon::Warning);
         QCOMPARE(boxes_[1].text, module_.Text(2055));
+        QCOMPARE(boxes_[1].details, QStringLiteral("The server did not answer."));
 
-        // A message id without a string: the box shows the detail alone.
+        // A message id without a string: a plain sentence leads all the same.
         ShowErrorBox(module_, lumetra::E_OUTOFMEMORY, 12345, false, 0, nullptr);
-        QVERIFY(
-            boxes_[2].text.startsWith(QString::fromStdString(module_.String(136)->substr(0, 5))));
-        QVERIFY(boxes_[2].text.contains("memory"));
+        QCOMPARE(boxes_[2].text, module_.Text(orbisend::ids::kStrSomethingFailed));
+        QVERIFY(boxes_[2].details.contains("memory"));
+    }
+
+    // The real box: the plain sentence is its text, and the technical line
+    // is there to read after pressing its Details button, not before.
+    void theRealBoxKeepsTheTechnicalLineBehindDetails() {
+        MessageBoxRequest request;
+        request.text = QStringLiteral("Signing in failed. Please try again later.");
+        request.details = QStringLiteral("CLumetraConnection::Login(4) : ZORV 1 (SessionLogin)");
+        auto box = MessageBoxPresenter::CreateBox(request);
+        QCOMPARE(box->text(), request.text);
+        QCOMPARE(box->detailedText(), request.details);
+        QPushButton* details = nullptr;
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                details = qobject_cast<QPushButton*>(button);
+        QVERIFY(details);
+        box->show();
+        auto* shown = box->findChild<QTextEdit*>();
+        QVERIFY(shown && !shown->isVisible());
+        QTest::mouseClick(details, Qt::LeftButton);
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(shown->toPlainText(), request.details);
+
+        request.details.clear();
+        auto plain = MessageBoxPresenter::CreateBox(request);
+        QVERIFY(plain->detailedText().isEmpty());
+        QCOMPARE(plain->buttons().size(), qsizetype(1));
     }
 
     void busyCountNeverBelowZero() {

@@ -19,6 +19,7 @@
 #include "checkout/CheckoutStrings.h"
 #include "dialogs/COrderHistoryDlg.h"
 #include "dialogs/CQuestionDialogBase.h"
+#include "dialogs/ErrorBox.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
@@ -550,6 +551,11 @@ class WizardTest : public QObject {
         QVERIFY(seen);
     }
 
+    static bool Logged(const QString& text) {
+        QFile log(QString::fromStdString(lumetra::LogFilePath()));
+        return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(text);
+    }
+
     // The boxes are answered here, and recorded; a test that wants the real ones unsets it.
     void TakeOverBoxes() {
         MessageBoxPresenter::Set([this](const MessageBoxRequest& r) {
@@ -692,8 +698,9 @@ private slots:
             QVERIFY(beep && !beep->isChecked());
             Click(wizard, QWizard::FinishButton);
         });
-        // The workspace is cleared after the Remove all question only.
-        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveAllQuestion)});
+        // The ticked box was the answer: the workspace is cleared without another question.
+        QVERIFY2(questions_.isEmpty(), qPrintable(questions_.join('\n')));
+        QCOMPARE(Workspace().Count(), std::size_t(0));
         // Showing the beep box stored nothing.
         std::int32_t beepStored = -1;
         SettingsTable beepValue;
@@ -766,6 +773,10 @@ private slots:
         QFETCH(int, title);
         if (serviceStatus)
             lab_->faults().inject("VerifyCC", Fault::serviceStatus(serviceStatus));
+        // The program's own handler of the object model's reports: the plain
+        // explanation beside the card is all that stands in front of the user.
+        InstallRuntimeErrorBoxHandler();
+        boxes_.clear();
         Checkout([&](CCheckoutWizard* wizard) {
             ToPayment(wizard);
             PayByCard(wizard, number);
@@ -777,6 +788,7 @@ private slots:
             QVERIFY(wizard->currentPage()
                         ->findChild<QLineEdit*>(QStringLiteral("cardNumber"))
                         ->hasFocus());
+            QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
             // Leaving by an earlier page still cancels the started order.
             Click(wizard, QWizard::BackButton);
             WaitForPage(wizard, CCheckoutWizard::kSummaryPage);
@@ -788,6 +800,8 @@ private slots:
         QCOMPARE(order->state, std::string("cancelled"));
         QVERIFY(!order->cardVerified);
         QCOMPARE(frame_->Items().Count(), std::size_t(3));
+        lumetra::SetErrorBoxHandler({});
+        QVERIFY(Logged(QStringLiteral("CLumetraConnection::VerifyCC")));
     }
 
     void abortDuringSlowUploadEndsIt() {
@@ -1374,8 +1388,8 @@ private slots:
         QCOMPARE(order->items.size(), std::size_t(2));
         QCOMPARE(order->items[0].displayName, std::string("landscape.jpg"));
         QCOMPARE(order->items[1].displayName, std::string("panorama.jpg"));
-        // Only the ordered pictures go, after a question that says so.
-        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        // Only the ordered pictures go, and the ticked box asked for it: no question again.
+        QVERIFY2(questions_.isEmpty(), qPrintable(questions_.join('\n')));
         QCOMPARE(Workspace().Count(), std::size_t(1));
         QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("portrait.jpg"));
     }
@@ -1397,7 +1411,7 @@ private slots:
             Click(wizard, QWizard::FinishButton);
         });
         QCOMPARE(LastOrder()->items.size(), std::size_t(3));
-        QCOMPARE(questions_, QStringList{App().Module().Text(ids::kStrRemoveOrderedQuestion)});
+        QVERIFY2(questions_.isEmpty(), qPrintable(questions_.join('\n')));
         QCOMPARE(Workspace().Count(), std::size_t(1));
         QCOMPARE(Workspace().Model()->At(0)->file.displayName, std::string("late.jpg"));
     }
@@ -1596,12 +1610,19 @@ private slots:
         Checkout([this](CCheckoutWizard* wizard) { CancelAtConfirmation(wizard); });
         QCOMPARE(wizardsShown_, 1);
         boxes_.clear();
+        InstallRuntimeErrorBoxHandler();
         lab_->faults().inject("SessionLogin", Fault::httpStatus(500));
         ClickCommand(frame_, cmd::kCheckout);
         QTRY_COMPARE_WITH_TIMEOUT(restartsEnded_, 1, 20000);
+        lumetra::SetErrorBoxHandler({});
         QVERIFY(!frame_->Connection());
-        QVERIFY(!boxes_.isEmpty());
-        QCOMPARE(boxes_.back().text.right(40), App().Module().Text(ids::kStrLoginFailed).right(40));
+        // One box, and it leads with the plain sentence; the object model's
+        // own line waits behind Details.
+        QCOMPARE(boxes_.size(), qsizetype(1));
+        QCOMPARE(boxes_.back().text, App().Module().Text(ids::kStrLoginFailed));
+        QVERIFY2(boxes_.back().details.contains(QStringLiteral("CLumetraConnection::Login(")),
+                 qPrintable(boxes_.back().details));
+        QVERIFY(Logged(QStringLiteral("CLumetraConnection::Login(")));
         // With the pictures still there the service can be chosen again.
         QCOMPARE(frame_->Items().Count(), std::size_t(3));
         ClickCommand(frame_, cmd::kSelectService);

@@ -169,6 +169,8 @@ void CItemAdder::Cancel() {
 
 int CItemAdder::Found() const {
     std::lock_guard lock(mutex_);
+    if (listing_ || !sources_.empty())
+        return 0;
     return static_cast<int>(jobs_.size());
 }
 

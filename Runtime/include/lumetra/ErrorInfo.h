@@ -14,6 +14,10 @@ struct ErrorInfo {
     std::string source; // versioned ProgID of the reporting class, may be empty
     std::string description;
     std::optional<IID> iid; // interface that failed, when known
+    // The status the service answered with, when the service refused the
+    // request: lets a client say in plain words what happened without
+    // reading the description, which is meant for developers.
+    LONG serviceStatus = 0;
 };
 
 void SetErrorInfo(ErrorInfo info);
