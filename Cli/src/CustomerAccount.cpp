@@ -1,9 +1,9 @@
 #include "CustomerAccount.h"
 
 #include "CountryChoice.h"
-#include "CustomerSecret.h"
 #include "Failure.h"
 #include "lumetra/Module.h"
+#include "orbisend/ordering/CustomerSecret.h"
 
 #include <utility>
 
@@ -76,7 +76,7 @@ CustomerAccount PrepareCustomer(ILumetraConnection* connection, const CustomerIn
     account.customer->get_UserName(&account.userName);
     account.customer->get_Password(&password);
     if (!account.userName.empty() && !password.empty())
-        account.sealedPassword = SealCustomerPassword(password);
+        account.sealedPassword = orbisend::SealCustomerPassword(password);
     return account;
 }
 

@@ -1,9 +1,9 @@
 #include "HistoryOrderSession.h"
 
-#include "CustomerSecret.h"
 #include "Failure.h"
 #include "SecretFile.h"
 #include "lumetra/Module.h"
+#include "orbisend/ordering/CustomerSecret.h"
 
 namespace lumetra::cli {
 
@@ -30,7 +30,7 @@ std::string CustomerPassword(const Arguments& args, const OrderRecord& o) {
     if (o.customerSecret.empty())
         throw CliError("order " + o.number + " belongs to the customer account " + o.customerUser +
                        ": give --customer-password-file");
-    std::optional<std::string> kept = OpenCustomerPassword(o.customerSecret);
+    std::optional<std::string> kept = orbisend::OpenCustomerPassword(o.customerSecret);
     if (!kept)
         throw CliError("the password kept for the customer account " + o.customerUser +
                        " cannot be opened with this user's key; give --customer-password-file");

@@ -4,6 +4,7 @@
 #include "Interrupts.h"
 #include "Json.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/CarryOutOrderEnd.h"
 
 #include <ostream>
 
@@ -14,7 +15,6 @@ using orbisend::CancelResult;
 using orbisend::Confirmation;
 using orbisend::EndMessage;
 using orbisend::OrderEnd;
-using orbisend::OrderState;
 using orbisend::UploadEnd;
 
 namespace {
@@ -99,19 +99,16 @@ UploadEnd EndBeforeUpload(std::string* reason) {
 OrderEnd EndOrderRun(ILumetraOrder* order, ILumetraConnection* connection,
                      orbisend::OrderJournal& journal, orbisend::UploadEnd upload,
                      Confirmation confirmation, OrderRunFacts& facts) {
-    OrderEnd end = orbisend::DecideOrderEnd(facts.run, upload, confirmation);
-    if (end.cancelOnService) {
+    auto cancelOnService = [&] {
         HRESULT hr = order->Cancel();
         CancelResult cancel =
             orbisend::CancelResultFrom(Succeeded(hr), LastServiceStatus(connection));
         if (cancel != CancelResult::Done)
             facts.reason += (facts.reason.empty() ? "" : "; ") +
                             std::string("the cancel failed (") + FailureReason(hr) + ")";
-        end = orbisend::AfterCancel(end, cancel);
-    }
-    if (end.state != OrderState::Unfinished)
-        journal.finish(end.state);
-    return end;
+        return cancel;
+    };
+    return orbisend::CarryOutOrderEnd(facts.run, upload, confirmation, cancelOnService, journal);
 }
 
 void ConfirmOrFail(ILumetraOrder* order, ILumetraConnection* connection,

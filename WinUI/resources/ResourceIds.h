@@ -222,6 +222,8 @@ inline constexpr int kStrHistoryNotSignedIn = 5213;  // %1 number, %2 customer a
 inline constexpr int kStrHistoryAgainMissing = 5214; // %1 the photos not found
 inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
 inline constexpr int kStrHistoryUnknown = 5216;
+inline constexpr int kStrHistoryAgainUnknown = 5217; // %1 number
+inline constexpr int kStrHistoryNotConfirmed = 5218; // %1 number
 
 // Controls of the question windows.
 inline constexpr int kCtlQuestionText = 1010;

@@ -1,8 +1,8 @@
-#include "CustomerSecret.h"
+#include "orbisend/ordering/CustomerSecret.h"
 
 #include "orbisend/ordering/PasswordProtector.h"
 
-namespace lumetra::cli {
+namespace orbisend {
 
 namespace {
 
@@ -16,15 +16,15 @@ int DigitValue(char c) {
     return -1;
 }
 
-orbisend::PasswordProtector UsersProtector() {
-    return orbisend::PasswordProtector(orbisend::PasswordProtector::DefaultKeyFile());
+PasswordProtector UsersProtector() {
+    return PasswordProtector(PasswordProtector::DefaultKeyFile());
 }
 
 } // namespace
 
 std::string SealCustomerPassword(const std::string& password) {
-    orbisend::ProtectedPassword field{};
-    if (Failed(UsersProtector().Protect(password, &field)))
+    ProtectedPassword field{};
+    if (lumetra::Failed(UsersProtector().Protect(password, &field)))
         return {};
     std::string text;
     text.reserve(field.size() * 2);
@@ -36,7 +36,7 @@ std::string SealCustomerPassword(const std::string& password) {
 }
 
 std::optional<std::string> OpenCustomerPassword(const std::string& sealed) {
-    orbisend::ProtectedPassword field{};
+    ProtectedPassword field{};
     if (sealed.size() != field.size() * 2)
         return std::nullopt;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -46,9 +46,9 @@ std::optional<std::string> OpenCustomerPassword(const std::string& sealed) {
         field[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     std::string password;
-    if (Failed(UsersProtector().Unprotect(field, &password)))
+    if (lumetra::Failed(UsersProtector().Unprotect(field, &password)))
         return std::nullopt;
     return password;
 }
 
-} // namespace lumetra::cli
+} // namespace orbisend
