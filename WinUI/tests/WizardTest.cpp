@@ -157,6 +157,62 @@ std::size_t PrintFilesUnder(const std::filesystem::path& folder) {
     return count;
 }
 
+// A fault of the lab: the next `times` requests of `script` show it.
+struct Injection {
+    const char* script;
+    Fault fault;
+    int times = 1;
+};
+
+// How an order's run ends in the desktop, as in the headless client's table of the same
+// names: the service's state, the history's and what the pages say must agree.
+struct EndScenario {
+    const char* name;
+    std::vector<Injection> faults;
+    OrderState state;
+    const char* labState;
+    int heading; // of the result page
+    int result;  // the upload page's result, %1 the order number
+};
+
+const std::vector<EndScenario>& EndScenarios() {
+    // Enough dropped requests for every try of every picture.
+    const Injection dropped{"Upload", Fault::dropRequest(2048), 60};
+    static const std::vector<EndScenario> scenarios = {
+        {"network failure",
+         {dropped},
+         OrderState::Unfinished,
+         "open",
+         ids::kStrOrderUnfinished,
+         ids::kStrUnfinishedResult},
+        {"a single HTTP 500",
+         {{"Upload", Fault::httpStatus(500)}},
+         OrderState::Unfinished,
+         "open",
+         ids::kStrOrderUnfinished,
+         ids::kStrUnfinishedResult},
+        {"transfer status 2",
+         {{"Upload", Fault::transferStatus(2)}},
+         OrderState::Unfinished,
+         "open",
+         ids::kStrOrderUnfinished,
+         ids::kStrUnfinishedResult},
+        {"confirmation answer lost",
+         {{"ConfirmOrder", Fault::lostAnswer(503)}},
+         OrderState::Unknown,
+         "confirmed",
+         ids::kStrOrderMayHaveBeenPlaced,
+         ids::kStrMayHaveBeenPlacedResult},
+        {"confirmation refused",
+         {{"ConfirmOrder", Fault::serviceStatus(36)}},
+         OrderState::Cancelled,
+         "cancelled",
+         ids::kStrOrderFailed,
+         ids::kStrRefusedResult},
+    };
+    return scenarios;
+}
+
 } // namespace
 
 class WizardTest : public QObject {
@@ -519,8 +575,9 @@ class WizardTest : public QObject {
     }
 
     // Opens File > Order history, selects the order `number` with the keyboard and presses
-    // the button `button` ("resume", "orderAgain").
-    void FromHistory(const std::string& number, const char* button) {
+    // the button `button` ("resume", "orderAgain"); `stays` when the window is expected to
+    // stay open after that, to be closed then.
+    void FromHistory(const std::string& number, const char* button, bool stays = false) {
         bool seen = false;
         QTimer::singleShot(50, this, [&] {
             auto* dialog = qobject_cast<COrderHistoryDlg*>(QApplication::activeModalWidget());
@@ -543,6 +600,9 @@ class WizardTest : public QObject {
             auto* press = dialog->findChild<QPushButton*>(QLatin1String(button));
             QVERIFY(press && press->isEnabled());
             QTest::mouseClick(press, Qt::LeftButton);
+            QCOMPARE(dialog->isVisible(), stays);
+            if (stays)
+                dialog->reject();
         });
         QAction* command = frame_->Command(cmd::kOrderHistory);
         QVERIFY(command && command->isEnabled());
@@ -984,6 +1044,9 @@ private slots:
         QCOMPARE(record.state, OrderState::Unfinished);
         QCOMPARE(record.prints(), std::int64_t(6));
         QCOMPARE(record.customerUser, frame_->Settings().userName);
+        // The account the checkout made is kept with the order, its password sealed.
+        QVERIFY(!record.customerSecret.empty());
+        QCOMPARE(record.customerSecret.find(record.customerUser), std::string::npos);
         QCOMPARE(LastOrder()->state, std::string("open"));
 
         script_ = [&](CCheckoutWizard* wizard) {
@@ -1489,7 +1552,7 @@ private slots:
         OrderAndCheckTheMovedCrop();
     }
 
-    // When the service does not confirm the cancel of a stopped or failed
+    // When the service does not confirm the cancel of a stopped or refused
     // order, neither the upload page nor the result page says nothing is
     // charged.
     void cancelThatFailsIsNotCalledACancel_data() {
@@ -1498,8 +1561,8 @@ private slots:
         QTest::addColumn<int>("heading");
         QTest::newRow("stopped by the user")
             << true << ids::kStrAbortedNotCancelled << ids::kStrOrderNotCancelled;
-        QTest::newRow("refused by the image server")
-            << false << ids::kStrFailedNotCancelled << ids::kStrOrderFailed;
+        QTest::newRow("confirmation refused")
+            << false << ids::kStrFailedNotCancelled << ids::kStrOrderNotCancelled;
     }
 
     void cancelThatFailsIsNotCalledACancel() {
@@ -1509,7 +1572,7 @@ private slots:
         if (stopped)
             lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
         else
-            lab_->faults().inject("Upload", Fault::httpStatus(500), 6);
+            lab_->faults().inject("ConfirmOrder", Fault::serviceStatus(36));
         lab_->faults().inject("CancelOrder", Fault::httpStatus(500));
         Checkout([&](CCheckoutWizard* wizard) {
             ToPayment(wizard);
@@ -1521,7 +1584,7 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return PrintFilesUnder(tmp_) != 0; }, 15000));
                 Click(wizard, QWizard::CancelButton);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 30000);
             QTRY_VERIFY(wizard->isEnabled());
             auto* text = page->findChild<QLabel*>(QStringLiteral("result"));
             QVERIFY(text);
@@ -1541,6 +1604,139 @@ private slots:
         const std::vector<OrderRecord> history = History();
         QCOMPARE(history.size(), std::size_t(1));
         QCOMPARE(history[0].state, OrderState::Unfinished);
+    }
+
+    // Places the order by invoice while `faults` hit the lab, and reads what the upload page
+    // and the result page say of its end.
+    void CheckoutThatEnds(const std::vector<Injection>& faults, QString* result, QString* heading) {
+        for (const Injection& i : faults)
+            lab_->faults().inject(i.script, i.fault, i.times);
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            FinishUploadPage(wizard, result, heading);
+        });
+    }
+
+    // From the upload page, once its run ended, on to the result page and out.
+    void FinishUploadPage(CCheckoutWizard* wizard, QString* result, QString* heading) {
+        QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+        auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 60000);
+        QTRY_VERIFY(wizard->isEnabled());
+        *result = page->findChild<QLabel*>(QStringLiteral("result"))->text();
+        if (wizard->currentId() == CCheckoutWizard::kUploadPage)
+            Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kFinishPage, 20000);
+        *heading = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"))->text();
+        Click(wizard, QWizard::FinishButton);
+    }
+
+    // Resumes `number` from the order history; the wizard's result page must say `heading`.
+    void ResumeFromHistory(const std::string& number, int heading, QString* result = nullptr) {
+        QString said, title;
+        script_ = [&](CCheckoutWizard* wizard) { FinishUploadPage(wizard, &said, &title); };
+        FromHistory(number, "resume");
+        script_ = nullptr;
+        QCOMPARE(title, App().Module().Text(heading));
+        if (result)
+            *result = said;
+    }
+
+    QString WithNumber(int id, const std::string& number) {
+        return App().Module().Text(id).replace(QStringLiteral("%1"),
+                                               QString::fromStdString(number));
+    }
+
+    // The one order of the lab and of the history, in the states given.
+    void ExpectOrder(OrderState state, const char* labState) {
+        const std::vector<OrderRecord> kept = History();
+        QCOMPARE(kept.size(), std::size_t(1));
+        QCOMPARE(int(kept[0].state), int(state));
+        QCOMPARE(lab_->store().orders().size(), std::size_t(1));
+        QCOMPARE(LastOrder()->state, std::string(labState));
+    }
+
+    // Every end of a new order follows the order's end rule: a failed upload, however it
+    // fails, leaves the order unfinished (no cancel sent) and says how to resume it, and Resume
+    // then finishes it; a lost answer to the confirmation makes it unknown, and Order again
+    // asks first; a refusal of the service cancels it.
+    void eachEndOfAnOrderIsTheSameOnTheServiceInTheHistoryAndInWords_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < EndScenarios().size(); ++i)
+            QTest::newRow(EndScenarios()[i].name) << int(i);
+    }
+
+    void eachEndOfAnOrderIsTheSameOnTheServiceInTheHistoryAndInWords() {
+        QFETCH(int, row);
+        const EndScenario& s = EndScenarios()[row];
+        frame_->SetUploadRetryPause(0);
+        QString result, heading;
+        CheckoutThatEnds(s.faults, &result, &heading);
+        ExpectOrder(s.state, s.labState);
+        const std::string number = History()[0].number;
+        QCOMPARE(heading, App().Module().Text(s.heading));
+        QCOMPARE(result, WithNumber(s.result, number));
+        QCOMPARE(lab_->requests("CancelOrder").size(),
+                 std::size_t(s.state == OrderState::Cancelled ? 1 : 0));
+        QCOMPARE(frame_->Items().Count(), std::size_t(3));
+        QVERIFY(FilesUnder(tmp_).empty());
+        lab_->faults().clear();
+
+        if (s.state == OrderState::Unfinished) {
+            ResumeFromHistory(number, ids::kStrFinishConfirmed);
+            ExpectOrder(OrderState::Confirmed, "confirmed");
+            const auto order = LastOrder();
+            for (const auto& item : order->items)
+                QVERIFY(item.upload);
+        }
+        if (s.state == OrderState::Unknown) {
+            // Its photos come back only after the question that says how to check it.
+            frame_->Items().RemoveAllWithoutQuestion();
+            boxes_.clear();
+            okCancelAnswer_ = kBoxCancel;
+            FromHistory(number, "orderAgain", true);
+            QCOMPARE(boxes_.size(), 1);
+            QCOMPARE(boxes_[0].text, WithNumber(ids::kStrHistoryAgainUnknown, number));
+            QCOMPARE(boxes_[0].buttons, MessageBoxRequest::Buttons::OKCancel);
+            QCOMPARE(Workspace().Count(), std::size_t(0));
+            okCancelAnswer_ = kBoxOK;
+            FromHistory(number, "orderAgain");
+            QTRY_COMPARE(Workspace().Count(), std::size_t(3));
+            QCOMPARE(boxes_.size(), 2);
+            ExpectOrder(OrderState::Unknown, "confirmed");
+        }
+    }
+
+    // A resumed order whose upload fails, however it fails, stays unfinished on the service
+    // and in the history, the result page says how to resume it, and the next Resume
+    // finishes it.
+    void aResumedOrderWhoseUploadFailsStaysUnfinished() {
+        frame_->SetUploadRetryPause(0);
+        QString result, heading;
+        CheckoutThatEnds({{"Upload", Fault::httpStatus(503)}}, &result, &heading);
+        ExpectOrder(OrderState::Unfinished, "open");
+        const std::string number = History()[0].number;
+        const std::vector<std::pair<const char*, Injection>> failures = {
+            {"network failure", {"Upload", Fault::dropRequest(0), 60}},
+            {"a single HTTP 500", {"Upload", Fault::httpStatus(500)}},
+            {"HTTP 503", {"Upload", Fault::httpStatus(503)}},
+            {"transfer status 2", {"Upload", Fault::transferStatus(2)}},
+            {"a service status", {"Upload", Fault::serviceStatus(10)}},
+        };
+        for (const auto& [name, injection] : failures) {
+            qInfo("%s", name);
+            lab_->faults().clear();
+            lab_->faults().inject(injection.script, injection.fault, injection.times);
+            ResumeFromHistory(number, ids::kStrOrderUnfinished, &result);
+            QCOMPARE(result, WithNumber(ids::kStrUnfinishedResult, number));
+            ExpectOrder(OrderState::Unfinished, "open");
+            QVERIFY(lab_->requests("CancelOrder").empty());
+        }
+        lab_->faults().clear();
+        ResumeFromHistory(number, ids::kStrFinishConfirmed);
+        ExpectOrder(OrderState::Confirmed, "confirmed");
     }
 
     // A new account the program cannot keep is reported; the order goes on.
