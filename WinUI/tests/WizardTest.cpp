@@ -9,6 +9,7 @@
 #include "app/ProcessStart.h"
 #include "app/SessionStart.h"
 #include "app/SessionSteps.h"
+#include "app/TokenList.h"
 #include "checkout/CCheckoutWizard.h"
 #include "checkout/CLumetraHyperLink.h"
 #include "checkout/CWizAddressPage.h"
@@ -30,6 +31,7 @@
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/CheckoutSettings.h"
+#include "settings/FrameSettings.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CThumbnailListView.h"
@@ -46,6 +48,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -58,6 +61,8 @@
 #include <lumetra/Platform.h>
 #include <lumetra/Report.h>
 #include <lumetra/lab/DemoLab.h>
+#include <signal.h>
+#include <string_view>
 
 using namespace orbisend;
 using namespace lumetra;
@@ -155,6 +160,117 @@ std::size_t PrintFilesUnder(const std::filesystem::path& folder) {
                      ? 1
                      : 0;
     return count;
+}
+
+// The process start of the program with the lab's account, its start lock in `lockFolder`;
+// the language choice's exit code.
+int PrepareProgram(const std::filesystem::path& lockFolder, const std::string& language) {
+    auto& app = CLumetraAppModule::Instance();
+    ProcessStart::Environment env;
+    env.programFile = kProgram.toStdString();
+    env.lockFolder = lockFolder;
+    env.userLanguage = "ENU";
+    env.systemLanguage = "ENU";
+    ProcessStart start(app, env);
+    auto tokens = TokenList::FromArguments({"-L", language, "-uid", "demo", "-pw", "demo"});
+    const int chosen = start.ChooseLanguage(tokens);
+    start.OpenSettings();
+    start.LoadStartValues(tokens);
+    return chosen;
+}
+
+// A session with the lab at `rootServer` (service 1, English).
+SessionInputs LabInputs(const std::string& rootServer) {
+    SessionInputs inputs;
+    inputs.rootServer = rootServer;
+    inputs.accountName = "demo";
+    inputs.accountPassword = "demo";
+    inputs.softwareId = 7;
+    inputs.clientVersion = "1.02.345";
+    inputs.userAgent = "WizardTest/1.02.345/ENU";
+    inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
+    return inputs;
+}
+
+// Opens the session and hands it to `frame`; false when the lab did not let it in.
+bool OpenLabSession(CMainFrame* frame, SessionInputs inputs) {
+    inputs.settings.userServiceID = 1;
+    inputs.settings.userLanguageCode = "ENU";
+    OpenResult opened = OpenSession(inputs);
+    if (Failed(opened.failure.status) || !opened.connection)
+        return false;
+    LoginResult login = LoginSession(opened.connection.Get(), inputs, 0);
+    if (Failed(login.failure.status) || !login.order)
+        return false;
+    CMainFrame::Session session;
+    session.connection = opened.connection;
+    session.order = login.order;
+    session.currency = login.currency;
+    session.softwareId = 7;
+    session.clientVersion = "1.02.345";
+    frame->SetSession(std::move(session));
+    return true;
+}
+
+bool ReachPage(QWizard* wizard, int id) {
+    return QTest::qWaitFor([&] { return wizard->currentId() == id && wizard->isEnabled(); }, 20000);
+}
+
+// The child process of anOrderKilledInItsUploadIsFinishedByResumeAlone: the program's window
+// with `photos` on 10 x 15, its checkout walked as a person would with a new account, paid by
+// invoice and placed; the upload then runs until the test kills the process.
+constexpr const char* kKilledCheckout = "--checkout-until-killed";
+
+int CheckoutUntilKilled(const std::vector<std::string>& photos) {
+    lumetra::SetExtraCaFile(qEnvironmentVariable("LUMETRA_CA_FILE").toStdString());
+    const std::filesystem::path root = qEnvironmentVariable("HOME").toStdString();
+    if (PrepareProgram(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString(), "ENU") != 0)
+        return 2;
+    auto& app = CLumetraAppModule::Instance();
+    std::filesystem::create_directories(root / "work-killed");
+    CMainFrame frame(app.Module(), app.Location(), &app.appSettings, app.languageCode,
+                     root / "work-killed");
+    frame.show();
+    if (!OpenLabSession(&frame, LabInputs(qEnvironmentVariable("LUMETRA_ROOT").toStdString())))
+        return 3;
+    frame.Items().AddPaths(photos);
+    CWorkspace& workspace = frame.View()->Workspace();
+    if (!QTest::qWaitFor([&] { return workspace.Count() == photos.size() && !workspace.Adding(); }))
+        return 4;
+    for (int row = 0; row < int(photos.size()); ++row) {
+        workspace.SetProduct(workspace.Model()->At(row), 101);
+        workspace.ItemEdited(workspace.Model()->At(row));
+    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* wizard = qobject_cast<CCheckoutWizard*>(QApplication::activeModalWidget());
+        if (!wizard || !ReachPage(wizard, CCheckoutWizard::kIntroPage))
+            return;
+        watch.stop();
+        Click(wizard, QWizard::NextButton);
+        if (!ReachPage(wizard, CCheckoutWizard::kAddressPage))
+            return;
+        QWidget* page = wizard->currentPage();
+        Type(page, "firstName", QStringLiteral("Anna"));
+        Type(page, "lastName", QStringLiteral("Muster"));
+        Type(page, "address1", QStringLiteral("Seestrasse 12"));
+        Type(page, "city", QStringLiteral("Zurich"));
+        Type(page, "zip", QStringLiteral("8001"));
+        Type(page, "email", QStringLiteral("anna@example.ch"));
+        for (int next : {CCheckoutWizard::kShippingPage, CCheckoutWizard::kSummaryPage,
+                         CCheckoutWizard::kPaymentPage}) {
+            Click(wizard, QWizard::NextButton);
+            if (!ReachPage(wizard, next))
+                return;
+        }
+        Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+        Click(wizard, QWizard::NextButton);
+        if (ReachPage(wizard, CCheckoutWizard::kConfirmPage))
+            Click(wizard, QWizard::CommitButton);
+    });
+    watch.start(20);
+    frame.Command(cmd::kCheckout)->trigger();
+    return 5; // the kill should have come first
 }
 
 // A fault of the lab: the next `times` requests of `script` show it.
@@ -259,33 +375,10 @@ class WizardTest : public QObject {
             wizard->grab().save(file);
     }
 
-    void Prepare() {
-        auto& app = App();
-        ProcessStart::Environment env;
-        env.programFile = kProgram.toStdString();
-        env.lockFolder = folders_->Runtime();
-        env.userLanguage = "ENU";
-        env.systemLanguage = "ENU";
-        ProcessStart start(app, env);
-        auto tokens = TokenList::FromArguments({"-L", Language(), "-uid", "demo", "-pw", "demo"});
-        QCOMPARE(start.ChooseLanguage(tokens), 0);
-        start.OpenSettings();
-        start.LoadStartValues(tokens);
-    }
+    void Prepare() { QCOMPARE(PrepareProgram(folders_->Runtime(), Language()), 0); }
 
-    // Opens a session with the lab (service 1, English) and hands it to a
-    // new main window that holds the generated photos.
-    SessionInputs Inputs() const {
-        SessionInputs inputs;
-        inputs.rootServer = lab_->rootUrl();
-        inputs.accountName = "demo";
-        inputs.accountPassword = "demo";
-        inputs.softwareId = 7;
-        inputs.clientVersion = "1.02.345";
-        inputs.userAgent = "WizardTest/1.02.345/ENU";
-        inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
-        return inputs;
-    }
+    // A session with the lab (service 1, English).
+    SessionInputs Inputs() const { return LabInputs(lab_->rootUrl()); }
 
     // The window's requests for a new session start one, as its runner does.
     void RunSessionRestarts() {
@@ -305,22 +398,26 @@ class WizardTest : public QObject {
         frame_->SaveFrameSettings();
     }
 
-    void StartSession() {
-        SessionInputs inputs = Inputs();
-        inputs.settings.userServiceID = 1;
-        inputs.settings.userLanguageCode = "ENU";
-        OpenResult opened = OpenSession(inputs);
-        QVERIFY(Succeeded(opened.failure.status) && opened.connection);
-        LoginResult login = LoginSession(opened.connection.Get(), inputs, 0);
-        QVERIFY(Succeeded(login.failure.status) && login.order);
+    void StartSession() { QVERIFY(OpenLabSession(frame_, Inputs())); }
 
-        CMainFrame::Session session;
-        session.connection = opened.connection;
-        session.order = login.order;
-        session.currency = login.currency;
-        session.softwareId = 7;
-        session.clientVersion = "1.02.345";
-        frame_->SetSession(std::move(session));
+    // A new main window in a new process start, with its session.
+    void OpenWindow() {
+        App().Reset();
+        Prepare();
+        frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
+                                App().languageCode, folders_->Root() / "work");
+        frame_->SetUploadRetryPause(1);
+        frame_->show();
+        StartSession();
+        QVERIFY(frame_->Connection());
+    }
+
+    void CloseWindow() {
+        if (!frame_)
+            return;
+        frame_->CloseWithoutQuestion();
+        delete frame_;
+        frame_ = nullptr;
     }
 
     // The three photos dropped on the window's workspace, each then given its
@@ -682,23 +779,14 @@ private slots:
         restartsEnded_ = 0;
         wizardsShown_ = 0;
         printSizes_.clear();
-        App().Reset();
-        Prepare();
-        frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
-                                App().languageCode, folders_->Root() / "work");
-        frame_->SetUploadRetryPause(1);
-        frame_->show();
-        StartSession();
-        QVERIFY(frame_->Connection());
+        OpenWindow();
         MakePhotos();
     }
 
     void cleanup() {
         restart_.reset();
         QVERIFY(SessionStart::WaitForWorkers(15000));
-        frame_->CloseWithoutQuestion();
-        delete frame_;
-        frame_ = nullptr;
+        CloseWindow();
         lab_.reset();
         App().Reset();
         qunsetenv("TMPDIR");
@@ -1739,6 +1827,65 @@ private slots:
         ExpectOrder(OrderState::Confirmed, "confirmed");
     }
 
+    // The program is killed (SIGKILL) while the second picture of an order hangs in the lab;
+    // the account the checkout made for the order is one the next start does not keep. Resume
+    // from the order history of the next start needs nothing more: the history holds the
+    // account and its sealed password, and the lab then holds the order confirmed, each
+    // picture sent once after the kill.
+    void anOrderKilledInItsUploadIsFinishedByResumeAlone() {
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(6)));
+        QStringList photos;
+        for (const char* name : {"landscape.jpg", "portrait.jpg", "panorama.jpg"})
+            photos << QString::fromStdString((folders_->Root() / name).string());
+        QProcess killed;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETRA_ROOT", QString::fromStdString(lab_->rootUrl()));
+        env.insert("LUMETRA_CA_FILE", QString::fromStdString(lab_->caFile()));
+        killed.setProcessEnvironment(env);
+        killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        killed.start(QCoreApplication::applicationFilePath(),
+                     QStringList{QString::fromLatin1(kKilledCheckout)} + photos);
+        QVERIFY(killed.waitForStarted());
+        const bool uploading = QTest::qWaitFor(
+            [&] {
+                return killed.state() == QProcess::Running && !History().empty() &&
+                       History()[0].acknowledgedCount() == 1;
+            },
+            60000);
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY2(uploading, "the killed program's upload never got under way");
+        const OrderRecord record = History().at(0);
+        QCOMPARE(record.state, OrderState::Unfinished);
+        QVERIFY(!record.customerUser.empty());
+        QVERIFY(!record.customerSecret.empty());
+        QCOMPARE(LastOrder()->state, std::string("open"));
+
+        // The killed program kept the account; the next start keeps none (the user signed in
+        // to another since), so that only the history can sign in to it.
+        FrameSettings kept;
+        kept.Table().Load(App().Location().KeyFolder());
+        QCOMPARE(kept.userName, record.customerUser);
+        CloseWindow();
+        FrameSettings none;
+        none.userServiceID = 1;
+        none.userLanguageCode = "ENU";
+        QCOMPARE(none.Table().Save(App().Location().KeyFolder()), S_OK);
+        OpenWindow();
+        QVERIFY(frame_->Settings().userName.empty());
+        lab_->faults().clear();
+        const std::size_t sentBefore = lab_->requests("Upload").size();
+        ResumeFromHistory(record.number, ids::kStrFinishConfirmed);
+        ExpectOrder(OrderState::Confirmed, "confirmed");
+        const auto order = lab_->store().order(record.number);
+        QVERIFY(order);
+        for (const auto& item : order->items)
+            QVERIFY(item.upload);
+        QCOMPARE(lab_->requests("Upload").size() - sentBefore, std::size_t(2));
+        QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
+    }
+
     // A new account the program cannot keep is reported; the order goes on.
     void newAccountThatCannotBeKeptIsReported() {
         // Nothing can be written where the key of the stored password belongs.
@@ -1811,5 +1958,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(WizardTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == kKilledCheckout)
+        return CheckoutUntilKilled(std::vector<std::string>(argv + 2, argv + argc));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    WizardTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "WizardTest.moc"
