@@ -212,6 +212,16 @@ bool OpenLabSession(CMainFrame* frame, SessionInputs inputs) {
     return true;
 }
 
+// Anna Muster's address, typed into the address page.
+void TypeAddress(QWidget* page) {
+    Type(page, "firstName", QStringLiteral("Anna"));
+    Type(page, "lastName", QStringLiteral("Muster"));
+    Type(page, "address1", QStringLiteral("Seestrasse 12"));
+    Type(page, "city", QStringLiteral("Zürich"));
+    Type(page, "zip", QStringLiteral("8001"));
+    Type(page, "email", QStringLiteral("anna@example.ch"));
+}
+
 bool ReachPage(QWizard* wizard, int id) {
     return QTest::qWaitFor([&] { return wizard->currentId() == id && wizard->isEnabled(); }, 20000);
 }
@@ -250,13 +260,7 @@ int CheckoutUntilKilled(const std::vector<std::string>& photos) {
         Click(wizard, QWizard::NextButton);
         if (!ReachPage(wizard, CCheckoutWizard::kAddressPage))
             return;
-        QWidget* page = wizard->currentPage();
-        Type(page, "firstName", QStringLiteral("Anna"));
-        Type(page, "lastName", QStringLiteral("Muster"));
-        Type(page, "address1", QStringLiteral("Seestrasse 12"));
-        Type(page, "city", QStringLiteral("Zurich"));
-        Type(page, "zip", QStringLiteral("8001"));
-        Type(page, "email", QStringLiteral("anna@example.ch"));
+        TypeAddress(wizard->currentPage());
         for (int next : {CCheckoutWizard::kShippingPage, CCheckoutWizard::kSummaryPage,
                          CCheckoutWizard::kPaymentPage}) {
             Click(wizard, QWizard::NextButton);
@@ -557,12 +561,7 @@ class WizardTest : public QObject {
 
     void FillAddress(CCheckoutWizard* wizard) {
         QWidget* page = wizard->currentPage();
-        Type(page, "firstName", QStringLiteral("Anna"));
-        Type(page, "lastName", QStringLiteral("Muster"));
-        Type(page, "address1", QStringLiteral("Seestrasse 12"));
-        Type(page, "city", QStringLiteral("Zürich"));
-        Type(page, "zip", QStringLiteral("8001"));
-        Type(page, "email", QStringLiteral("anna@example.ch"));
+        TypeAddress(page);
         auto* country = page->findChild<QComboBox*>(QStringLiteral("country"));
         QVERIFY(country);
         QVERIFY2(!country->isEnabled(), "the Swiss service takes Swiss customers only");
