@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "UploadProgressLine.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/CarryOutOrderEnd.h"
 
 #include <ostream>
 #include <unistd.h>
@@ -14,7 +15,6 @@ namespace lumetra::cli {
 using namespace lumetra::net;
 using orbisend::EndMessage;
 using orbisend::OrderEnd;
-using orbisend::OrderState;
 using orbisend::UploadEnd;
 
 namespace {

@@ -78,7 +78,7 @@ CustomerAccount PrepareCustomer(ILumetraConnection* connection, const CustomerIn
     account.customer->get_UserName(&account.userName);
     account.customer->get_Password(&password);
     if (!account.userName.empty() && !password.empty())
-        account.sealedPassword = SealCustomerPassword(password);
+        account.sealedPassword = orbisend::SealCustomerPassword(password);
     return account;
 }
 

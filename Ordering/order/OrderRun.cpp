@@ -1,6 +1,7 @@
 #include "orbisend/ordering/OrderRun.h"
 
 #include "lumetra/Text.h"
+#include "orbisend/ordering/CarryOutOrderEnd.h"
 #include "orbisend/ordering/HistoryOrderSession.h"
 #include "orbisend/ordering/NewOrder.h"
 #include "orbisend/ordering/OrderFailure.h"
@@ -65,18 +66,15 @@ UploadEnd EndBeforeUpload(bool cancelAsked, std::string* reason) {
 
 OrderEnd EndOrderRun(ILumetraOrder* order, ILumetraConnection* connection, OrderJournal& journal,
                      UploadEnd upload, Confirmation confirmation, OrderRunFacts& facts) {
-    OrderEnd end = DecideOrderEnd(facts.run, upload, confirmation);
-    if (end.cancelOnService) {
+    auto cancelOnService = [&] {
         HRESULT hr = order->Cancel();
         CancelResult cancel = CancelResultFrom(Succeeded(hr), LastServiceStatus(connection));
         if (cancel != CancelResult::Done)
             facts.reason += (facts.reason.empty() ? "" : "; ") +
                             std::string("the cancel failed (") + FailureReason(hr) + ")";
-        end = AfterCancel(end, cancel);
-    }
-    if (end.state != OrderState::Unfinished)
-        journal.finish(end.state);
-    return end;
+        return cancel;
+    };
+    return CarryOutOrderEnd(facts.run, upload, confirmation, cancelOnService, journal);
 }
 
 OrderRunResult FinishOrderRun(ILumetraOrder* order, ILumetraConnection* connection,

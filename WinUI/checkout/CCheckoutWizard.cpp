@@ -67,12 +67,34 @@ void CCheckoutWizard::SetOrderState(CheckoutOrderState state) {
     orderState_ = state;
     if (state == CheckoutOrderState::Started && context_.order)
         journal_->begin(context_.order.Get(), context_.rootServer, CustomerUser(),
-                        context_.originals);
-    else if (state == CheckoutOrderState::Confirmed)
-        journal_->finish(orbisend::OrderState::Confirmed);
+                        context_.originals, customerSecret_);
     // Cancelled goes into the history only once the service has confirmed
     // the cancel (RecordCancelled): an order whose cancel failed may still
     // be open there, and stays unfinished.
+}
+
+void CCheckoutWizard::EndOrder(const OrderEnd& end, bool stopAsked) {
+    endMessage_ = end.message;
+    stopAsked_ = stopAsked;
+    cancelFailed_ = end.message == EndMessage::CancelFailed;
+    switch (end.message) {
+    case EndMessage::Confirmed:
+        orderState_ = CheckoutOrderState::Confirmed;
+        break;
+    case EndMessage::Cancelled:
+    case EndMessage::CancelFailed:
+        orderState_ = CheckoutOrderState::Cancelled;
+        break;
+    case EndMessage::Refused:
+        orderState_ = CheckoutOrderState::Failed;
+        break;
+    case EndMessage::MayHaveBeenPlaced:
+        orderState_ = CheckoutOrderState::Unknown;
+        break;
+    case EndMessage::Unfinished:
+        orderState_ = CheckoutOrderState::Unfinished;
+        break;
+    }
 }
 
 // The customer page signs in to an account, or makes one whose credentials the main window

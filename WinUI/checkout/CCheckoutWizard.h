@@ -6,10 +6,13 @@
 
 #include "checkout/CheckoutContext.h"
 #include "checkout/CheckoutOrderState.h"
+#include "orbisend/ordering/OrderEnd.h"
 #include "settings/CheckoutSettings.h"
 
 #include <QWizard>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace orbisend {
 
@@ -40,9 +43,16 @@ public:
     QString Text(int id) const;
 
     CheckoutOrderState OrderState() const { return orderState_; }
-    // Also what the order history learns: a started order is recorded, a confirmed or
-    // cancelled one closed; a failed one stays unfinished.
+    // A started order is also recorded in the order history.
     void SetOrderState(CheckoutOrderState state);
+    // How the upload page ended the order, by the end rule (which told the history).
+    void EndOrder(const OrderEnd& end, bool stopAsked);
+    // The end rule's message for the result page; none before the upload ended.
+    std::optional<EndMessage> EndOfOrder() const { return endMessage_; }
+    bool StopAsked() const { return stopAsked_; }
+    // The account the address page made for this order, its password sealed: the history
+    // keeps both, so that the order can be resumed with nothing to type.
+    void KeepNewAccount(std::string sealedPassword) { customerSecret_ = std::move(sealedPassword); }
     // The service confirmed the cancel of the started order: the order
     // history says so.
     void RecordCancelled();
@@ -86,6 +96,9 @@ private:
     bool clearWorkspace_ = false;
     bool cancelFailed_ = false;
     bool reviewPictures_ = false;
+    std::optional<EndMessage> endMessage_;
+    bool stopAsked_ = false;
+    std::string customerSecret_;
 };
 
 } // namespace orbisend

@@ -3,6 +3,7 @@
 #include "checkout/CheckoutStrings.h"
 #include "checkout/EmailAddressCheck.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "orbisend/ordering/CustomerSecret.h"
 #include "resources/ResourceIds.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
@@ -319,6 +320,9 @@ bool CWizAddressPage::Send() {
         ShowError(E_FAIL, ids::kStrNewAccountWithoutName, true);
         return false;
     }
+    // The order history keeps the account too, whichever account the program keeps later.
+    if (!password.empty())
+        Wizard()->KeepNewAccount(SealCustomerPassword(password));
     if (const auto& store = Wizard()->Context().storeCredentials) {
         // Without its password the account could never be found again: it is
         // not kept. The order goes on either way; the account exists.

@@ -1,6 +1,7 @@
 #include "checkout/CWizFinishPage.h"
 
 #include "checkout/CheckoutStrings.h"
+#include "checkout/OrderEndTexts.h"
 #include "orbisend/ordering/FormatMoney.h"
 #include "orbisend/ordering/OrderJournal.h"
 
@@ -50,18 +51,13 @@ CWizFinishPage::CWizFinishPage(CCheckoutWizard* wizard)
 }
 
 void CWizFinishPage::Initialize() {
-    const CheckoutOrderState state = Wizard()->OrderState();
-    const bool confirmed = state == CheckoutOrderState::Confirmed;
-    if (state == CheckoutOrderState::Failed || state == CheckoutOrderState::Cancelled) {
-        heading_->setText(Text(state == CheckoutOrderState::Failed ? ids::kStrOrderFailed
-                               : Wizard()->CancelFailed()          ? ids::kStrOrderNotCancelled
-                                                                   : ids::kStrOrderCancelled));
-        numberText_->hide();
-        number_->hide();
-        keepNumber_->hide();
-        outcome_->hide();
-    } else {
-        heading_->setText(Text(ids::kStrFinishConfirmed));
+    const EndMessage message = Wizard()->EndOfOrder().value_or(EndMessage::Confirmed);
+    const bool confirmed = message == EndMessage::Confirmed;
+    heading_->setText(
+        Text(TextsForOrderEnd(message, Wizard()->StopAsked(), lumetra::S_OK).heading));
+    // An order that may still be placed or finished is known by its number.
+    if (confirmed || message == EndMessage::Unfinished ||
+        message == EndMessage::MayHaveBeenPlaced) {
         std::string id;
         if (Order())
             Order()->get_ID(&id);
@@ -69,8 +65,18 @@ void CWizFinishPage::Initialize() {
         // A screen reader reads a label's name alone: the number goes there.
         number_->setAccessibleName(
             QStringLiteral("%1: %2").arg(Text(ids::kStrOrderNumber), number_->text()));
-        ShowOutcome();
+    } else {
+        numberText_->hide();
+        number_->hide();
+        keepNumber_->hide();
     }
+    if (confirmed)
+        ShowOutcome();
+    else if (message == EndMessage::Unfinished || message == EndMessage::MayHaveBeenPlaced)
+        ShowText(Text(TextsForOrderEnd(message, false, lumetra::S_OK).result)
+                     .replace(QStringLiteral("%1"), number_->text()));
+    else
+        outcome_->hide();
     clear_->setChecked(confirmed && Wizard()->Settings().finishAutoClear != 0);
     clear_->setEnabled(confirmed);
     icon_->setVisible(!confirmed);
@@ -108,6 +114,10 @@ void CWizFinishPage::ShowOutcome() {
         text += QLatin1Char('\n') +
                 Text(ids::kStrFinishNext)
                     .replace(QStringLiteral("%1"), QString::fromStdString(delivery));
+    ShowText(text);
+}
+
+void CWizFinishPage::ShowText(const QString& text) {
     outcome_->setText(text);
     outcome_->setAccessibleName(text);
 }

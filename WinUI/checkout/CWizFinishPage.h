@@ -1,5 +1,6 @@
-// The result page: the outcome from the wizard's order state, the order
-// number of a confirmed order, and whether Finish clears the workspace.
+// The result page: the outcome by the order's end, the order number of an
+// order that is placed or may still be, how to finish or check one that is
+// not confirmed, and whether Finish clears the workspace.
 #pragma once
 
 #include "checkout/CWizPage.h"
@@ -24,13 +25,15 @@ protected:
 
 private:
     void ShowOutcome();
+    void ShowText(const QString& text);
     bool ResumedTotal(lumetra::Money* total, std::string* currency) const;
 
     QLabel* heading_;
     QLabel* numberText_;
     QLabel* number_;
     QLabel* keepNumber_;
-    // The total and what happens next, for a placed order.
+    // The total and what happens next for a placed order; what to do about one that
+    // is unfinished or may have been placed.
     QLabel* outcome_;
     QLabel* icon_;
     QCheckBox* clear_;

@@ -2,9 +2,11 @@
 
 #include "checkout/CUploadCallbacks.h"
 #include "checkout/CheckoutStrings.h"
-#include "checkout/OrderEndForUploadRun.h"
+#include "checkout/OrderEndTexts.h"
+#include "checkout/ServiceCall.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "orbisend/ordering/CarryOutOrderEnd.h"
 #include "orbisend/ordering/PrintFileFolder.h"
 #include "orbisend/ordering/TransferFigures.h"
 #include "resources/ResourceIds.h"
@@ -262,54 +264,71 @@ void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     figures_->clear();
     // The engine is done with every print file.
     folder_.reset();
-    ILumetraOrder* order = Order();
-    const UploadRunEnd end = OrderEndForUploadRun(
-        {images_, callbacks_ ? callbacks_->Acknowledged() : 0, abortRequested_, Failed(status)});
-
-    if (end != UploadRunEnd::Confirm) {
-        icon_->show();
-        const HRESULT cancelled = order ? Call([order] { return order->Cancel(); }) : E_POINTER;
-        Wizard()->SetCancelFailed(Failed(cancelled));
-        if (end == UploadRunEnd::CancelStopped) {
-            Wizard()->SetOrderState(CheckoutOrderState::Cancelled);
-            status_->setText(Text(ids::kStrAborted));
-            result_->setText(
-                Text(Succeeded(cancelled) ? ids::kStrAbortedResult : ids::kStrAbortedNotCancelled));
-        } else {
-            Wizard()->SetOrderState(CheckoutOrderState::Failed);
-            result_->setText(
-                Text(Succeeded(cancelled) ? ids::kStrFailedResult : ids::kStrFailedNotCancelled));
-            status_->setText(
-                Text(status == E_OUTOFMEMORY ? ids::kStrOutOfMemory : ids::kStrUploadFailed));
-        }
-        if (Succeeded(cancelled))
-            Wizard()->RecordCancelled();
-        SetAnimation(false);
-        emit completeChanged();
-        return;
+    const UploadEnd upload = EndOfRun(status);
+    Confirmation confirmation = Confirmation::NotTried;
+    HRESULT confirmed = S_FALSE;
+    if (upload == UploadEnd::Complete) {
+        status_->setText(Text(ids::kStrUploadDone));
+        progress_->setValue(100);
+        confirmation = ConfirmOnService(&confirmed);
     }
-
-    status_->setText(Text(ids::kStrUploadDone));
-    // The user asked to stop, and learns why the order went through all the same.
-    if (abortRequested_)
-        result_->setText(Text(ids::kStrStopCameTooLate));
-    progress_->setValue(100);
-    const HRESULT hr = order ? Call([order] { return order->Confirm(); }) : E_POINTER;
+    const OrderRun run =
+        Wizard()->Context().resumedHistoryId != 0 ? OrderRun::Resumed : OrderRun::New;
+    const OrderEnd end = CarryOutOrderEnd(
+        run, upload, confirmation, [this] { return CancelOnService(); }, *Wizard()->Journal());
+    Wizard()->EndOrder(end, abortRequested_);
     SetAnimation(false);
-    if (Failed(hr)) {
-        Wizard()->SetOrderState(CheckoutOrderState::Failed);
-        status_->setText(Text(ids::kStrUploadFailed));
-        emit completeChanged();
-        ShowError(hr, ids::kStrStepFailed);
-        return;
-    }
+    ShowEnd(end.message, status);
+    emit completeChanged();
+    if (Failed(confirmed))
+        ShowError(confirmed, ids::kStrStepFailed);
+    if (end.message == EndMessage::Confirmed)
+        AfterConfirmation();
+}
+
+// A stop that comes when the last image has arrived stops nothing: the service holds the
+// whole order, and cancelling it then would take back what the user saw go out.
+UploadEnd CWizUploadPage::EndOfRun(int status) const {
+    const unsigned acknowledged = callbacks_ ? callbacks_->Acknowledged() : 0;
+    const bool allArrived = images_ > 0 && acknowledged >= images_;
+    if (allArrived || (!abortRequested_ && Succeeded(status)))
+        return UploadEnd::Complete;
+    // Yes to "Stop the upload?" asks for the cancel; a failure says nothing about the order.
+    return abortRequested_ ? UploadEnd::CancelAsked : UploadEnd::Failed;
+}
+
+Confirmation CWizUploadPage::ConfirmOnService(HRESULT* hr) {
+    LONG serviceStatus = 0;
+    *hr = RunOrderStep(mainWindow_, this, Order(), &ILumetraOrder::Confirm, &serviceStatus);
+    return ConfirmationFrom(Succeeded(*hr), serviceStatus);
+}
+
+CancelResult CWizUploadPage::CancelOnService() {
+    LONG serviceStatus = 0;
+    const HRESULT hr =
+        RunOrderStep(mainWindow_, this, Order(), &ILumetraOrder::Cancel, &serviceStatus);
+    return CancelResultFrom(Succeeded(hr), serviceStatus);
+}
+
+void CWizUploadPage::ShowEnd(EndMessage message, int status) {
+    const OrderEndTexts texts = TextsForOrderEnd(message, abortRequested_, status);
+    std::string number;
+    if (Order())
+        Order()->get_ID(&number);
+    status_->setText(Text(texts.status));
+    result_->setText(
+        texts.result
+            ? Text(texts.result).replace(QStringLiteral("%1"), QString::fromStdString(number))
+            : QString());
+    icon_->setVisible(message != EndMessage::Confirmed);
+}
+
+void CWizUploadPage::AfterConfirmation() {
     ComPtr<ILumetraCustomer> customer;
-    if (Succeeded(order->get_Customer(customer.GetAddressOf())) && customer)
+    if (Succeeded(Order()->get_Customer(customer.GetAddressOf())) && customer)
         customer->put_PromoCode(std::string());
-    Wizard()->SetOrderState(CheckoutOrderState::Confirmed);
     if (beep_->isChecked())
         QApplication::beep();
-    emit completeChanged();
     // Who asked to stop reads why it did not, and goes on with Next.
     if (abortRequested_)
         return;

@@ -1,13 +1,15 @@
 // The upload page: when first shown it starts the upload of the order's
 // print files, shows overall progress with the rate and time left, lets the
 // user abort (which ends the transfer at once and cancels the order), and at
-// the end confirms the order or reports the failure. While the user is asked
-// whether to stop, nothing more goes out and the run's end waits for the
-// answer. The wizard cannot close while the upload runs; the print files'
-// folder goes when it ends.
+// the end confirms the order; the order's end rule then decides what becomes
+// of it (a failed upload leaves it to be resumed), and the page says so.
+// While the user is asked whether to stop, nothing more goes out and the
+// run's end waits for the answer. The wizard cannot close while the upload
+// runs; the print files' folder goes when it ends.
 #pragma once
 
 #include "checkout/CWizPage.h"
+#include "orbisend/ordering/OrderEnd.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -52,6 +54,11 @@ private:
     void AskToStop();
     void OnStopAnswered(int answer);
     void EndPendingRun();
+    UploadEnd EndOfRun(int status) const;
+    Confirmation ConfirmOnService(lumetra::HRESULT* hr);
+    CancelResult CancelOnService();
+    void ShowEnd(EndMessage message, int status);
+    void AfterConfirmation();
     void RefreshStatus();
     void SetAnimation(bool on);
     void LockCancel();

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QWidget>
+#include <lumetra/ComPtr.h>
 #include <lumetra/ErrorInfo.h>
 #include <optional>
 #include <thread>
@@ -60,6 +61,21 @@ HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
     else
         ClearErrorInfo();
     return status;
+}
+
+HRESULT RunOrderStep(QWidget* mainWindow, QWidget* blocked, net::ILumetraOrder* order,
+                     HRESULT (net::ILumetraOrder::*step)(), LONG* serviceStatus) {
+    *serviceStatus = 0;
+    if (!order)
+        return E_POINTER;
+    return RunServiceCall(mainWindow, blocked, [order, step, serviceStatus] {
+        const HRESULT hr = (order->*step)();
+        // Read on the same thread, before any other request of the connection.
+        ComPtr<net::ILumetraConnection> connection;
+        if (Succeeded(order->get_Connection(connection.GetAddressOf())) && connection)
+            connection->get_LastZORVStatus(serviceStatus);
+        return hr;
+    });
 }
 
 } // namespace orbisend

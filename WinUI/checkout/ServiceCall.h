@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <lumetra/Status.h>
+#include <lumetra/net/LumetraOrder.h>
 
 class QWidget;
 
@@ -14,6 +15,13 @@ namespace orbisend {
 
 lumetra::HRESULT RunServiceCall(QWidget* mainWindow, QWidget* blocked,
                                 const std::function<lumetra::HRESULT()>& call);
+
+// One step of `order` (Confirm, Cancel) run so; `serviceStatus` gets the status the service
+// answered it with, 0 when none came: what the order's end rule reads.
+lumetra::HRESULT RunOrderStep(QWidget* mainWindow, QWidget* blocked,
+                              lumetra::net::ILumetraOrder* order,
+                              lumetra::HRESULT (lumetra::net::ILumetraOrder::*step)(),
+                              lumetra::LONG* serviceStatus);
 
 // How many such calls the GUI thread waits for right now (nested loops).
 int RunningServiceCalls();

@@ -1,5 +1,6 @@
 #include "dialogs/COrderHistoryDlg.h"
 
+#include "dialogs/MessageBoxPresenter.h"
 #include "orbisend/ordering/FormatMoney.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
@@ -94,7 +95,7 @@ COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<Ord
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(resume_, &QPushButton::clicked, this, [this] { Choose(Choice::Resume); });
-    connect(again_, &QPushButton::clicked, this, [this] { Choose(Choice::OrderAgain); });
+    connect(again_, &QPushButton::clicked, this, &COrderHistoryDlg::OrderAgain);
     connect(list_, &QTreeWidget::currentItemChanged, this, &COrderHistoryDlg::UpdateButtons);
     connect(list_, &QTreeWidget::itemActivated, this, [this] {
         if (resume_->isEnabled())
@@ -117,6 +118,27 @@ void COrderHistoryDlg::UpdateButtons() {
     const OrderRecord* o = Current();
     resume_->setEnabled(o && o->state == OrderState::Unfinished);
     again_->setEnabled(o && !o->photos.empty());
+}
+
+// An order nobody knows the state of may have been placed: its photos come back only once
+// the user has read how to check it and still wants them.
+void COrderHistoryDlg::OrderAgain() {
+    const OrderRecord* o = Current();
+    if (!o || o->state != OrderState::Unknown) {
+        Choose(Choice::OrderAgain);
+        return;
+    }
+    MessageBoxRequest question;
+    question.text = module_.Text(ids::kStrHistoryAgainUnknown)
+                        .replace(QStringLiteral("%1"), QString::fromStdString(o->number));
+    question.caption = module_.Text(ids::kStrHistoryTitle);
+    question.icon = MessageBoxRequest::Icon::Warning;
+    question.buttons = MessageBoxRequest::Buttons::OKCancel;
+    question.owner = this;
+    MessageBoxPresenter::Ask(question, this, [this](int answer) {
+        if (answer == kBoxOK)
+            Choose(Choice::OrderAgain);
+    });
 }
 
 void COrderHistoryDlg::Choose(Choice choice) {

@@ -1,6 +1,7 @@
 // The order history window: the orders placed from this computer, newest first, with their
 // state, prints and total. For an unfinished order it offers Resume; for any order, Order
-// again (its photos back into the work area). The choice is the caller's to carry out.
+// again (its photos back into the work area), after a question for an order that may have
+// been placed. The choice is the caller's to carry out.
 #pragma once
 
 #include "orbisend/ordering/OrderRecord.h"
@@ -34,6 +35,7 @@ public:
 private:
     void UpdateButtons();
     void Choose(Choice choice);
+    void OrderAgain();
     const OrderRecord* Current() const;
 
     const ResourceModule& module_;

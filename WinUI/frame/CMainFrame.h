@@ -194,6 +194,8 @@ private:
     // through the upload page, and the photos of an order back into the work area.
     void OnOrderHistory();
     void ResumeOrder(const OrderRecord& order);
+    std::string KeptCustomerPassword(const OrderRecord& record) const;
+    void ConfirmResumed(lumetra::net::ILumetraOrder* order, const OrderRecord& record);
     void OrderAgain(const OrderRecord& order);
     lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
     void OnPreferences();

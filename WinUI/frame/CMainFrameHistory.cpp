@@ -1,14 +1,17 @@
 // The main window's order history: its window, finishing an unfinished order through the
 // checkout's upload page, and ordering the photos of an order again.
 #include "checkout/CCheckoutWizard.h"
+#include "checkout/CheckoutStrings.h"
 #include "checkout/ServiceCall.h"
 #include "dialogs/COrderHistoryDlg.h"
 #include "frame/CMainFrame.h"
+#include "orbisend/ordering/CarryOutOrderEnd.h"
+#include "orbisend/ordering/CustomerSecret.h"
 #include "orbisend/ordering/OrderJournal.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "orbisend/ordering/ResumedOrder.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
-#include "orbisend/ordering/PasswordProtector.h"
 #include "view/CWinUIView.h"
 #include "workspace/CWorkspace.h"
 #include "workspace/WorkAreaStore.h"
@@ -22,6 +25,28 @@ namespace orbisend {
 
 using namespace lumetra;
 using namespace lumetra::net;
+
+namespace {
+
+// What a resumed order whose images had all arrived became once it was confirmed.
+int ConfirmedNowText(EndMessage message) {
+    switch (message) {
+    case EndMessage::Confirmed:
+        return ids::kStrHistoryConfirmedNow;
+    case EndMessage::Refused:
+        return ids::kStrRefusedResult;
+    case EndMessage::MayHaveBeenPlaced:
+        return ids::kStrMayHaveBeenPlacedResult;
+    case EndMessage::CancelFailed:
+        return ids::kStrFailedNotCancelled;
+    case EndMessage::Cancelled:
+    case EndMessage::Unfinished:
+        break;
+    }
+    return ids::kStrHistoryNotConfirmed;
+}
+
+} // namespace
 
 void CMainFrame::OnOrderHistory() {
     std::vector<OrderRecord> orders;
@@ -54,15 +79,11 @@ void CMainFrame::ResumeOrder(const OrderRecord& record) {
                             .arg(number, QString::fromStdString(record.serviceName)));
         return;
     }
-    // The order can be reached from this session only through its customer's account, with
-    // the password the program keeps for it.
+    // The order can be reached from this session only through its customer's account.
     ComPtr<ILumetraCustomer> customer;
     if (!record.customerUser.empty()) {
-        std::string password;
-        if (record.customerUser != settings_.userName ||
-            Failed(PasswordProtector(PasswordProtector::DefaultKeyFile())
-                       .Unprotect(settings_.userPassword, &password)) ||
-            password.empty()) {
+        std::string password = KeptCustomerPassword(record);
+        if (password.empty()) {
             ShowInformation(module_.Text(ids::kStrHistoryNotSignedIn)
                                 .arg(number, QString::fromStdString(record.customerUser)));
             return;
@@ -89,14 +110,7 @@ void CMainFrame::ResumeOrder(const OrderRecord& record) {
         return;
     }
     if (PendingPhotos(record).empty()) {
-        // Every image arrived; only the confirmation is missing.
-        hr = RunServiceCall(this, this, [&order] { return order->Confirm(); });
-        if (Succeeded(hr)) {
-            OrderJournal journal([](const std::string& text) { qWarning("%s", text.c_str()); });
-            journal.attach(record.id);
-            journal.finish(OrderState::Confirmed);
-            ShowInformation(module_.Text(ids::kStrHistoryConfirmedNow).arg(number));
-        }
+        ConfirmResumed(order.Get(), record);
         return;
     }
     CheckoutContext context = MakeCheckoutContext();
@@ -107,6 +121,42 @@ void CMainFrame::ResumeOrder(const OrderRecord& record) {
     // The session's own order is untouched, but the service has seen a checkout.
     renewSession_ = true;
     UpdateCommandStates();
+}
+
+// The password of the account the history names: the one the checkout kept sealed for an
+// account it made, else the program's stored one when it is that account's. Empty when
+// neither opens.
+std::string CMainFrame::KeptCustomerPassword(const OrderRecord& record) const {
+    if (!record.customerSecret.empty())
+        if (std::optional<std::string> kept = OpenCustomerPassword(record.customerSecret))
+            return *kept;
+    std::string password;
+    if (record.customerUser != settings_.userName ||
+        Failed(PasswordProtector(PasswordProtector::DefaultKeyFile())
+                   .Unprotect(settings_.userPassword, &password)))
+        password.clear();
+    return password;
+}
+
+// Every image arrived; only the confirmation is missing. Its end follows the same rule as
+// the checkout's.
+void CMainFrame::ConfirmResumed(ILumetraOrder* order, const OrderRecord& record) {
+    LONG serviceStatus = 0;
+    const HRESULT hr = RunOrderStep(this, this, order, &ILumetraOrder::Confirm, &serviceStatus);
+    const Confirmation confirmation = ConfirmationFrom(Succeeded(hr), serviceStatus);
+    OrderJournal journal([](const std::string& text) { qWarning("%s", text.c_str()); });
+    journal.attach(record.id);
+    const OrderEnd end = CarryOutOrderEnd(
+        OrderRun::Resumed, UploadEnd::Complete, confirmation,
+        [this, order] {
+            LONG status = 0;
+            const HRESULT cancelled =
+                RunOrderStep(this, this, order, &ILumetraOrder::Cancel, &status);
+            return CancelResultFrom(Succeeded(cancelled), status);
+        },
+        journal);
+    ShowInformation(module_.Text(ConfirmedNowText(end.message))
+                        .replace(QStringLiteral("%1"), QString::fromStdString(record.number)));
 }
 
 namespace {

@@ -224,6 +224,8 @@ inline constexpr int kStrHistoryNotSignedIn = 5213;  // %1 number, %2 customer a
 inline constexpr int kStrHistoryAgainMissing = 5214; // %1 the photos not found
 inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
 inline constexpr int kStrHistoryUnknown = 5216;
+inline constexpr int kStrHistoryAgainUnknown = 5217; // %1 number
+inline constexpr int kStrHistoryNotConfirmed = 5218; // %1 number
 
 // The window that imports from a camera or a phone; %1 names the device.
 inline constexpr int kStrCameraTitle = 5300;

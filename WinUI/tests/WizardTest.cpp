@@ -9,6 +9,7 @@
 #include "app/ProcessStart.h"
 #include "app/SessionStart.h"
 #include "app/SessionSteps.h"
+#include "app/TokenList.h"
 #include "checkout/CCheckoutWizard.h"
 #include "checkout/CLumetraHyperLink.h"
 #include "checkout/CWizAddressPage.h"
@@ -31,6 +32,7 @@
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/CheckoutSettings.h"
+#include "settings/FrameSettings.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CThumbnailListView.h"
@@ -47,6 +49,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -59,6 +62,8 @@
 #include <lumetra/Platform.h>
 #include <lumetra/Report.h>
 #include <lumetra/lab/DemoLab.h>
+#include <signal.h>
+#include <string_view>
 
 using namespace orbisend;
 using namespace lumetra;
@@ -158,6 +163,177 @@ std::size_t PrintFilesUnder(const std::filesystem::path& folder) {
     return count;
 }
 
+// The process start of the program with the lab's account, its start lock in `lockFolder`;
+// the language choice's exit code.
+int PrepareProgram(const std::filesystem::path& lockFolder, const std::string& language) {
+    auto& app = CLumetraAppModule::Instance();
+    ProcessStart::Environment env;
+    env.programFile = kProgram.toStdString();
+    env.lockFolder = lockFolder;
+    env.userLanguage = "ENU";
+    env.systemLanguage = "ENU";
+    ProcessStart start(app, env);
+    auto tokens = TokenList::FromArguments({"-L", language, "-uid", "demo", "-pw", "demo"});
+    const int chosen = start.ChooseLanguage(tokens);
+    start.OpenSettings();
+    start.LoadStartValues(tokens);
+    return chosen;
+}
+
+// A session with the lab at `rootServer` (service 1, English).
+SessionInputs LabInputs(const std::string& rootServer) {
+    SessionInputs inputs;
+    inputs.rootServer = rootServer;
+    inputs.accountName = "demo";
+    inputs.accountPassword = "demo";
+    inputs.softwareId = 7;
+    inputs.clientVersion = "1.02.345";
+    inputs.userAgent = "WizardTest/1.02.345/ENU";
+    inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
+    return inputs;
+}
+
+// Opens the session and hands it to `frame`; false when the lab did not let it in.
+bool OpenLabSession(CMainFrame* frame, SessionInputs inputs) {
+    inputs.settings.userServiceID = 1;
+    inputs.settings.userLanguageCode = "ENU";
+    OpenResult opened = OpenSession(inputs);
+    if (Failed(opened.failure.status) || !opened.connection)
+        return false;
+    LoginResult login = LoginSession(opened.connection.Get(), inputs, 0);
+    if (Failed(login.failure.status) || !login.order)
+        return false;
+    CMainFrame::Session session;
+    session.connection = opened.connection;
+    session.order = login.order;
+    session.currency = login.currency;
+    session.softwareId = 7;
+    session.clientVersion = "1.02.345";
+    frame->SetSession(std::move(session));
+    return true;
+}
+
+// Anna Muster's address, typed into the address page.
+void TypeAddress(QWidget* page) {
+    Type(page, "firstName", QStringLiteral("Anna"));
+    Type(page, "lastName", QStringLiteral("Muster"));
+    Type(page, "address1", QStringLiteral("Seestrasse 12"));
+    Type(page, "city", QStringLiteral("Zürich"));
+    Type(page, "zip", QStringLiteral("8001"));
+    Type(page, "email", QStringLiteral("anna@example.ch"));
+}
+
+bool ReachPage(QWizard* wizard, int id) {
+    return QTest::qWaitFor([&] { return wizard->currentId() == id && wizard->isEnabled(); }, 20000);
+}
+
+// The child process of anOrderKilledInItsUploadIsFinishedByResumeAlone: the program's window
+// with `photos` on 10 x 15, its checkout walked as a person would with a new account, paid by
+// invoice and placed; the upload then runs until the test kills the process.
+constexpr const char* kKilledCheckout = "--checkout-until-killed";
+
+int CheckoutUntilKilled(const std::vector<std::string>& photos) {
+    lumetra::SetExtraCaFile(qEnvironmentVariable("LUMETRA_CA_FILE").toStdString());
+    const std::filesystem::path root = qEnvironmentVariable("HOME").toStdString();
+    if (PrepareProgram(qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString(), "ENU") != 0)
+        return 2;
+    auto& app = CLumetraAppModule::Instance();
+    std::filesystem::create_directories(root / "work-killed");
+    CMainFrame frame(app.Module(), app.Location(), &app.appSettings, app.languageCode,
+                     root / "work-killed");
+    frame.show();
+    if (!OpenLabSession(&frame, LabInputs(qEnvironmentVariable("LUMETRA_ROOT").toStdString())))
+        return 3;
+    frame.Items().AddPaths(photos);
+    CWorkspace& workspace = frame.View()->Workspace();
+    if (!QTest::qWaitFor([&] { return workspace.Count() == photos.size() && !workspace.Adding(); }))
+        return 4;
+    for (int row = 0; row < int(photos.size()); ++row) {
+        workspace.SetProduct(workspace.Model()->At(row), 101);
+        workspace.ItemEdited(workspace.Model()->At(row));
+    }
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* wizard = qobject_cast<CCheckoutWizard*>(QApplication::activeModalWidget());
+        if (!wizard || !ReachPage(wizard, CCheckoutWizard::kIntroPage))
+            return;
+        watch.stop();
+        Click(wizard, QWizard::NextButton);
+        if (!ReachPage(wizard, CCheckoutWizard::kAddressPage))
+            return;
+        TypeAddress(wizard->currentPage());
+        for (int next : {CCheckoutWizard::kShippingPage, CCheckoutWizard::kSummaryPage,
+                         CCheckoutWizard::kPaymentPage}) {
+            Click(wizard, QWizard::NextButton);
+            if (!ReachPage(wizard, next))
+                return;
+        }
+        Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+        Click(wizard, QWizard::NextButton);
+        if (ReachPage(wizard, CCheckoutWizard::kConfirmPage))
+            Click(wizard, QWizard::CommitButton);
+    });
+    watch.start(20);
+    frame.Command(cmd::kCheckout)->trigger();
+    return 5; // the kill should have come first
+}
+
+// A fault of the lab: the next `times` requests of `script` show it.
+struct Injection {
+    const char* script;
+    Fault fault;
+    int times = 1;
+};
+
+// How an order's run ends in the desktop, as in the headless client's table of the same
+// names: the service's state, the history's and what the pages say must agree.
+struct EndScenario {
+    const char* name;
+    std::vector<Injection> faults;
+    OrderState state;
+    const char* labState;
+    int heading; // of the result page
+    int result;  // the upload page's result, %1 the order number
+};
+
+const std::vector<EndScenario>& EndScenarios() {
+    // Enough dropped requests for every try of every picture.
+    const Injection dropped{"Upload", Fault::dropRequest(2048), 60};
+    static const std::vector<EndScenario> scenarios = {
+        {"network failure",
+         {dropped},
+         OrderState::Unfinished,
+         "open",
+         ids::kStrOrderUnfinished,
+         ids::kStrUnfinishedResult},
+        {"a single HTTP 500",
+         {{"Upload", Fault::httpStatus(500)}},
+         OrderState::Unfinished,
+         "open",
+         ids::kStrOrderUnfinished,
+         ids::kStrUnfinishedResult},
+        {"transfer status 2",
+         {{"Upload", Fault::transferStatus(2)}},
+         OrderState::Unfinished,
+         "open",
+         ids::kStrOrderUnfinished,
+         ids::kStrUnfinishedResult},
+        {"confirmation answer lost",
+         {{"ConfirmOrder", Fault::lostAnswer(503)}},
+         OrderState::Unknown,
+         "confirmed",
+         ids::kStrOrderMayHaveBeenPlaced,
+         ids::kStrMayHaveBeenPlacedResult},
+        {"confirmation refused",
+         {{"ConfirmOrder", Fault::serviceStatus(36)}},
+         OrderState::Cancelled,
+         "cancelled",
+         ids::kStrOrderFailed,
+         ids::kStrRefusedResult},
+    };
+    return scenarios;
+}
+
 } // namespace
 
 class WizardTest : public QObject {
@@ -204,33 +380,10 @@ class WizardTest : public QObject {
             wizard->grab().save(file);
     }
 
-    void Prepare() {
-        auto& app = App();
-        ProcessStart::Environment env;
-        env.programFile = kProgram.toStdString();
-        env.lockFolder = folders_->Runtime();
-        env.userLanguage = "ENU";
-        env.systemLanguage = "ENU";
-        ProcessStart start(app, env);
-        auto tokens = TokenList::FromArguments({"-L", Language(), "-uid", "demo", "-pw", "demo"});
-        QCOMPARE(start.ChooseLanguage(tokens), 0);
-        start.OpenSettings();
-        start.LoadStartValues(tokens);
-    }
+    void Prepare() { QCOMPARE(PrepareProgram(folders_->Runtime(), Language()), 0); }
 
-    // Opens a session with the lab (service 1, English) and hands it to a
-    // new main window that holds the generated photos.
-    SessionInputs Inputs() const {
-        SessionInputs inputs;
-        inputs.rootServer = lab_->rootUrl();
-        inputs.accountName = "demo";
-        inputs.accountPassword = "demo";
-        inputs.softwareId = 7;
-        inputs.clientVersion = "1.02.345";
-        inputs.userAgent = "WizardTest/1.02.345/ENU";
-        inputs.passwordKeyFile = PasswordProtector::DefaultKeyFile();
-        return inputs;
-    }
+    // A session with the lab (service 1, English).
+    SessionInputs Inputs() const { return LabInputs(lab_->rootUrl()); }
 
     // The window's requests for a new session start one, as its runner does.
     void RunSessionRestarts() {
@@ -250,22 +403,26 @@ class WizardTest : public QObject {
         frame_->SaveFrameSettings();
     }
 
-    void StartSession() {
-        SessionInputs inputs = Inputs();
-        inputs.settings.userServiceID = 1;
-        inputs.settings.userLanguageCode = "ENU";
-        OpenResult opened = OpenSession(inputs);
-        QVERIFY(Succeeded(opened.failure.status) && opened.connection);
-        LoginResult login = LoginSession(opened.connection.Get(), inputs, 0);
-        QVERIFY(Succeeded(login.failure.status) && login.order);
+    void StartSession() { QVERIFY(OpenLabSession(frame_, Inputs())); }
 
-        CMainFrame::Session session;
-        session.connection = opened.connection;
-        session.order = login.order;
-        session.currency = login.currency;
-        session.softwareId = 7;
-        session.clientVersion = "1.02.345";
-        frame_->SetSession(std::move(session));
+    // A new main window in a new process start, with its session.
+    void OpenWindow() {
+        App().Reset();
+        Prepare();
+        frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
+                                App().languageCode, folders_->Root() / "work");
+        frame_->SetUploadRetryPause(1);
+        frame_->show();
+        StartSession();
+        QVERIFY(frame_->Connection());
+    }
+
+    void CloseWindow() {
+        if (!frame_)
+            return;
+        frame_->CloseWithoutQuestion();
+        delete frame_;
+        frame_ = nullptr;
     }
 
     // The three photos dropped on the window's workspace, each then given its
@@ -405,12 +562,7 @@ class WizardTest : public QObject {
 
     void FillAddress(CCheckoutWizard* wizard) {
         QWidget* page = wizard->currentPage();
-        Type(page, "firstName", QStringLiteral("Anna"));
-        Type(page, "lastName", QStringLiteral("Muster"));
-        Type(page, "address1", QStringLiteral("Seestrasse 12"));
-        Type(page, "city", QStringLiteral("Zürich"));
-        Type(page, "zip", QStringLiteral("8001"));
-        Type(page, "email", QStringLiteral("anna@example.ch"));
+        TypeAddress(page);
         auto* country = page->findChild<QComboBox*>(QStringLiteral("country"));
         QVERIFY(country);
         QVERIFY2(!country->isEnabled(), "the Swiss service takes Swiss customers only");
@@ -520,8 +672,9 @@ class WizardTest : public QObject {
     }
 
     // Opens File > Order history, selects the order `number` with the keyboard and presses
-    // the button `button` ("resume", "orderAgain").
-    void FromHistory(const std::string& number, const char* button) {
+    // the button `button` ("resume", "orderAgain"); `stays` when the window is expected to
+    // stay open after that, to be closed then.
+    void FromHistory(const std::string& number, const char* button, bool stays = false) {
         bool seen = false;
         QTimer::singleShot(50, this, [&] {
             auto* dialog = qobject_cast<COrderHistoryDlg*>(QApplication::activeModalWidget());
@@ -544,6 +697,9 @@ class WizardTest : public QObject {
             auto* press = dialog->findChild<QPushButton*>(QLatin1String(button));
             QVERIFY(press && press->isEnabled());
             QTest::mouseClick(press, Qt::LeftButton);
+            QCOMPARE(dialog->isVisible(), stays);
+            if (stays)
+                dialog->reject();
         });
         QAction* command = frame_->Command(cmd::kOrderHistory);
         QVERIFY(command && command->isEnabled());
@@ -628,23 +784,14 @@ private slots:
         restartsEnded_ = 0;
         wizardsShown_ = 0;
         printSizes_.clear();
-        App().Reset();
-        Prepare();
-        frame_ = new CMainFrame(App().Module(), App().Location(), &App().appSettings,
-                                App().languageCode, folders_->Root() / "work");
-        frame_->SetUploadRetryPause(1);
-        frame_->show();
-        StartSession();
-        QVERIFY(frame_->Connection());
+        OpenWindow();
         MakePhotos();
     }
 
     void cleanup() {
         restart_.reset();
         QVERIFY(SessionStart::WaitForWorkers(15000));
-        frame_->CloseWithoutQuestion();
-        delete frame_;
-        frame_ = nullptr;
+        CloseWindow();
         lab_.reset();
         App().Reset();
         qunsetenv("TMPDIR");
@@ -998,6 +1145,9 @@ private slots:
         QCOMPARE(record.state, OrderState::Unfinished);
         QCOMPARE(record.prints(), std::int64_t(6));
         QCOMPARE(record.customerUser, frame_->Settings().userName);
+        // The account the checkout made is kept with the order, its password sealed.
+        QVERIFY(!record.customerSecret.empty());
+        QCOMPARE(record.customerSecret.find(record.customerUser), std::string::npos);
         QCOMPARE(LastOrder()->state, std::string("open"));
 
         script_ = [&](CCheckoutWizard* wizard) {
@@ -1503,7 +1653,7 @@ private slots:
         OrderAndCheckTheMovedCrop();
     }
 
-    // When the service does not confirm the cancel of a stopped or failed
+    // When the service does not confirm the cancel of a stopped or refused
     // order, neither the upload page nor the result page says nothing is
     // charged.
     void cancelThatFailsIsNotCalledACancel_data() {
@@ -1512,8 +1662,8 @@ private slots:
         QTest::addColumn<int>("heading");
         QTest::newRow("stopped by the user")
             << true << ids::kStrAbortedNotCancelled << ids::kStrOrderNotCancelled;
-        QTest::newRow("refused by the image server")
-            << false << ids::kStrFailedNotCancelled << ids::kStrOrderFailed;
+        QTest::newRow("confirmation refused")
+            << false << ids::kStrFailedNotCancelled << ids::kStrOrderNotCancelled;
     }
 
     void cancelThatFailsIsNotCalledACancel() {
@@ -1523,7 +1673,7 @@ private slots:
         if (stopped)
             lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(4)), 6);
         else
-            lab_->faults().inject("Upload", Fault::httpStatus(500), 6);
+            lab_->faults().inject("ConfirmOrder", Fault::serviceStatus(36));
         lab_->faults().inject("CancelOrder", Fault::httpStatus(500));
         Checkout([&](CCheckoutWizard* wizard) {
             ToPayment(wizard);
@@ -1535,7 +1685,7 @@ private slots:
                 QVERIFY(QTest::qWaitFor([&] { return PrintFilesUnder(tmp_) != 0; }, 15000));
                 Click(wizard, QWizard::CancelButton);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 30000);
             QTRY_VERIFY(wizard->isEnabled());
             auto* text = page->findChild<QLabel*>(QStringLiteral("result"));
             QVERIFY(text);
@@ -1555,6 +1705,198 @@ private slots:
         const std::vector<OrderRecord> history = History();
         QCOMPARE(history.size(), std::size_t(1));
         QCOMPARE(history[0].state, OrderState::Unfinished);
+    }
+
+    // Places the order by invoice while `faults` hit the lab, and reads what the upload page
+    // and the result page say of its end.
+    void CheckoutThatEnds(const std::vector<Injection>& faults, QString* result, QString* heading) {
+        for (const Injection& i : faults)
+            lab_->faults().inject(i.script, i.fault, i.times);
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            FinishUploadPage(wizard, result, heading);
+        });
+    }
+
+    // From the upload page, once its run ended, on to the result page and out.
+    void FinishUploadPage(CCheckoutWizard* wizard, QString* result, QString* heading) {
+        QTRY_COMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+        auto* page = qobject_cast<CWizUploadPage*>(wizard->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(page->Ended(), 60000);
+        QTRY_VERIFY(wizard->isEnabled());
+        *result = page->findChild<QLabel*>(QStringLiteral("result"))->text();
+        if (wizard->currentId() == CCheckoutWizard::kUploadPage)
+            Click(wizard, QWizard::NextButton);
+        WaitForPage(wizard, CCheckoutWizard::kFinishPage, 20000);
+        *heading = wizard->currentPage()->findChild<QLabel*>(QStringLiteral("heading"))->text();
+        Click(wizard, QWizard::FinishButton);
+    }
+
+    // Resumes `number` from the order history; the wizard's result page must say `heading`.
+    void ResumeFromHistory(const std::string& number, int heading, QString* result = nullptr) {
+        QString said, title;
+        script_ = [&](CCheckoutWizard* wizard) { FinishUploadPage(wizard, &said, &title); };
+        FromHistory(number, "resume");
+        script_ = nullptr;
+        QCOMPARE(title, App().Module().Text(heading));
+        if (result)
+            *result = said;
+    }
+
+    QString WithNumber(int id, const std::string& number) {
+        return App().Module().Text(id).replace(QStringLiteral("%1"),
+                                               QString::fromStdString(number));
+    }
+
+    // The one order of the lab and of the history, in the states given.
+    void ExpectOrder(OrderState state, const char* labState) {
+        const std::vector<OrderRecord> kept = History();
+        QCOMPARE(kept.size(), std::size_t(1));
+        QCOMPARE(int(kept[0].state), int(state));
+        QCOMPARE(lab_->store().orders().size(), std::size_t(1));
+        QCOMPARE(LastOrder()->state, std::string(labState));
+    }
+
+    // Every end of a new order follows the order's end rule: a failed upload, however it
+    // fails, leaves the order unfinished (no cancel sent) and says how to resume it, and Resume
+    // then finishes it; a lost answer to the confirmation makes it unknown, and Order again
+    // asks first; a refusal of the service cancels it.
+    void eachEndOfAnOrderIsTheSameOnTheServiceInTheHistoryAndInWords_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < EndScenarios().size(); ++i)
+            QTest::newRow(EndScenarios()[i].name) << int(i);
+    }
+
+    void eachEndOfAnOrderIsTheSameOnTheServiceInTheHistoryAndInWords() {
+        QFETCH(int, row);
+        const EndScenario& s = EndScenarios()[row];
+        frame_->SetUploadRetryPause(0);
+        QString result, heading;
+        CheckoutThatEnds(s.faults, &result, &heading);
+        ExpectOrder(s.state, s.labState);
+        const std::string number = History()[0].number;
+        QCOMPARE(heading, App().Module().Text(s.heading));
+        QCOMPARE(result, WithNumber(s.result, number));
+        QCOMPARE(lab_->requests("CancelOrder").size(),
+                 std::size_t(s.state == OrderState::Cancelled ? 1 : 0));
+        QCOMPARE(frame_->Items().Count(), std::size_t(3));
+        QVERIFY(FilesUnder(tmp_).empty());
+        lab_->faults().clear();
+
+        if (s.state == OrderState::Unfinished) {
+            ResumeFromHistory(number, ids::kStrFinishConfirmed);
+            ExpectOrder(OrderState::Confirmed, "confirmed");
+            const auto order = LastOrder();
+            for (const auto& item : order->items)
+                QVERIFY(item.upload);
+        }
+        if (s.state == OrderState::Unknown) {
+            // Its photos come back only after the question that says how to check it.
+            frame_->Items().RemoveAllWithoutQuestion();
+            boxes_.clear();
+            okCancelAnswer_ = kBoxCancel;
+            FromHistory(number, "orderAgain", true);
+            QCOMPARE(boxes_.size(), 1);
+            QCOMPARE(boxes_[0].text, WithNumber(ids::kStrHistoryAgainUnknown, number));
+            QCOMPARE(boxes_[0].buttons, MessageBoxRequest::Buttons::OKCancel);
+            QCOMPARE(Workspace().Count(), std::size_t(0));
+            okCancelAnswer_ = kBoxOK;
+            FromHistory(number, "orderAgain");
+            QTRY_COMPARE(Workspace().Count(), std::size_t(3));
+            QCOMPARE(boxes_.size(), 2);
+            ExpectOrder(OrderState::Unknown, "confirmed");
+        }
+    }
+
+    // A resumed order whose upload fails, however it fails, stays unfinished on the service
+    // and in the history, the result page says how to resume it, and the next Resume
+    // finishes it.
+    void aResumedOrderWhoseUploadFailsStaysUnfinished() {
+        frame_->SetUploadRetryPause(0);
+        QString result, heading;
+        CheckoutThatEnds({{"Upload", Fault::httpStatus(503)}}, &result, &heading);
+        ExpectOrder(OrderState::Unfinished, "open");
+        const std::string number = History()[0].number;
+        const std::vector<std::pair<const char*, Injection>> failures = {
+            {"network failure", {"Upload", Fault::dropRequest(0), 60}},
+            {"a single HTTP 500", {"Upload", Fault::httpStatus(500)}},
+            {"HTTP 503", {"Upload", Fault::httpStatus(503)}},
+            {"transfer status 2", {"Upload", Fault::transferStatus(2)}},
+            {"a service status", {"Upload", Fault::serviceStatus(10)}},
+        };
+        for (const auto& [name, injection] : failures) {
+            qInfo("%s", name);
+            lab_->faults().clear();
+            lab_->faults().inject(injection.script, injection.fault, injection.times);
+            ResumeFromHistory(number, ids::kStrOrderUnfinished, &result);
+            QCOMPARE(result, WithNumber(ids::kStrUnfinishedResult, number));
+            ExpectOrder(OrderState::Unfinished, "open");
+            QVERIFY(lab_->requests("CancelOrder").empty());
+        }
+        lab_->faults().clear();
+        ResumeFromHistory(number, ids::kStrFinishConfirmed);
+        ExpectOrder(OrderState::Confirmed, "confirmed");
+    }
+
+    // The program is killed (SIGKILL) while the second picture of an order hangs in the lab;
+    // the account the checkout made for the order is one the next start does not keep. Resume
+    // from the order history of the next start needs nothing more: the history holds the
+    // account and its sealed password, and the lab then holds the order confirmed, each
+    // picture sent once after the kill.
+    void anOrderKilledInItsUploadIsFinishedByResumeAlone() {
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
+        lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(6)));
+        QStringList photos;
+        for (const char* name : {"landscape.jpg", "portrait.jpg", "panorama.jpg"})
+            photos << QString::fromStdString((folders_->Root() / name).string());
+        QProcess killed;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LUMETRA_ROOT", QString::fromStdString(lab_->rootUrl()));
+        env.insert("LUMETRA_CA_FILE", QString::fromStdString(lab_->caFile()));
+        killed.setProcessEnvironment(env);
+        killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        killed.start(QCoreApplication::applicationFilePath(),
+                     QStringList{QString::fromLatin1(kKilledCheckout)} + photos);
+        QVERIFY(killed.waitForStarted());
+        const bool uploading = QTest::qWaitFor(
+            [&] {
+                return killed.state() == QProcess::Running && !History().empty() &&
+                       History()[0].acknowledgedCount() == 1;
+            },
+            60000);
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished(10000));
+        QVERIFY2(uploading, "the killed program's upload never got under way");
+        const OrderRecord record = History().at(0);
+        QCOMPARE(record.state, OrderState::Unfinished);
+        QVERIFY(!record.customerUser.empty());
+        QVERIFY(!record.customerSecret.empty());
+        QCOMPARE(LastOrder()->state, std::string("open"));
+
+        // The killed program kept the account; the next start keeps none (the user signed in
+        // to another since), so that only the history can sign in to it.
+        FrameSettings kept;
+        kept.Table().Load(App().Location().KeyFolder());
+        QCOMPARE(kept.userName, record.customerUser);
+        CloseWindow();
+        FrameSettings none;
+        none.userServiceID = 1;
+        none.userLanguageCode = "ENU";
+        QCOMPARE(none.Table().Save(App().Location().KeyFolder()), S_OK);
+        OpenWindow();
+        QVERIFY(frame_->Settings().userName.empty());
+        lab_->faults().clear();
+        const std::size_t sentBefore = lab_->requests("Upload").size();
+        ResumeFromHistory(record.number, ids::kStrFinishConfirmed);
+        ExpectOrder(OrderState::Confirmed, "confirmed");
+        const auto order = lab_->store().order(record.number);
+        QVERIFY(order);
+        for (const auto& item : order->items)
+            QVERIFY(item.upload);
+        QCOMPARE(lab_->requests("Upload").size() - sentBefore, std::size_t(2));
+        QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
     }
 
     // A new account the program cannot keep is reported; the order goes on.
@@ -1636,5 +1978,14 @@ private slots:
     }
 };
 
-QTEST_MAIN(WizardTest)
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == kKilledCheckout)
+        return CheckoutUntilKilled(std::vector<std::string>(argv + 2, argv + argc));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    WizardTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "WizardTest.moc"

@@ -1,6 +1,7 @@
 // The password of a customer account the checkout created, kept in the order history sealed
 // by the user's key as the desktop program keeps its stored password, so that a later run can
-// sign in to the account and finish or cancel the order without asking.
+// sign in to the account and finish or cancel the order without asking. Both clients seal and
+// open it here, so that either finishes an order the other started.
 #pragma once
 
 #include <optional>
