@@ -136,11 +136,12 @@ bool CCheckoutWizard::Abandon() {
     // The order object takes one call at a time.
     if (RunningServiceCalls() > 0)
         return false;
+    // Nobody asked to cancel: an order started on the service is in the order history as
+    // unfinished, and the next start can resume it, as the headless client's can.
     if (auto* upload = qobject_cast<CWizUploadPage*>(currentPage()); upload && !upload->Ended()) {
-        upload->Abort();
+        upload->StopForProgramEnd();
         return false;
     }
-    CancelStartedOrder();
     done(QDialog::Rejected);
     return true;
 }

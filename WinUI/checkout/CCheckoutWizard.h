@@ -78,8 +78,8 @@ public:
 
     void reject() override;
     // Ends the checkout without asking anything, as the end of the program
-    // wants: an upload under way stops, an order started on the service is
-    // cancelled, then the wizard closes. False while a step of that still
+    // wants: an upload under way stops, an order started on the service stays
+    // unfinished in the order history, then the wizard closes. False while a step of that still
     // runs (a service call, the upload's end): call it again later.
     bool Abandon();
 

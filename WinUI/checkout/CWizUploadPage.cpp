@@ -248,6 +248,13 @@ void CWizUploadPage::Abort() {
     EndPendingRun();
 }
 
+void CWizUploadPage::StopForProgramEnd() {
+    if (ended_ || abortRequested_)
+        return;
+    programEnding_ = true;
+    Abort();
+}
+
 void CWizUploadPage::OnEnd(unsigned uploaded, int status) {
     if (ended_)
         return;
@@ -293,8 +300,11 @@ UploadEnd CWizUploadPage::EndOfRun(int status) const {
     const bool allArrived = images_ > 0 && acknowledged >= images_;
     if (allArrived || (!abortRequested_ && Succeeded(status)))
         return UploadEnd::Complete;
-    // Yes to "Stop the upload?" asks for the cancel; a failure says nothing about the order.
-    return abortRequested_ ? UploadEnd::CancelAsked : UploadEnd::Failed;
+    // Yes to "Stop the upload?" asks for the cancel; the program's end and a failure say
+    // nothing about the order.
+    if (abortRequested_)
+        return programEnding_ ? UploadEnd::Stopped : UploadEnd::CancelAsked;
+    return UploadEnd::Failed;
 }
 
 Confirmation CWizUploadPage::ConfirmOnService(HRESULT* hr) {

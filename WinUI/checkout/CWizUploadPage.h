@@ -42,6 +42,9 @@ public:
     bool Ended() const { return ended_; }
     // Stops the upload without asking; its end then cancels the order.
     void Abort();
+    // Stops the upload because the program ends (a logout, a signal): nobody asked to
+    // cancel, so the order stays unfinished, to be resumed at the next start.
+    void StopForProgramEnd();
     QString StatusText() const;
 
 protected:
@@ -82,6 +85,7 @@ private:
     quint64 sent_ = 0;
     quint64 total_ = 0;
     bool abortRequested_ = false;
+    bool programEnding_ = false; // the abort is the program's end, not the user's cancel
     // The stop question is open; a run that ends meanwhile waits in pendingEnd_.
     bool asking_ = false;
     QPointer<QMessageBox> question_;

@@ -1,6 +1,6 @@
 // A termination signal (what a logout, `kill` and systemd send) at any moment
 // ends the program as a normal end does: the dialogs close, an order in
-// progress is cancelled on the service, the exit status is 0; the work area
+// progress stops and stays unfinished, to be resumed, the exit status is 0; the work area
 // is kept for the next start (the working folder goes when it is empty), as
 // it is after a kill. The real program runs as a child process against the demo lab
 // for the boxes its command line brings up; the window manager runs in this
@@ -21,6 +21,7 @@
 #include "checkout/CWizUploadPage.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
+#include "orbisend/ordering/OrderHistory.h"
 #include "settings/FrameSettings.h"
 #include "settings/WindowPlacement.h"
 #include "view/CWinUIView.h"
@@ -452,8 +453,14 @@ private slots:
         QCOMPARE(PrintFolders(tmp_), 0);
         const auto orders = lab_->store().orders();
         QCOMPARE(orders.size(), std::size_t(orderStarted ? 1 : 0));
+        // Nobody asked to cancel: the order stays open on the service and unfinished in the
+        // order history, for the next start to resume.
         for (const auto& order : orders)
-            QCOMPARE(order.state, std::string("cancelled"));
+            QCOMPARE(order.state, std::string("open"));
+        const auto history = OrderHistory(OrderHistory::DefaultFile()).orders();
+        QCOMPARE(history.size(), std::size_t(orderStarted ? 1 : 0));
+        for (const auto& record : history)
+            QCOMPARE(record.state, OrderState::Unfinished);
     }
 };
 
