@@ -325,7 +325,7 @@ class WizardTest : public QObject {
         QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar);
         QTest::mouseMove(view->viewport(), bar + QPoint(300, 0));
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(300, 0));
-        if (item->barLimits.right <= 0 || item->pan.x() != item->barLimits.right)
+        if (item->barLimits.right <= 0 || item->cropOffset.x() != item->barLimits.right)
             return nullptr;
         *moved = item->geometry.clipRect;
 
@@ -1428,7 +1428,7 @@ private slots:
         frame_->View()->ThumbnailView()->viewport()->grab();
         for (int row = 0; row < 2; ++row) {
             const ItemInfo* item = Workspace().Model()->At(row);
-            QCOMPARE(item->pan.x(), item->barLimits.right);
+            QCOMPARE(item->cropOffset.x(), item->barLimits.right);
             QCOMPARE(item->geometry.clipRect, moved);
         }
     }
@@ -1484,7 +1484,7 @@ private slots:
         QVERIFY(item->product);
         QCOMPARE(item->geometry.clipRect, moved);
         frame_->View()->ThumbnailView()->viewport()->grab();
-        QCOMPARE(item->pan.x(), item->barLimits.right);
+        QCOMPARE(item->cropOffset.x(), item->barLimits.right);
         QCOMPARE(item->geometry.clipRect, moved);
         OrderAndCheckTheMovedCrop();
     }

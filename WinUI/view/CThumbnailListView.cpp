@@ -81,8 +81,8 @@ void CThumbnailListView::mousePressEvent(QMouseEvent* event) {
         dragging_ = true;
         dragPart_ = part;
         dragIndex_ = index;
-        grab_ = part == CellPart::HorizontalBar ? inCell.x() - item->pan.x()
-                                                : inCell.y() - item->pan.y();
+        grab_ = part == CellPart::HorizontalBar ? inCell.x() - item->cropOffset.x()
+                                                : inCell.y() - item->cropOffset.y();
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
         setFocus(Qt::MouseFocusReason);
@@ -109,11 +109,11 @@ void CThumbnailListView::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint inCell = event->position().toPoint() - CellRect(dragIndex_).topLeft();
     const bool changed = dragPart_ == CellPart::HorizontalBar
-                             ? cells_->SetPan(item, inCell.x() - grab_, 0)
-                             : cells_->SetPan(item, 0, inCell.y() - grab_);
+                             ? cells_->MoveCrop(item, inCell.x() - grab_, 0)
+                             : cells_->MoveCrop(item, 0, inCell.y() - grab_);
     if (changed) {
         update(dragIndex_);
-        emit PanChanged(dragIndex_);
+        emit CropMoved(dragIndex_);
     }
 }
 
@@ -130,9 +130,9 @@ void CThumbnailListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QPoint inCell;
     const CellPart part = PartAt(event->position().toPoint(), &index, &inCell);
     if (event->button() == Qt::LeftButton && IsBar(part) && cells_->Display().indicators) {
-        if (cells_->SetPan(ItemOf(index), 0, 0)) {
+        if (cells_->MoveCrop(ItemOf(index), 0, 0)) {
             update(index);
-            emit PanChanged(index);
+            emit CropMoved(index);
         }
         return;
     }

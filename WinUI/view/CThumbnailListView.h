@@ -26,7 +26,7 @@ public:
 signals:
     void PictureDoubleClicked(const QModelIndex& index);
     // A crop bar moved the item's crop.
-    void PanChanged(const QModelIndex& index);
+    void CropMoved(const QModelIndex& index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

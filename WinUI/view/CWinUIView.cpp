@@ -148,7 +148,7 @@ void CWinUIView::BuildViews(const ResourceModule& module) {
     details_->LoadLayout(location_.KeyFolder());
     connect(thumbnails_, &CThumbnailListView::PictureDoubleClicked, this,
             &CWinUIView::OnPictureDoubleClicked);
-    connect(thumbnails_, &CThumbnailListView::PanChanged, &workspace_, &CWorkspace::CropMoved);
+    connect(thumbnails_, &CThumbnailListView::CropMoved, &workspace_, &CWorkspace::CropMoved);
 }
 
 QAbstractItemView* CWinUIView::CurrentView() const {
@@ -242,7 +242,7 @@ void CWinUIView::RecentreCrops() {
     CItemListModel* model = workspace_.Model();
     for (int row = 0; row < model->rowCount(); ++row) {
         ItemInfo* item = model->At(row);
-        item->pan = item->panShift = QPoint();
+        item->cropOffset = item->cropShift = QPoint();
         item->savedClip.reset();
         ItemGeometry::Update(item);
     }

@@ -594,7 +594,7 @@ private slots:
         QTest::mouseMove(Viewport(), bar + QPoint(0, 3));
         QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
         QVERIFY(!view_->ThumbnailView()->Dragging());
-        QCOMPARE(item->pan, QPoint(0, 3));
+        QCOMPARE(item->cropOffset, QPoint(0, 3));
         QVERIFY(item->geometry.clipRect.top > centred.top);
         QCOMPARE(item->geometry.clipRect.Height(), centred.Height());
         QCOMPARE(item->geometry.cropAmounts.top, item->geometry.clipRect.top);
@@ -603,11 +603,11 @@ private slots:
         QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
         QTest::mouseMove(Viewport(), bar + QPoint(0, 200));
         QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 200));
-        QCOMPARE(item->pan.y(), item->barLimits.bottom);
+        QCOMPARE(item->cropOffset.y(), item->barLimits.bottom);
 
         // A double-click on the bar centres it again.
         QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, bar);
-        QCOMPARE(item->pan, QPoint());
+        QCOMPARE(item->cropOffset, QPoint());
         QCOMPARE(item->geometry.clipRect, centred);
 
         // Turning the indicators off re-centres every crop.
@@ -617,7 +617,7 @@ private slots:
         QVERIFY(item->geometry.clipRect.top < centred.top);
         settings_.displayIndicators = 0;
         view_->ApplyDisplaySettings();
-        QCOMPARE(item->pan, QPoint());
+        QCOMPARE(item->cropOffset, QPoint());
         QCOMPARE(item->geometry.clipRect, centred);
     }
 
