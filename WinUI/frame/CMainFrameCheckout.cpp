@@ -11,9 +11,9 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "orbisend/ordering/CheckoutOrderItems.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
-#include "orbisend/ordering/PasswordProtector.h"
 #include "view/CWinUIView.h"
 
 #include <QCoreApplication>

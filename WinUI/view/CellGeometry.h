@@ -43,6 +43,11 @@ public:
                                         IntSize oldPlaced, const IntEdges& newLimits,
                                         IntSize newPlaced);
 
+    // Whether the crop window can move at all.
+    static bool CanMove(const IntEdges& limits) {
+        return limits.left + limits.right + limits.top + limits.bottom > 0;
+    }
+
     // Keeps the crop offset within the limits.
     static CropOffset ClampCropOffset(CropOffset cropOffset, const IntEdges& limits);
 
