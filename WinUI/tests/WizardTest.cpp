@@ -1613,6 +1613,64 @@ private slots:
         // The old session was logged out before the failed login.
         QCOMPARE(lab_->requests("SessionLogout").size(), std::size_t(1));
     }
+
+    // The halves picture turned right with the menu command is a portrait on
+    // 10 x 15, cut at its top and bottom; its picture dragged down puts the
+    // crop at its top end, where the dark strip lies. The lab's print file is
+    // landscape, so that top is its left: dark there only when both the turn
+    // and the drag reached it. The history keeps the turn; Order again
+    // brings it back.
+    void turnedAndDraggedPictureArrivesAsSeen() {
+        IntRect moved;
+        ItemInfo* item = AddEditedPictureWithMovedCrop(&moved);
+        QVERIFY(item);
+        Workspace().DeselectAll();
+        Workspace().SelectItems({item});
+        ClickCommand(frame_, cmd::kTurnRight);
+        QCOMPARE(item->rotation, 90);
+        QCOMPARE(item->imageRect.Height(), 2400);
+        CThumbnailListView* view = frame_->View()->ThumbnailView();
+        view->viewport()->grab();
+        const QRect cell = view->CellRect(Workspace().Model()->index(0, 0));
+        const QPoint picture = item->paperRect.translated(cell.topLeft()).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+        QTest::mouseMove(view->viewport(), picture + QPoint(0, 300));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            picture + QPoint(0, 300));
+        QCOMPARE(item->geometry.clipRect.top, 0);
+        const IntSize printSize = item->geometry.PrintFileSize();
+
+        Checkout([this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            SendByInvoice(wizard);
+            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
+            Click(wizard, QWizard::FinishButton);
+        });
+        auto order = LastOrder();
+        QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
+        const QImage print(QString::fromStdString(order->items[0].upload->path));
+        QVERIFY(!print.isNull());
+        QCOMPARE(print.size(), QSize(printSize.cx, printSize.cy));
+        QVERIFY(print.width() > print.height());
+        const int middle = print.height() / 2;
+        // 450 of the 1788 rows printed are dark: a quarter of the file's width.
+        QVERIFY2(qGray(print.pixel(print.width() / 6, middle)) < 60,
+                 qPrintable(QString::number(qGray(print.pixel(print.width() / 6, middle)))));
+        QVERIFY(qGray(print.pixel(print.width() / 2, middle)) > 200);
+
+        const OrderRecord record = History().at(0);
+        QCOMPARE(record.photos.at(0).rotation, 90);
+        QCOMPARE(record.photos.at(0).width, 1200u);
+        FromHistory(record.number, "orderAgain");
+        QTRY_COMPARE(Workspace().Count(), std::size_t(1));
+        QTRY_VERIFY(!Workspace().Adding());
+        ItemInfo* again = Workspace().Model()->At(0);
+        QCOMPARE(again->rotation, 90);
+        QCOMPARE(again->imageRect.Width(), 1200);
+        QCOMPARE(again->geometry.clipRect.top, 0);
+        view->viewport()->grab();
+        QCOMPARE(again->geometry.clipRect.top, 0);
+    }
 };
 
 QTEST_MAIN(WizardTest)
