@@ -6,6 +6,8 @@
 #include "ServiceSession.h"
 #include "Walk.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/PrintSizeText.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 #include <map>
 #include <ostream>
@@ -13,14 +15,6 @@
 namespace lumetra::cli {
 
 using namespace lumetra::net;
-
-namespace {
-constexpr int kQualityWarning = 75;
-
-std::string PrintSizeText(const orbisend::IntSize& hundredthsOfMm) {
-    return Format("%.1f x %.1f cm", hundredthsOfMm.cx / 1000.0, hundredthsOfMm.cy / 1000.0);
-}
-} // namespace
 
 std::vector<OptionSpec> QuoteOptions() {
     auto specs = ConnectionOptionSpecs(true);
@@ -52,7 +46,7 @@ int RunQuote(const Arguments& args, Output& output) {
         Check(MoneyMul(unit, p.photo.quantity, &price), "price too large");
         Check(MoneyAdd(sum, price, &sum), "price too large");
         int share = p.geometry.PrintedSharePerMille();
-        bool low = p.quality < kQualityWarning;
+        const bool low = orbisend::QualityIndicator::IsLowResolution(p.quality);
         anyLowQuality |= low;
         const auto& canvas = p.geometry.canvas;
         if (output.json) {
@@ -76,13 +70,15 @@ int RunQuote(const Arguments& args, Output& output) {
             output.out << p.photo.path << "\n"
                        << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(),
                                  p.productId, p.photo.quantity, p.photo.quantity == 1 ? "" : "s")
-                       << "  print     " << PrintSizeText(p.geometry.printSize)
+                       << "  print     " << orbisend::PrintSizeText(p.geometry.printSize)
                        << Format(", canvas %d x %d px at %d dpi\n", canvas.right - canvas.left,
                                  canvas.bottom - canvas.top, p.geometry.optimalDpi)
                        << Format("  printed   %d.%d%% of the picture%s\n", share / 10, share % 10,
                                  p.photo.whiteBorders ? " (white borders)" : "")
-                       << Format("  quality   %d/100%s\n", p.quality,
-                                 low ? "  warning: the resolution is low for this print size" : "")
+                       << Format("  quality   %d/100\n", p.quality)
+                       << (low ? std::string("  warning   ") +
+                                     orbisend::QualityIndicator::kLowResolutionExplanation + "\n"
+                               : std::string())
                        << "  price     " << MoneyText(price, currency) << " ("
                        << MoneyText(unit, currency) << " each)\n";
         }
@@ -98,7 +94,7 @@ int RunQuote(const Arguments& args, Output& output) {
         output.out << "\nIndicative total: " << MoneyText(sum, currency)
                    << " (without delivery; the service prices the order at checkout)\n";
         if (anyLowQuality)
-            output.out << "Some photos have a quality under " << kQualityWarning << ".\n";
+            output.out << "Some photos have too few pixels for their print sizes.\n";
     }
     return 0;
 }

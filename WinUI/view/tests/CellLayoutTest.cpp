@@ -156,10 +156,10 @@ private slots:
         QTest::addColumn<QString>("line");
         // The paper is named as it is held: height before width.
         QTest::newRow("portrait 100 x 150")
-            << 10000 << 15000 << 1000 << "Print 150 x 100 mm uses 100%";
+            << 10000 << 15000 << 1000 << "Print 10.0 x 15.0 cm uses 100%";
         QTest::newRow("landscape, cropped")
-            << 15240 << 10160 << 889 << "Print 102 x 152 mm uses 88.9%";
-        QTest::newRow("whole percent") << 15000 << 10000 << 750 << "Print 100 x 150 mm uses 75%";
+            << 15240 << 10160 << 889 << "Print 15.2 x 10.2 cm uses 88.9%";
+        QTest::newRow("whole percent") << 15000 << 10000 << 750 << "Print 15.0 x 10.0 cm uses 75%";
     }
 
     void captionLines() {
