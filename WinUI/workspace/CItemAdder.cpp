@@ -156,6 +156,10 @@ void CItemAdder::Cancel() {
 
 int CItemAdder::Found() const {
     std::lock_guard lock(mutex_);
+    // While the walk goes on, what it found so far is no total: the bar
+    // would count toward a number that still grows.
+    if (listing_ || !sources_.empty())
+        return 0;
     return static_cast<int>(jobs_.size());
 }
 

@@ -61,7 +61,8 @@ public:
     bool Done() const { return finished_; }
     // Items added so far (duplicates made on a Yes count).
     int Added() const { return added_; }
-    // Files handled and files found so far; the walk may still find more.
+    // Files handled so far, and how many there are: 0 while the walk may
+    // still find more.
     int Handled() const { return handled_; }
     int Found() const;
     // Of the items appended by AppendRestored: those back in the list and
