@@ -16,6 +16,7 @@
 #include "frame/WindowPlacementQt.h"
 #include "loader/CThumbnailLoader.h"
 #include "loader/SharedThumbnails.h"
+#include "lumetra/image/PictureKinds.h"
 #include "orbisend/ordering/FormatMoney.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/CFileExplorerForm.h"
@@ -77,8 +78,10 @@ constexpr std::size_t kLastFolderUnits = 4096;
 // chooser matches without regard to case.
 QString PhotoPatterns() {
     QStringList patterns;
-    for (const char* extension : {"jpg", "jpeg", "png", "bmp", "tif", "tiff"}) {
-        const QString lower = QStringLiteral("*.") + QLatin1String(extension);
+    // The one list every way in takes: HEIC, AVIF, WebP and JPEG XL too.
+    for (std::string_view extension : lumetra::image::kPictureExtensions) {
+        const QString lower =
+            QStringLiteral("*.") + QString::fromLatin1(extension.data(), extension.size());
         patterns << lower << lower.toUpper();
     }
     return patterns.join(QLatin1Char(' '));
