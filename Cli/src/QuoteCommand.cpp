@@ -1,5 +1,6 @@
 // quote: how each photo prints, its quality and an indicative price.
 #include "Command.h"
+#include "Failure.h"
 #include "Json.h"
 #include "MoneyText.h"
 #include "PhotoPlan.h"
@@ -28,7 +29,20 @@ int RunQuote(const Arguments& args, Output& output) {
     ServiceSession session(ReadConnectionOptions(args, true));
     session.open();
     session.login();
-    std::vector<PhotoPlan> plans = PlanPhotos(specs, session.connection());
+    // Every photo that can be read is quoted; those that cannot are named
+    // afterwards, and the run ends with a failure.
+    std::vector<PhotoPlan> plans;
+    std::vector<std::string> unreadable;
+    for (const PhotoSpec& spec : specs) {
+        try {
+            for (PhotoPlan& plan : PlanPhotos({spec}, session.connection()))
+                plans.push_back(std::move(plan));
+        } catch (const CliError& e) {
+            unreadable.push_back(e.what());
+        }
+    }
+    if (plans.empty() && !unreadable.empty())
+        throw CliError(unreadable.front());
     const std::string& currency = session.currency();
 
     // Quantity prices apply to all prints of a product together.
@@ -96,7 +110,9 @@ int RunQuote(const Arguments& args, Output& output) {
         if (anyLowQuality)
             output.out << "Some photos have too few pixels for their print sizes.\n";
     }
-    return 0;
+    for (const std::string& problem : unreadable)
+        output.err << "lumetra: not quoted: " << problem << "\n";
+    return unreadable.empty() ? 0 : 1;
 }
 
 } // namespace lumetra::cli

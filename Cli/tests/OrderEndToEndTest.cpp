@@ -8,6 +8,7 @@
 #include "lumetra/lab/DemoLab.h"
 #include "lumetra/net/LumetraNet.h"
 #include "orbisend/ordering/OrderHistory.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 #include <algorithm>
 #include <csignal>
@@ -499,4 +500,24 @@ TEST_F(OrderEndToEndTest, AnOrderKilledBeforeItsFirstImageSurvivesAStoppedResume
     for (const lab::StoredItem& item : served->items)
         EXPECT_TRUE(item.upload) << item.position;
     EXPECT_EQ(history().at(0).state, orbisend::OrderState::Confirmed);
+}
+
+// quote tells about every photo it can read, names the ones it cannot and
+// fails; it warns of a low resolution by the desktop's rule and words only.
+TEST_F(OrderEndToEndTest, QuoteGoesOnPastAnUnreadablePhotoAndWarnsByTheSharedRule) {
+    const std::string big = photo("big.jpg", 6000, 4000);
+    const std::string tiny = photo("tiny.jpg", 360, 240);
+    const std::string missing = (folder_ / "photos" / "gone.jpg").string();
+    ProgramResult quote =
+        lumetra({"quote", big + "?product=202", missing + "?product=101", tiny + "?product=101"});
+    EXPECT_EQ(quote.exitCode, 1) << quote.out << quote.err;
+    EXPECT_NE(quote.out.find("big.jpg"), std::string::npos) << quote.out;
+    EXPECT_NE(quote.out.find("tiny.jpg"), std::string::npos) << quote.out;
+    EXPECT_NE(quote.err.find("gone.jpg"), std::string::npos) << quote.err;
+    EXPECT_NE(quote.out.find("print     76.2 x 50.8 cm"), std::string::npos) << quote.out;
+    // The poster's yellow bar is no warning; the tiny photo's is.
+    const std::size_t tinyAt = quote.out.find("tiny.jpg");
+    const std::string warning = orbisend::QualityIndicator::kLowResolutionExplanation;
+    EXPECT_EQ(quote.out.substr(0, tinyAt).find(warning), std::string::npos) << quote.out;
+    EXPECT_NE(quote.out.find(warning, tinyAt), std::string::npos) << quote.out;
 }
