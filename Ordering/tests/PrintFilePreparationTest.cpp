@@ -52,6 +52,26 @@ private:
     LONG dpi_;
 };
 
+// The print file an item was given, read into memory.
+struct PrintFile {
+    VipsImage* image = nullptr;
+    explicit PrintFile(ILumetraItem* item) {
+        std::string printed;
+        item->get_AlternateImagePathName(&printed);
+        VipsImage* loaded = nullptr;
+        if (vips_jpegload(printed.c_str(), &loaded, nullptr) != 0)
+            return;
+        image = vips_image_copy_memory(loaded);
+        g_object_unref(loaded);
+    }
+    ~PrintFile() {
+        if (image)
+            g_object_unref(image);
+    }
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+};
+
 class PrintFilePreparationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("print_preparation_tests"), 0); }
@@ -159,12 +179,8 @@ TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
                 ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
                 ASSERT_EQ(preparation.PrepareItem(item.Get()), S_OK);
 
-                std::string printed;
-                item->get_AlternateImagePathName(&printed);
-                VipsImage* loaded = nullptr;
-                ASSERT_EQ(vips_jpegload(printed.c_str(), &loaded, nullptr), 0);
-                VipsImage* file = vips_image_copy_memory(loaded);
-                g_object_unref(loaded);
+                PrintFile print(item.Get());
+                VipsImage* file = print.image;
                 ASSERT_NE(file, nullptr);
                 const int w = file->Xsize, h = file->Ysize;
                 int whiteEdgePixels = 0;
@@ -174,7 +190,6 @@ TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
                 for (int y = 0; y < h; ++y)
                     for (int x : {0, w - 1})
                         whiteEdgePixels += isWhite(VIPS_IMAGE_ADDR(file, x, y)) ? 1 : 0;
-                g_object_unref(file);
                 EXPECT_TRUE(Succeeded(preparation.FinishItem(item.Get())));
 
                 const bool photoHasPaperShape = g.placement == g.canvas;
@@ -266,12 +281,8 @@ TEST_F(PrintFilePreparationTest, ATurnedPhotoPrintsTurned) {
         ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
         ASSERT_EQ(preparation.PrepareItem(item.Get()), S_OK);
 
-        std::string printed;
-        item->get_AlternateImagePathName(&printed);
-        VipsImage* loaded = nullptr;
-        ASSERT_EQ(vips_jpegload(printed.c_str(), &loaded, nullptr), 0);
-        VipsImage* file = vips_image_copy_memory(loaded);
-        g_object_unref(loaded);
+        PrintFile print(item.Get());
+        VipsImage* file = print.image;
         ASSERT_NE(file, nullptr);
         EXPECT_EQ(file->Xsize, 200);
         EXPECT_EQ(file->Ysize, 150);
@@ -281,7 +292,6 @@ TEST_F(PrintFilePreparationTest, ATurnedPhotoPrintsTurned) {
         EXPECT_LT(p[1], 60);
         const VipsPel* q = VIPS_IMAGE_ADDR(file, 199 - x, 149 - y);
         EXPECT_LT(q[0], 60) << "red at the opposite corner";
-        g_object_unref(file);
         EXPECT_TRUE(Succeeded(preparation.FinishItem(item.Get())));
     }
 }

@@ -360,6 +360,17 @@ class WizardTest : public QObject {
     // one picture starts right of the dark strip (the centred crop would
     // start inside it), in a quantity of 3.
     void OrderAndCheckTheMovedCrop() {
+        QImage print;
+        OrderTheOnePictureByInvoice(&print);
+        QVERIFY(!print.isNull());
+        QCOMPARE(LastOrder()->items[0].quantity, 3);
+        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
+                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+    }
+
+    // Orders the work area's one picture by invoice; `print` is the lab's
+    // print file of it.
+    void OrderTheOnePictureByInvoice(QImage* print) {
         Checkout([this](CCheckoutWizard* wizard) {
             ToPayment(wizard);
             SendByInvoice(wizard);
@@ -368,11 +379,7 @@ class WizardTest : public QObject {
         });
         auto order = LastOrder();
         QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
-        QCOMPARE(order->items[0].quantity, 3);
-        const QImage print(QString::fromStdString(order->items[0].upload->path));
-        QVERIFY(!print.isNull());
-        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
-                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+        *print = QImage(QString::fromStdString(order->items[0].upload->path));
     }
 
     // Runs the Checkout command; `script` drives the wizard while it is open.
@@ -1640,15 +1647,8 @@ private slots:
         QCOMPARE(item->geometry.clipRect.top, 0);
         const IntSize printSize = item->geometry.PrintFileSize();
 
-        Checkout([this](CCheckoutWizard* wizard) {
-            ToPayment(wizard);
-            SendByInvoice(wizard);
-            WaitForPage(wizard, CCheckoutWizard::kFinishPage, 60000);
-            Click(wizard, QWizard::FinishButton);
-        });
-        auto order = LastOrder();
-        QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
-        const QImage print(QString::fromStdString(order->items[0].upload->path));
+        QImage print;
+        OrderTheOnePictureByInvoice(&print);
         QVERIFY(!print.isNull());
         QCOMPARE(print.size(), QSize(printSize.cx, printSize.cy));
         QVERIFY(print.width() > print.height());
