@@ -5,9 +5,9 @@
 #pragma once
 
 #include "Arguments.h"
-#include "orbisend/ordering/OrderJournal.h"
 #include "ServiceSession.h"
 #include "lumetra/net/LumetraOrder.h"
+#include "orbisend/ordering/OrderJournal.h"
 
 #include <string>
 #include <vector>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Command.h"
-#include "orbisend/ordering/OrderJournal.h"
 #include "UploadRun.h"
 #include "lumetra/net/LumetraOrder.h"
 #include "orbisend/ordering/OrderEnd.h"
+#include "orbisend/ordering/OrderJournal.h"
 
 #include <string>
 

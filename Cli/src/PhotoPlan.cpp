@@ -42,6 +42,11 @@ void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& va
         photo.colorCorrection = value.empty() || value == "1" || value == "yes";
     } else if (key == "variable-width") {
         photo.variableWidth = value.empty() || value == "1" || value == "yes";
+    } else if (key == "rotate") {
+        const LONG degrees = ParseNumber(value, "rotate in " + word);
+        if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270)
+            throw CliError("rotate in " + word + " must be 90, 180 or 270 (degrees clockwise)");
+        photo.rotation = degrees;
     } else {
         throw CliError("unknown photo option '" + key + "' in " + word);
     }
@@ -141,6 +146,10 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
         if (Failed(hr))
             throw CliError(photo.path + ": not an image we can read (" + FailureReason(hr) + ")");
         CheckPhotoDecodes(picture.Get(), photo.path);
+        // The print is laid out on the turned photo, as the print file is made.
+        ComPtr<image::ILumetraImageRotation> turn;
+        Check(picture.As(&turn), "the imaging object cannot turn photos");
+        Check(turn->put_Rotation(photo.rotation), photo.path);
         plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
         plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
 

@@ -20,12 +20,13 @@ struct PhotoSpec {
     bool whiteBorders = false;
     bool colorCorrection = false;
     bool variableWidth = false;
+    LONG rotation = 0; // clockwise: 0, 90, 180 or 270
 };
 
 // The options that set the defaults of every photo.
 std::vector<OptionSpec> PhotoOptionSpecs();
 
-// "photo.jpg?product=11&quantity=2&white-borders" with the defaults of the
+// "photo.jpg?product=11&quantity=2&white-borders&rotate=90" with the defaults of the
 // flags; a word that names an existing file is taken whole as its path.
 PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults);
 std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args);
@@ -35,7 +36,7 @@ struct PhotoPlan {
     ComPtr<net::ILumetraProduct> product;
     LONG productId = 0;
     std::string productName;
-    ULONG width = 0, height = 0; // image pixels
+    ULONG width = 0, height = 0; // image pixels, of the photo as turned
     orbisend::PrintGeometry geometry;
     int quality = 0; // 0..100
 };

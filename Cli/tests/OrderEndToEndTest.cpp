@@ -521,3 +521,14 @@ TEST_F(OrderEndToEndTest, QuoteGoesOnPastAnUnreadablePhotoAndWarnsByTheSharedRul
     EXPECT_EQ(quote.out.substr(0, tinyAt).find(warning), std::string::npos) << quote.out;
     EXPECT_NE(quote.out.find(warning, tinyAt), std::string::npos) << quote.out;
 }
+
+// A photo turned a quarter is priced and printed as the portrait it became.
+TEST_F(OrderEndToEndTest, ARotatedPhotoIsQuotedTurned) {
+    const std::string landscape = photo("wide.jpg", 1800, 1200);
+    ProgramResult quote = lumetra({"quote", landscape + "?product=101&rotate=90"});
+    ASSERT_EQ(quote.exitCode, 0) << quote.out << quote.err;
+    EXPECT_NE(quote.out.find("print     10.2 x 15.2 cm"), std::string::npos) << quote.out;
+    ProgramResult refused = lumetra({"quote", landscape + "?rotate=45"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("rotate"), std::string::npos) << refused.err;
+}
