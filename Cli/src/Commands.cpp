@@ -15,7 +15,9 @@ const std::vector<Command>& Commands() {
          "Show how each photo prints on its product, its quality and an indicative price.",
          &QuoteOptions, &RunQuote},
         {"order",
-         "[options] PHOTO[?product=ID&quantity=N&white-borders&color-correction&variable-width]...",
+         "[options] "
+         "PHOTO[?product=ID&quantity=N&white-borders&color-correction&variable-width&rotate=DEG]"
+         "...",
          "Place a whole order: customer, items, delivery, payment, upload and confirmation.",
          &OrderOptions, &RunOrder},
         {"orders", "[options]",

@@ -40,6 +40,8 @@ std::string PhotoWord(const PhotoRecord& p) {
         word += "&color-correction";
     if (p.variableWidth)
         word += "&variable-width";
+    if (p.rotation != 0)
+        word += "&rotate=" + std::to_string(p.rotation);
     return ShellWord(word);
 }
 

@@ -107,7 +107,9 @@ std::vector<OptionSpec> OrderOptions() {
         {"delivery", true, "ID", "delivery method (default: the service's default)"},
         {"promo", true, "CODE", "promotion code"},
         {"payment", true, "invoice|card", "how to pay (default invoice)"},
-        {"card", true, "FILE|-", "card data as number/expiry/name lines; - reads standard input"},
+        {"card", true, "FILE|-",
+         "card data as the lines 'number = ...', 'expiry = MM/YY' and 'name = ...'; - reads "
+         "standard input"},
         {"yes", false, "", "place the order without asking"},
         {"retries", true, "N", "tries again per image after a network failure (default 12)"},
         {"retry-delay", true, "SECONDS", "between those tries (default 10)"},

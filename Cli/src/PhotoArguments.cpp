@@ -33,6 +33,11 @@ void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& va
         photo.colorCorrection = value.empty() || value == "1" || value == "yes";
     } else if (key == "variable-width") {
         photo.variableWidth = value.empty() || value == "1" || value == "yes";
+    } else if (key == "rotate") {
+        const long degrees = ParseNumber(value, "rotate in " + word);
+        if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270)
+            throw CliError("rotate in " + word + " must be 90, 180 or 270 (degrees clockwise)");
+        photo.rotation = degrees;
     } else {
         throw CliError("unknown photo option '" + key + "' in " + word);
     }

@@ -1,25 +1,21 @@
 // quote: how each photo prints, its quality and an indicative price.
 #include "Command.h"
 #include "ConnectionArguments.h"
+#include "Failure.h"
 #include "Json.h"
 #include "MoneyText.h"
 #include "PhotoArguments.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/OrderFailure.h"
 #include "orbisend/ordering/PhotoPrices.h"
+#include "orbisend/ordering/PrintSizeText.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 #include <ostream>
 
 namespace lumetra::cli {
 
 using namespace lumetra::net;
-
-namespace {
-constexpr int kQualityWarning = 75;
-
-std::string PrintSizeText(const orbisend::IntSize& hundredthsOfMm) {
-    return Format("%.1f x %.1f cm", hundredthsOfMm.cx / 1000.0, hundredthsOfMm.cy / 1000.0);
-}
-} // namespace
 
 std::vector<OptionSpec> QuoteOptions() {
     auto specs = ConnectionOptionSpecs(true);
@@ -33,7 +29,22 @@ int RunQuote(const Arguments& args, Output& output) {
     ServiceSession session(ReadConnectionOptions(args, true));
     session.open();
     session.login();
-    std::vector<PhotoPlan> plans = PlanPhotos(specs, session.connection());
+    // Every photo that can be read is quoted; those that cannot are named afterwards, and
+    // the run ends with a failure.
+    std::vector<PhotoPlan> plans;
+    std::vector<std::string> unreadable;
+    for (const PhotoSpec& spec : specs) {
+        try {
+            for (PhotoPlan& plan : orbisend::PlanPhotos({spec}, session.connection()))
+                plans.push_back(std::move(plan));
+        } catch (const orbisend::OrderFailure& e) {
+            if (e.kind() != orbisend::FailureKind::Photo)
+                throw;
+            unreadable.push_back(e.what());
+        }
+    }
+    if (plans.empty() && !unreadable.empty())
+        throw CliError(unreadable.front());
     const std::string& currency = session.currency();
 
     Money sum;
@@ -45,7 +56,7 @@ int RunQuote(const Arguments& args, Output& output) {
         const PhotoPlan& p = plans[i];
         const Money unit = prices[i].unit, price = prices[i].price;
         int share = p.geometry.PrintedSharePerMille();
-        bool low = p.quality < kQualityWarning;
+        const bool low = orbisend::QualityIndicator::IsLowResolution(p.quality);
         anyLowQuality |= low;
         const auto& canvas = p.geometry.canvas;
         if (output.json) {
@@ -69,13 +80,15 @@ int RunQuote(const Arguments& args, Output& output) {
             output.out << p.photo.path << "\n"
                        << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(),
                                  p.productId, p.photo.quantity, p.photo.quantity == 1 ? "" : "s")
-                       << "  print     " << PrintSizeText(p.geometry.printSize)
+                       << "  print     " << orbisend::PrintSizeText(p.geometry.printSize)
                        << Format(", canvas %d x %d px at %d dpi\n", canvas.right - canvas.left,
                                  canvas.bottom - canvas.top, p.geometry.optimalDpi)
                        << Format("  printed   %d.%d%% of the picture%s\n", share / 10, share % 10,
                                  p.photo.whiteBorders ? " (white borders)" : "")
-                       << Format("  quality   %d/100%s\n", p.quality,
-                                 low ? "  warning: the resolution is low for this print size" : "")
+                       << Format("  quality   %d/100\n", p.quality)
+                       << (low ? std::string("  warning   ") +
+                                     orbisend::QualityIndicator::kLowResolutionExplanation + "\n"
+                               : std::string())
                        << "  price     " << MoneyText(price, currency) << " ("
                        << MoneyText(unit, currency) << " each)\n";
         }
@@ -91,9 +104,11 @@ int RunQuote(const Arguments& args, Output& output) {
         output.out << "\nIndicative total: " << MoneyText(sum, currency)
                    << " (without delivery; the service prices the order at checkout)\n";
         if (anyLowQuality)
-            output.out << "Some photos have a quality under " << kQualityWarning << ".\n";
+            output.out << "Some photos have too few pixels for their print sizes.\n";
     }
-    return 0;
+    for (const std::string& problem : unreadable)
+        output.err << "lumetra: not quoted: " << problem << "\n";
+    return unreadable.empty() ? 0 : 1;
 }
 
 } // namespace lumetra::cli

@@ -121,6 +121,15 @@ TEST(PhotoSpecTest, OptionsAfterTheQuestionMarkOverrideTheDefaults) {
     EXPECT_THROW(ParsePhotoSpec("a.jpg?quantity=many", defaults), OrderFailure);
 }
 
+TEST(PhotoSpecTest, RotateTakesQuarterTurnsClockwise) {
+    EXPECT_EQ(ParsePhotoSpec("a.jpg", {}).rotation, 0);
+    for (LONG degrees : {0, 90, 180, 270})
+        EXPECT_EQ(ParsePhotoSpec("a.jpg?rotate=" + std::to_string(degrees), {}).rotation, degrees);
+    for (const char* refused : {"45", "-90", "360", "left", ""})
+        EXPECT_THROW(ParsePhotoSpec(std::string("a.jpg?rotate=") + refused, {}), OrderFailure)
+            << refused;
+}
+
 TEST(CardInputTest, ExpiryForms) {
     CardInput card =
         ParseCardText("number = 4111 1111 1111 1111\nexpiry = 11/10\nname = Anna B\n", "card");

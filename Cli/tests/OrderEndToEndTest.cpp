@@ -8,6 +8,7 @@
 #include "lumetra/net/LumetraNet.h"
 #include "orbisend/ordering/OrderHistory.h"
 #include "orbisend/ordering/PhotoPlan.h"
+#include "orbisend/ordering/QualityIndicator.h"
 
 #include <algorithm>
 #include <csignal>
@@ -571,4 +572,35 @@ TEST_F(OrderEndToEndTest, FailuresSayWhatHappenedInPlainWordsAndKeepTheTechnical
             }
         }
     }
+}
+
+// quote tells about every photo it can read, names the ones it cannot and
+// fails; it warns of a low resolution by the desktop's rule and words only.
+TEST_F(OrderEndToEndTest, QuoteGoesOnPastAnUnreadablePhotoAndWarnsByTheSharedRule) {
+    const std::string big = photo("big.jpg", 6000, 4000);
+    const std::string tiny = photo("tiny.jpg", 360, 240);
+    const std::string missing = (folder_ / "photos" / "gone.jpg").string();
+    ProgramResult quote =
+        lumetra({"quote", big + "?product=202", missing + "?product=101", tiny + "?product=101"});
+    EXPECT_EQ(quote.exitCode, 1) << quote.out << quote.err;
+    EXPECT_NE(quote.out.find("big.jpg"), std::string::npos) << quote.out;
+    EXPECT_NE(quote.out.find("tiny.jpg"), std::string::npos) << quote.out;
+    EXPECT_NE(quote.err.find("gone.jpg"), std::string::npos) << quote.err;
+    EXPECT_NE(quote.out.find("print     76.2 x 50.8 cm"), std::string::npos) << quote.out;
+    // The poster's yellow bar is no warning; the tiny photo's is.
+    const std::size_t tinyAt = quote.out.find("tiny.jpg");
+    const std::string warning = orbisend::QualityIndicator::kLowResolutionExplanation;
+    EXPECT_EQ(quote.out.substr(0, tinyAt).find(warning), std::string::npos) << quote.out;
+    EXPECT_NE(quote.out.find(warning, tinyAt), std::string::npos) << quote.out;
+}
+
+// A photo turned a quarter is priced and printed as the portrait it became.
+TEST_F(OrderEndToEndTest, ARotatedPhotoIsQuotedTurned) {
+    const std::string landscape = photo("wide.jpg", 1800, 1200);
+    ProgramResult quote = lumetra({"quote", landscape + "?product=101&rotate=90"});
+    ASSERT_EQ(quote.exitCode, 0) << quote.out << quote.err;
+    EXPECT_NE(quote.out.find("print     10.2 x 15.2 cm"), std::string::npos) << quote.out;
+    ProgramResult refused = lumetra({"quote", landscape + "?rotate=45"});
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_NE(refused.err.find("rotate"), std::string::npos) << refused.err;
 }

@@ -67,7 +67,7 @@ void CLumetraImage::ForgetPictureLocked() {
     path_.clear();
     displayName_.clear();
     displayType_.clear();
-    picture_ = PictureInfo{};
+    stored_ = picture_ = PictureInfo{};
     facts_ = FileFacts{};
     kept_.clear();
     canvas_.reset();
@@ -140,7 +140,8 @@ HRESULT CLumetraImage::SetPathLocked(const std::string& path) {
     path_ = path;
     displayName_ = FileNameOf(path);
     displayType_ = MimeTypeName(picture.format);
-    picture_ = picture;
+    stored_ = picture;
+    picture_ = TurnedPicture(picture, quarterTurns_);
     facts_ = facts;
     try {
         kept_ = ReadKeptMetadata(path);
@@ -430,6 +431,25 @@ HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
 
 HRESULT CLumetraImage::put_AbortFlag(const LONG* lpAbortFlag) {
     abortFlag_.store(lpAbortFlag);
+    return S_OK;
+}
+
+HRESULT CLumetraImage::get_Rotation(LONG* degrees) {
+    if (!degrees)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    *degrees = quarterTurns_ * 90;
+    return S_OK;
+}
+
+HRESULT CLumetraImage::put_Rotation(LONG degrees) {
+    if (degrees % 90 != 0 || degrees < -270 || degrees > 360)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    quarterTurns_ = static_cast<int>(((degrees / 90) % 4 + 4) % 4);
+    canvas_.reset();
+    if (HasImageLocked())
+        picture_ = TurnedPicture(stored_, quarterTurns_);
     return S_OK;
 }
 

@@ -17,7 +17,8 @@
 
 namespace lumetra::image {
 
-class CLumetraImage final : public Object<CLumetraImage, ILumetraImage, ILumetraImageInternal> {
+class CLumetraImage final
+    : public Object<CLumetraImage, ILumetraImage, ILumetraImageInternal, ILumetraImageRotation> {
 public:
     CLumetraImage();
     ~CLumetraImage() override;
@@ -52,6 +53,9 @@ public:
 
     HRESULT put_AbortFlag(const LONG* lpAbortFlag) override;
 
+    HRESULT get_Rotation(LONG* degrees) override;
+    HRESULT put_Rotation(LONG degrees) override;
+
 private:
     bool HasImageLocked() const { return !path_.empty(); }
     // A property of the current image, read under the lock; fails without one.
@@ -82,7 +86,10 @@ private:
     std::optional<std::string> originalPath_;
     std::string displayName_;
     std::string displayType_;
+    // The file's picture as probed, and as shown: turned by the user's turn.
+    PictureInfo stored_;
     PictureInfo picture_;
+    int quarterTurns_ = 0; // clockwise, 0..3
     FileFacts facts_;
     KeptMetadata kept_;
     std::optional<Canvas> canvas_;

@@ -14,6 +14,8 @@ extern const std::array<std::uint16_t, 45> kKeptTags;
 
 inline constexpr std::uint16_t kTagModel = 272;
 inline constexpr std::uint16_t kTagDateTime = 306;
+inline constexpr std::uint16_t kTagDateTimeOriginal = 36867;
+inline constexpr std::uint16_t kTagDateTimeDigitized = 36868;
 inline constexpr std::uint16_t kTagOrientation = 274;
 inline constexpr std::uint16_t kTypeAscii = 2;
 

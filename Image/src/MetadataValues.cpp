@@ -53,19 +53,27 @@ HRESULT CameraModelOf(const KeptMetadata& items, std::string* model) {
     return S_OK;
 }
 
+// Editors rewrite DateTime when they save; the moment the shutter was
+// released is in DateTimeOriginal, else (a scan, some phones) in
+// DateTimeDigitized. A tag whose text is no date (cameras write
+// "0000:00:00 00:00:00" before their clock is set) gives way to the next.
 HRESULT DatePictureTakenOf(const KeptMetadata& items, DATE* date) {
     *date = 0;
-    const MetadataItem* item = FindItem(items, kTagDateTime);
-    if (!item)
-        return S_FALSE;
-    std::string_view text = TextOf(*item);
-    DATE value = 0;
-    HRESULT hr = DateFromParts(FieldAt(text, 0), FieldAt(text, 5), FieldAt(text, 8),
-                               FieldAt(text, 11), FieldAt(text, 14), FieldAt(text, 17), &value);
-    if (Failed(hr))
-        return hr;
-    *date = value;
-    return S_OK;
+    HRESULT last = S_FALSE;
+    for (std::uint16_t tag : {kTagDateTimeOriginal, kTagDateTimeDigitized, kTagDateTime}) {
+        const MetadataItem* item = FindItem(items, tag);
+        if (!item)
+            continue;
+        std::string_view text = TextOf(*item);
+        DATE value = 0;
+        last = DateFromParts(FieldAt(text, 0), FieldAt(text, 5), FieldAt(text, 8),
+                             FieldAt(text, 11), FieldAt(text, 14), FieldAt(text, 17), &value);
+        if (Succeeded(last)) {
+            *date = value;
+            return S_OK;
+        }
+    }
+    return last;
 }
 
 } // namespace lumetra::image

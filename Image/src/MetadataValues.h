@@ -14,9 +14,10 @@ namespace lumetra::image {
 // Windows-1252); empty text and S_OK for any other type.
 HRESULT CameraModelOf(const KeptMetadata& items, std::string* model);
 
-// S_FALSE and 0 without a DateTime item; otherwise its value read as
-// "YYYY:MM:DD HH:MM:SS", each field as far as its digits go, whatever the
-// item's type. A date that does not exist gives the date conversion's status.
+// The first of DateTimeOriginal, DateTimeDigitized and DateTime whose value,
+// read as "YYYY:MM:DD HH:MM:SS" (each field as far as its digits go, whatever
+// the item's type), is a date. S_FALSE and 0 without any of them; when none
+// holds a date that exists, the date conversion's status of the last.
 HRESULT DatePictureTakenOf(const KeptMetadata& items, DATE* date);
 
 } // namespace lumetra::image

@@ -62,7 +62,51 @@ bool Apply(Step step, VipsImagePtr* image) {
     return true;
 }
 
+// The linear part of how an orientation moves a stored point (x, y) to its
+// upright place, in image coordinates (y downwards): {xx, xy, yx, yy}.
+struct Matrix {
+    int xx, xy, yx, yy;
+    friend bool operator==(const Matrix&, const Matrix&) = default;
+};
+
+Matrix MatrixOf(int orientation) {
+    switch (orientation) {
+    case 2:
+        return {-1, 0, 0, 1};
+    case 3:
+        return {-1, 0, 0, -1};
+    case 4:
+        return {1, 0, 0, -1};
+    case 5:
+        return {0, 1, 1, 0};
+    case 6:
+        return {0, -1, 1, 0};
+    case 7:
+        return {0, -1, -1, 0};
+    case 8:
+        return {0, 1, -1, 0};
+    default:
+        return {1, 0, 0, 1};
+    }
+}
+
+Matrix Times(const Matrix& a, const Matrix& b) {
+    return {a.xx * b.xx + a.xy * b.yx, a.xx * b.xy + a.xy * b.yy, a.yx * b.xx + a.yy * b.yx,
+            a.yx * b.xy + a.yy * b.yy};
+}
+
 } // namespace
+
+int TurnedOrientation(int orientation, int quarterTurns) {
+    Matrix turned = MatrixOf(NormalOrientation(orientation));
+    const int clockwise = ((quarterTurns % 4) + 4) % 4;
+    for (int i = 0; i < clockwise; ++i)
+        turned = Times(MatrixOf(6), turned);
+    for (int candidate = 1; candidate <= 8; ++candidate)
+        if (MatrixOf(candidate) == turned)
+            return candidate;
+    return 1;
+}
 
 int NormalOrientation(int orientation) {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;

@@ -14,6 +14,13 @@ int NormalOrientation(int orientation);
 // upright height.
 bool SwapsAxes(int orientation);
 
+// The orientation that shows the stored pixels as `orientation` does, then
+// turned by `quarterTurns` quarter turns clockwise (any count; negative
+// turns anticlockwise). A user's turn joins the file's own this way, so that
+// the picture is still turned once, after it was scaled: quarter turns move
+// pixels without resampling them.
+int TurnedOrientation(int orientation, int quarterTurns);
+
 // A rectangle in continuous pixel coordinates.
 struct Area {
     double left = 0;

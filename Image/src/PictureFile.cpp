@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lumetra::image {
@@ -202,6 +203,16 @@ bool DecoderTurnsUpright(PictureFormat format) {
 }
 
 } // namespace
+
+PictureInfo TurnedPicture(const PictureInfo& info, int quarterTurns) {
+    PictureInfo turned = info;
+    turned.orientation = TurnedOrientation(info.orientation, quarterTurns);
+    if (quarterTurns % 2 != 0) {
+        std::swap(turned.width, turned.height);
+        std::swap(turned.xDpi, turned.yDpi);
+    }
+    return turned;
+}
 
 RenderStatus RenderStatusOf(OpenStatus status) {
     switch (status) {

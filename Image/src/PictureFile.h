@@ -45,6 +45,10 @@ struct PictureInfo {
     int storedHeight() const { return SwapsAxes(orientation) ? width : height; }
 };
 
+// The picture shown turned by `quarterTurns` clockwise: its size and
+// resolution swap with an odd count, and its orientation takes the turn.
+PictureInfo TurnedPicture(const PictureInfo& info, int quarterTurns);
+
 enum class OpenStatus { Ok, AccessDenied, NotAnImage, TooLarge, OutOfMemory };
 
 // What a failure to open a picture means to a drawing.

@@ -377,30 +377,51 @@ TEST_F(ImageObjectTest, CameraModelInItsThreeForms) {
     }
 }
 
-TEST_F(ImageObjectTest, DatePictureTakenComesFromTheDateTimeTag) {
-    DATE august15 = 0;
-    ASSERT_EQ(DateFromParts(2007, 8, 15, 14, 3, 27, &august15), S_OK);
+// The shutter's moment first: an editor that saved the photo later
+// rewrote DateTime, and a tag that holds no date gives way to the next.
+TEST_F(ImageObjectTest, DatePictureTakenPrefersTheMomentTheShutterFired) {
+    DATE shutter = 0, digitized = 0, edited = 0;
+    ASSERT_EQ(DateFromParts(2007, 8, 15, 14, 3, 27, &shutter), S_OK);
+    ASSERT_EQ(DateFromParts(2007, 8, 16, 9, 0, 0, &digitized), S_OK);
+    ASSERT_EQ(DateFromParts(2021, 3, 1, 10, 0, 0, &edited), S_OK);
+    constexpr const char* kOriginal = "Exif.Photo.DateTimeOriginal";
+    constexpr const char* kDigitized = "Exif.Photo.DateTimeDigitized";
+    constexpr const char* kEdited = "Exif.Image.DateTime";
     struct Case {
-        const char* value; // nullptr: no tag
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> tags;
         HRESULT status;
         DATE date;
     } cases[] = {
-        {"2007:08:15 14:03:27", S_OK, august15},
-        {nullptr, S_FALSE, 0},
-        {"2007:13:15 14:03:27", E_INVALIDARG, 0},
+        {"all three",
+         {{kOriginal, "2007:08:15 14:03:27"},
+          {kDigitized, "2007:08:16 09:00:00"},
+          {kEdited, "2021:03:01 10:00:00"}},
+         S_OK,
+         shutter},
+        {"only the original", {{kOriginal, "2007:08:15 14:03:27"}}, S_OK, shutter},
+        {"digitized and edited",
+         {{kDigitized, "2007:08:16 09:00:00"}, {kEdited, "2021:03:01 10:00:00"}},
+         S_OK,
+         digitized},
+        {"only the edit", {{kEdited, "2021:03:01 10:00:00"}}, S_OK, edited},
+        {"an unset camera clock",
+         {{kOriginal, "0000:00:00 00:00:00"}, {kEdited, "2021:03:01 10:00:00"}},
+         S_OK,
+         edited},
+        {"none", {}, S_FALSE, 0},
+        {"no real date anywhere", {{kEdited, "2007:13:15 14:03:27"}}, E_INVALIDARG, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
         const std::string path = dir.File("date" + std::to_string(n++) + ".jpg");
         fixtures::WritePicture(path, Kind::Jpeg, 40, 30, fixtures::kRed);
-        // DateTimeOriginal is a different tag and must not be taken instead.
-        fixtures::SetExif(path, {{"Exif.Photo.DateTimeOriginal", "1999:01:01 00:00:00"}});
-        if (c.value)
-            fixtures::SetExif(path, {{"Exif.Image.DateTime", c.value}});
+        if (!c.tags.empty())
+            fixtures::SetExif(path, c.tags);
         auto image = LoadedImage(path);
         DATE date = -1;
-        EXPECT_EQ(image->get_DatePictureTaken(&date), c.status) << (c.value ? c.value : "none");
-        EXPECT_DOUBLE_EQ(date, c.date);
+        EXPECT_EQ(image->get_DatePictureTaken(&date), c.status) << c.what;
+        EXPECT_DOUBLE_EQ(date, c.date) << c.what;
     }
 }
 

@@ -17,10 +17,10 @@ using lumetra::sqlite::SqliteTransaction;
 namespace {
 
 // Version 1: the first. Version 2: photos.working_copy. Version 3: the state "unknown" and
-// orders.customer_secret. A later version that changes the tables raises it; this program
-// sets aside a file of a version it does not know rather than guess at its meaning, and
-// brings an older one up to date, keeping every stored value as it was.
-constexpr std::int64_t kVersion = 3;
+// orders.customer_secret. Version 4: photos.rotation. A later version that changes the tables
+// raises it; this program sets aside a file of a version it does not know rather than guess at its
+// meaning, and brings an older one up to date, keeping every stored value as it was.
+constexpr std::int64_t kVersion = 4;
 
 // The orders' columns, as the table is made afresh and when it moves to a new one.
 constexpr const char* kOrdersTable = R"((
@@ -60,6 +60,7 @@ CREATE TABLE IF NOT EXISTS photos (
     server_image_name TEXT NOT NULL DEFAULT '',
     acknowledged_ms INTEGER NOT NULL DEFAULT 0,
     working_copy TEXT NOT NULL DEFAULT '',
+    rotation INTEGER NOT NULL DEFAULT 0,
     PRIMARY KEY (order_id, position));
 )";
 
@@ -70,6 +71,9 @@ std::string Schema() {
 
 constexpr const char* kFromVersion1 =
     "ALTER TABLE photos ADD COLUMN working_copy TEXT NOT NULL DEFAULT ''";
+
+constexpr const char* kFromVersion3 =
+    "ALTER TABLE photos ADD COLUMN rotation INTEGER NOT NULL DEFAULT 0";
 
 // A table's CHECK cannot be altered: the orders move to a new table that allows the new state,
 // under their ids, which then takes the old one's name, so that the photos still name them
@@ -196,6 +200,8 @@ bool OrderHistory::open() {
                 db_->exec(kFromVersion1);
             if (found == 1 || found == 2)
                 db_->exec(FromVersion2().c_str());
+            if (found >= 1 && found <= 3)
+                db_->exec(kFromVersion3);
             db_->exec(Schema().c_str());
             db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
             t.commit();
@@ -268,15 +274,15 @@ std::int64_t OrderHistory::add(const OrderRecord& o) {
                 "product_id, product_name, quantity, width, height, quality, white_borders, "
                 "variable_width, color_correction, clip_left, clip_top, clip_right, "
                 "clip_bottom, canvas_left, canvas_top, canvas_right, canvas_bottom, "
-                "server_image_name, acknowledged_ms, working_copy) "
+                "server_image_name, acknowledged_ms, working_copy, rotation) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?)")
+                "?, ?)")
                 .bindAll(id, ++position, p.path, p.clientImageId, p.displayName, p.productId,
                          p.productName, p.quantity, std::int64_t{p.width}, std::int64_t{p.height},
                          std::int64_t{p.quality}, p.whiteBorders, p.variableWidth,
                          p.colorCorrection, p.clip.left, p.clip.top, p.clip.right, p.clip.bottom,
                          p.canvas.left, p.canvas.top, p.canvas.right, p.canvas.bottom,
-                         p.serverImageName, p.acknowledgedMs, p.workingCopy)
+                         p.serverImageName, p.acknowledgedMs, p.workingCopy, p.rotation)
                 .run();
         }
     });
@@ -313,7 +319,7 @@ std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
                         "quantity, width, height, quality, white_borders, variable_width, "
                         "color_correction, clip_left, clip_top, clip_right, clip_bottom, "
                         "canvas_left, canvas_top, canvas_right, canvas_bottom, "
-                        "server_image_name, acknowledged_ms, working_copy FROM photos "
+                        "server_image_name, acknowledged_ms, working_copy, rotation FROM photos "
                         "WHERE order_id = ? "
                         "ORDER BY position");
     row.bindAll(orderId);
@@ -338,6 +344,7 @@ std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
         p.serverImageName = row.text(20);
         p.acknowledgedMs = row.integer(21);
         p.workingCopy = row.text(22);
+        p.rotation = NormalRotation(i32(23));
         photos.push_back(std::move(p));
     }
     return photos;

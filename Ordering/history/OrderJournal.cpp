@@ -18,7 +18,8 @@ namespace {
 HRESULT ReadPhoto(ILumetraItem* item, PhotoRecord* p) {
     ComPtr<ILumetraItemInternal> internal;
     ComPtr<ILumetraProduct> product;
-    LONG productId = 0, quantity = 0, optimization = 0, variableWidth = 0, whiteBorders = 0;
+    LONG productId = 0, quantity = 0, optimization = 0, variableWidth = 0, whiteBorders = 0,
+         rotation = 0;
     ULONG width = 0, height = 0, quality = 0;
     net::RECT clip{}, canvas{};
     HRESULT hr = S_OK;
@@ -35,7 +36,9 @@ HRESULT ReadPhoto(ILumetraItem* item, PhotoRecord* p) {
         Failed(hr = item->get_ImageQualityIndex(&quality)) ||
         Failed(hr = item->get_VariableWidth(&variableWidth)) ||
         Failed(hr = item->get_WhiteBorders(&whiteBorders)) ||
-        Failed(hr = internal->GetClipRect(&clip)) || Failed(hr = internal->GetCanvasRect(&canvas)))
+        Failed(hr = internal->GetClipRect(&clip)) ||
+        Failed(hr = internal->GetCanvasRect(&canvas)) ||
+        Failed(hr = internal->GetRotation(&rotation)))
         return hr;
     p->productId = productId;
     p->quantity = quantity;
@@ -47,6 +50,7 @@ HRESULT ReadPhoto(ILumetraItem* item, PhotoRecord* p) {
     p->whiteBorders = whiteBorders != 0;
     p->clip = {clip.left, clip.top, clip.right, clip.bottom};
     p->canvas = {canvas.left, canvas.top, canvas.right, canvas.bottom};
+    p->rotation = rotation;
     return S_OK;
 }
 

@@ -49,6 +49,11 @@ std::size_t OrderRecord::acknowledgedCount() const {
     return n;
 }
 
+std::int32_t NormalRotation(std::int64_t degrees) {
+    return degrees == 90 || degrees == 180 || degrees == 270 ? static_cast<std::int32_t>(degrees)
+                                                             : 0;
+}
+
 std::string IsoTime(std::int64_t msSince1970) {
     std::time_t seconds = static_cast<std::time_t>(msSince1970 / 1000);
     std::tm utc{};

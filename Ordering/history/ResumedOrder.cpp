@@ -31,6 +31,7 @@ HRESULT AddItem(ILumetraItemsCollection* items, ILumetraProduct* product, const 
         Failed(hr = item->put_DisplayName(p.displayName)) ||
         Failed(hr = internal->SetCanvasRect(&canvas)) ||
         Failed(hr = internal->SetClipRect(&clip)) ||
+        Failed(hr = internal->SetRotation(p.rotation)) ||
         Failed(hr = internal->SetClientImageId(p.clientImageId)))
         return hr;
     return items->Add(item.Get());

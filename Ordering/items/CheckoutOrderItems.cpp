@@ -62,6 +62,7 @@ HRESULT MakeItem(const CheckoutItem& source, ILumetraProductsCollection* product
         item->put_DisplayName(DisplayName(source.displayName)),
         internal->SetCanvasRect(&canvas),
         internal->SetClipRect(&clip),
+        internal->SetRotation(source.rotation),
     };
     for (HRESULT step : steps)
         if (Failed(step))

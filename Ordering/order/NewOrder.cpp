@@ -39,6 +39,7 @@ void AddOrderItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
         net::RECT clip{g.clipRect.left, g.clipRect.top, g.clipRect.right, g.clipRect.bottom};
         Check(internal->SetCanvasRect(&canvas), p.photo.path);
         Check(internal->SetClipRect(&clip), p.photo.path);
+        Check(internal->SetRotation(p.photo.rotation), p.photo.path);
         Check(items->Add(item.Get()), "cannot add " + p.photo.path);
     }
 }

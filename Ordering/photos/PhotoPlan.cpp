@@ -59,6 +59,10 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
         if (Failed(hr))
             FailPhoto(photo.path, "not an image we can read (" + FailureReason(hr) + ")");
         CheckPhotoDecodes(picture.Get(), photo.path);
+        // The print is laid out on the turned photo, as the print file is made.
+        ComPtr<image::ILumetraImageRotation> turn;
+        Check(picture.As(&turn), "the imaging object cannot turn photos");
+        Check(turn->put_Rotation(photo.rotation), photo.path);
         plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
         plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
 

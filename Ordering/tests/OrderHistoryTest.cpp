@@ -47,8 +47,9 @@ OrderRecord Order(const std::string& number, std::int64_t placedMs) {
     o.total = 123400;
     o.currency = "CHF";
     o.photos = {Photo("a.jpg", 101, 2), Photo("b.jpg", 102, 3)};
-    // Read from a memory card through its working copy.
+    // Read from a memory card through its working copy, and turned.
     o.photos[1].workingCopy = "/work/{0B1E}.jpg";
+    o.photos[1].rotation = 270;
     return o;
 }
 
@@ -111,9 +112,9 @@ TEST_F(OrderHistoryTest, AnOrderReadsBackAsWrittenFromAnotherConnection) {
     EXPECT_EQ(IsoTime(o.placedMs), "2023-11-14T22:13:20Z");
 }
 
-// A history of the first version (before working copies were kept) and of the second (before
-// the state "unknown" and the sealed password) is brought up to date with its orders, their
-// photos and states, not set aside.
+// A history of the first version (before working copies were kept), of the second (before
+// the state "unknown" and the sealed password) and of the third (before photos were turned)
+// is brought up to date with its orders, their photos and states, not set aside.
 TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
     // The second version's orders table, as that version made it.
     const char* secondOrders =
@@ -122,7 +123,7 @@ TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
         "customer_user TEXT NOT NULL, placed_ms INTEGER NOT NULL, state TEXT NOT NULL CHECK "
         "(state IN ('unfinished', 'confirmed', 'cancelled')), total INTEGER NOT NULL, "
         "currency TEXT NOT NULL);";
-    for (int version : {1, 2}) {
+    for (int version : {1, 2, 3}) {
         SCOPED_TRACE(version);
         fs::remove_all(folder_);
         std::int64_t kept = 0;
@@ -134,11 +135,13 @@ TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
         }
         // Made aside and renamed, as the history itself moves a table: the photos keep naming
         // "orders".
-        std::string downgrade = std::string(secondOrders) +
-                                "INSERT INTO older SELECT id, number, root, service_id, "
-                                "service_name, language, customer_user, placed_ms, state, total, "
-                                "currency FROM orders; DROP TABLE orders; ALTER TABLE older RENAME "
-                                "TO orders; PRAGMA user_version = 2;";
+        std::string downgrade = "ALTER TABLE photos DROP COLUMN rotation; PRAGMA user_version = 3;";
+        if (version <= 2)
+            downgrade += std::string(secondOrders) +
+                         "INSERT INTO older SELECT id, number, root, service_id, "
+                         "service_name, language, customer_user, placed_ms, state, total, "
+                         "currency FROM orders; DROP TABLE orders; ALTER TABLE older RENAME "
+                         "TO orders; PRAGMA user_version = 2;";
         if (version == 1)
             downgrade += "ALTER TABLE photos DROP COLUMN working_copy; PRAGMA user_version = 1;";
         sqlite3* db = nullptr;
@@ -167,6 +170,8 @@ TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
         EXPECT_EQ(list[1].customerSecret, "");
         ASSERT_EQ(list[1].photos.size(), 2u) << "moving the orders kept their photos";
         EXPECT_EQ(list[1].photos[1].workingCopy, version == 1 ? "" : "/work/{0B1E}.jpg");
+        EXPECT_EQ(list[0].photos[1].rotation, 270);
+        EXPECT_EQ(list[1].photos[1].rotation, 0) << "a photo of an older history was not turned";
     }
 }
 

@@ -52,6 +52,26 @@ private:
     LONG dpi_;
 };
 
+// The print file an item was given, read into memory.
+struct PrintFile {
+    VipsImage* image = nullptr;
+    explicit PrintFile(ILumetraItem* item) {
+        std::string printed;
+        item->get_AlternateImagePathName(&printed);
+        VipsImage* loaded = nullptr;
+        if (vips_jpegload(printed.c_str(), &loaded, nullptr) != 0)
+            return;
+        image = vips_image_copy_memory(loaded);
+        g_object_unref(loaded);
+    }
+    ~PrintFile() {
+        if (image)
+            g_object_unref(image);
+    }
+    PrintFile(const PrintFile&) = delete;
+    PrintFile& operator=(const PrintFile&) = delete;
+};
+
 class PrintFilePreparationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("print_preparation_tests"), 0); }
@@ -159,12 +179,8 @@ TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
                 ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
                 ASSERT_EQ(preparation.PrepareItem(item.Get()), S_OK);
 
-                std::string printed;
-                item->get_AlternateImagePathName(&printed);
-                VipsImage* loaded = nullptr;
-                ASSERT_EQ(vips_jpegload(printed.c_str(), &loaded, nullptr), 0);
-                VipsImage* file = vips_image_copy_memory(loaded);
-                g_object_unref(loaded);
+                PrintFile print(item.Get());
+                VipsImage* file = print.image;
                 ASSERT_NE(file, nullptr);
                 const int w = file->Xsize, h = file->Ysize;
                 int whiteEdgePixels = 0;
@@ -174,7 +190,6 @@ TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
                 for (int y = 0; y < h; ++y)
                     for (int x : {0, w - 1})
                         whiteEdgePixels += isWhite(VIPS_IMAGE_ADDR(file, x, y)) ? 1 : 0;
-                g_object_unref(file);
                 EXPECT_TRUE(Succeeded(preparation.FinishItem(item.Get())));
 
                 const bool photoHasPaperShape = g.placement == g.canvas;
@@ -224,5 +239,59 @@ TEST_F(PrintFilePreparationTest, AnAbortStopsThePrintFileBeingMadeAndLeavesNothi
         std::string alternate = "unset";
         item->get_AlternateImagePathName(&alternate);
         EXPECT_EQ(alternate, "");
+    }
+}
+
+// A photo the user turned prints turned, its clip and canvas given in the
+// turned photo's pixels; a portrait canvas is still sent as a landscape
+// file, turned back a quarter. The photo: green, red in its top-left corner.
+TEST_F(PrintFilePreparationTest, ATurnedPhotoPrintsTurned) {
+    VipsImage* green = nullptr;
+    double times[3] = {0, 0, 0}, colour[3] = {0, 200, 0};
+    VipsImage* black = nullptr;
+    ASSERT_EQ(vips_black(&black, 400, 300, "bands", 3, nullptr), 0);
+    ASSERT_EQ(vips_linear(black, &green, times, colour, 3, "uchar", TRUE, nullptr), 0);
+    double red[3] = {255, 0, 0};
+    ASSERT_EQ(vips_draw_rect(green, red, 3, 0, 0, 100, 100, "fill", TRUE, nullptr), 0);
+    const std::string photo = (folder_ / "marked.png").string();
+    ASSERT_EQ(vips_pngsave(green, photo.c_str(), nullptr), 0);
+    g_object_unref(green);
+    g_object_unref(black);
+
+    struct Case {
+        LONG rotation;
+        bool redLeft, redTop; // where red lands in the print file
+    } cases[] = {{0, true, true}, {90, true, true}, {180, false, false}, {270, false, false}};
+    orbisend::PrintFilePreparation preparation((folder_ / "session").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        const bool portrait = c.rotation % 180 != 0;
+        ComPtr<ILumetraItem> item;
+        ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
+        ASSERT_EQ(item->put_ImagePathName(photo), S_OK);
+        auto resolution = MakeObject<ResolutionOnlyProduct>(300);
+        ASSERT_EQ(item->put_Product(resolution.Get()), S_OK);
+        ComPtr<ILumetraItemInternal> internal;
+        ASSERT_EQ(item.As(&internal), S_OK);
+        EXPECT_EQ(internal->SetRotation(45), E_INVALIDARG);
+        ASSERT_EQ(internal->SetRotation(c.rotation), S_OK);
+        net::RECT canvas{0, 0, portrait ? 150 : 200, portrait ? 200 : 150};
+        net::RECT clip{0, 0, portrait ? 300 : 400, portrait ? 400 : 300};
+        ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+        ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+        ASSERT_EQ(preparation.PrepareItem(item.Get()), S_OK);
+
+        PrintFile print(item.Get());
+        VipsImage* file = print.image;
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->Xsize, 200);
+        EXPECT_EQ(file->Ysize, 150);
+        const int x = c.redLeft ? 10 : 189, y = c.redTop ? 10 : 139;
+        const VipsPel* p = VIPS_IMAGE_ADDR(file, x, y);
+        EXPECT_GT(p[0], 200) << "no red at " << x << "," << y;
+        EXPECT_LT(p[1], 60);
+        const VipsPel* q = VIPS_IMAGE_ADDR(file, 199 - x, 149 - y);
+        EXPECT_LT(q[0], 60) << "red at the opposite corner";
+        EXPECT_TRUE(Succeeded(preparation.FinishItem(item.Get())));
     }
 }

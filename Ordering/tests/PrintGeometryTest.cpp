@@ -1,5 +1,7 @@
 #include "orbisend/ordering/PrintGeometry.h"
 
+#include "orbisend/ordering/PrintSizeText.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
@@ -363,4 +365,18 @@ TEST(PrintGeometryTest, FlagsAgreeWithTheSwitchedComputation) {
 }
 
 } // namespace
+// Both clients: the sides as the photo lies, in centimetres, one decimal.
+TEST(PrintSizeTextTest, WidthFirstInCentimetres) {
+    struct Case {
+        IntSize size;
+        char point;
+        const char* text;
+    } cases[] = {{{15240, 10160}, '.', "15.2 x 10.2 cm"},
+                 {{10160, 15240}, '.', "10.2 x 15.2 cm"},
+                 {{75000, 50000}, ',', "75,0 x 50,0 cm"},
+                 {{8949, 12751}, '.', "8.9 x 12.8 cm"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintSizeText(c.size, c.point), c.text);
+}
+
 } // namespace orbisend

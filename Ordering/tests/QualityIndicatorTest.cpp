@@ -66,5 +66,16 @@ TEST(QualityIndicatorTest, GeometryNeverComputedIsRefused) {
     EXPECT_EQ(quality, -1);
 }
 
+// One rule for both clients: a print under a quarter of the product's
+// resolution is low; a yellow bar above it is not.
+TEST(QualityRuleTest, LowResolutionIsBelowTheLowLimitOnly) {
+    struct Case {
+        std::int32_t quality;
+        bool low;
+    } cases[] = {{0, true}, {24, true}, {25, false}, {56, false}, {100, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(QualityIndicator::IsLowResolution(c.quality), c.low) << c.quality;
+}
+
 } // namespace
 } // namespace orbisend

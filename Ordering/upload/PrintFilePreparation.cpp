@@ -18,6 +18,17 @@ namespace {
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr std::size_t kMaxPath = 260;
 
+// The image object turns the photo before it is scaled, by moving pixels
+// rather than resampling them, and the clip and canvas are of the turned
+// photo: a print turned afterwards would be coded as a JPEG twice. An object
+// that cannot turn must not print the photo as it lies.
+HRESULT TurnPicture(image::ILumetraImage* picture, LONG rotation) {
+    ComPtr<image::ILumetraImageRotation> turn;
+    if (Failed(ComPtr<image::ILumetraImage>(picture).As(&turn)))
+        return rotation == 0 ? S_OK : E_NOINTERFACE;
+    return turn->put_Rotation(rotation);
+}
+
 } // namespace
 
 int PrintJpegQuality(LONG dpi) {
@@ -90,6 +101,9 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
             return hr;
         if (Failed(hr = internal->GetClipRect(&clip)))
             return hr;
+        LONG rotation = 0;
+        if (Failed(hr = internal->GetRotation(&rotation)))
+            return hr;
 
         ComPtr<ILumetraProduct> product;
         if (Failed(hr = item->get_Product(product.GetAddressOf())))
@@ -115,6 +129,8 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
         ComPtr<image::ILumetraImageInternal> control;
         if (abortFlag_ && Succeeded(picture.As(&control)))
             control->put_AbortFlag(abortFlag_);
+        if (Failed(hr = TurnPicture(picture.Get(), rotation)))
+            return hr;
         if (Failed(hr = picture->put_PathName(source)))
             return hr;
         ULONG resolution = static_cast<ULONG>(dpi > 0 ? dpi : 0);

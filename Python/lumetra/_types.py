@@ -31,9 +31,10 @@ class Photo:
     of filling the paper; ``color_correction`` asks the lab to correct colours;
     ``variable_width`` follows the photo's shape on a variable-width product.
 
-    ``crop`` and ``rotate`` are taken for a later version of the order core,
-    which prints every photo upright and whole or filling the paper: only
-    ``crop=None`` and ``rotate=0`` are accepted today.
+    ``rotate`` turns the photo clockwise by 90, 180 or 270 degrees before it
+    is laid out on the paper; the file itself is never changed. ``crop`` is
+    taken for a later version of the order core, which prints every photo
+    whole or filling the paper: only ``crop=None`` is accepted today.
     """
 
     path: PathLike
@@ -53,13 +54,14 @@ class Photo:
         if self.crop is not None:
             raise ValueError("crop is not supported: a photo prints whole (white_borders=True) "
                              "or filling the paper")
-        if self.rotate % 360 != 0:
-            raise ValueError("rotate is not supported: photos print as they are stored")
+        if isinstance(self.rotate, bool) or self.rotate not in (0, 90, 180, 270):
+            raise ValueError(f"{os.fspath(self.path)}: rotate must be 0, 90, 180 or 270 "
+                             "(degrees clockwise)")
 
     def _core(self) -> tuple:
         product = self.product.id if isinstance(self.product, Product) else self.product
         return (os.fspath(self.path), product, self.quantity, bool(self.white_borders),
-                bool(self.color_correction), bool(self.variable_width))
+                bool(self.color_correction), bool(self.variable_width), int(self.rotate))
 
 
 def _photo(item: Union[Photo, PathLike]) -> Photo:

@@ -12,8 +12,8 @@ namespace lumetra::python {
 
 std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& photos) {
     std::vector<orbisend::PhotoSpec> specs;
-    for (const auto& [path, product, quantity, whiteBorders, colorCorrection, variableWidth] :
-         photos) {
+    for (const auto& [path, product, quantity, whiteBorders, colorCorrection, variableWidth,
+                      rotation] : photos) {
         orbisend::PhotoSpec spec;
         spec.path = path;
         if (product)
@@ -22,6 +22,7 @@ std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& p
         spec.whiteBorders = whiteBorders;
         spec.colorCorrection = colorCorrection;
         spec.variableWidth = variableWidth;
+        spec.rotation = rotation;
         specs.push_back(std::move(spec));
     }
     return specs;

@@ -60,8 +60,18 @@ def test_a_failed_connection_raises_its_kind(home, arguments, error, words):
     assert "0x" not in str(raised.value), "no status code reaches Python"
 
 
-def test_crop_and_rotation_are_refused_rather_than_ignored():
+def test_a_crop_and_a_turn_that_is_no_quarter_are_refused_rather_than_ignored():
     with pytest.raises(ValueError):
         lumetra.Photo("a.jpg", crop=(0, 0, 10, 10))
-    with pytest.raises(ValueError):
-        lumetra.Photo("a.jpg", rotate=90)
+    for degrees in (45, -90, 360, True):
+        with pytest.raises(ValueError):
+            lumetra.Photo("a.jpg", rotate=degrees)
+
+
+def test_a_turned_photo_is_quoted_as_the_portrait_it_became(home):
+    wide = home.photo("wide.jpg", 1800, 1200)
+    with lumetra.connect() as session:
+        upright, turned = session.quote([lumetra.Photo(wide, product=101),
+                                         lumetra.Photo(wide, product=101, rotate=90)])
+    assert upright.print_size[0] > upright.print_size[1]
+    assert turned.print_size[0] < turned.print_size[1]

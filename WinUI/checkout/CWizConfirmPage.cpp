@@ -208,7 +208,7 @@ void CWizConfirmPage::ShowLowResolution() {
         ULONG quality = 0;
         if (Failed(items->get_Item(i, item.GetAddressOf())) || !item ||
             Failed(item->get_ImageQualityIndex(&quality)) ||
-            quality >= static_cast<ULONG>(QualityIndicator::kLowLimit))
+            !QualityIndicator::IsLowResolution(static_cast<std::int32_t>(quality)))
             continue;
         std::string name;
         item->get_DisplayName(&name);

@@ -12,9 +12,11 @@
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/FrameCommands.h"
+#include "frame/TurnIcon.h"
 #include "frame/WindowPlacementQt.h"
 #include "loader/CThumbnailLoader.h"
 #include "loader/SharedThumbnails.h"
+#include "lumetra/image/PictureKinds.h"
 #include "orbisend/ordering/FormatMoney.h"
 #include "panes/AccessibleLabel.h"
 #include "panes/CFileExplorerForm.h"
@@ -76,8 +78,10 @@ constexpr std::size_t kLastFolderUnits = 4096;
 // chooser matches without regard to case.
 QString PhotoPatterns() {
     QStringList patterns;
-    for (const char* extension : {"jpg", "jpeg", "png", "bmp", "tif", "tiff"}) {
-        const QString lower = QStringLiteral("*.") + QLatin1String(extension);
+    // The one list every way in takes: HEIC, AVIF, WebP and JPEG XL too.
+    for (std::string_view extension : lumetra::image::kPictureExtensions) {
+        const QString lower =
+            QStringLiteral("*.") + QString::fromLatin1(extension.data(), extension.size());
         patterns << lower << lower.toUpper();
     }
     return patterns.join(QLatin1Char(' '));
@@ -175,6 +179,9 @@ void CMainFrame::BuildCommands() {
     AddCommand(cmd::kDeselectAll, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     AddCommand(cmd::kInvertSelection, QKeySequence(Qt::CTRL | Qt::Key_I));
     AddCommand(cmd::kDuplicate, QKeySequence(Qt::CTRL | Qt::Key_D));
+    AddCommand(cmd::kTurnLeft, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    AddCommand(cmd::kTurnRight, QKeySequence(Qt::CTRL | Qt::Key_R));
+    AddCommand(cmd::kCropView);
     AddCommand(cmd::kRemoveSelected, QKeySequence::Delete);
     AddCommand(cmd::kRemoveAll, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete));
     AddCommand(cmd::kZoomIn, QKeySequence::ZoomIn)
@@ -219,6 +226,9 @@ void CMainFrame::BuildMenus() {
     edit->addSeparator();
     for (int id : {cmd::kDuplicate, cmd::kRemoveSelected, cmd::kRemoveAll})
         edit->addAction(Command(id));
+    edit->addSeparator();
+    for (int id : {cmd::kCropView, cmd::kTurnLeft, cmd::kTurnRight})
+        edit->addAction(Command(id));
 
     // Menu 123: the tool bar's view drop-down, also the View menu's head.
     viewDropDown_ = new QMenu(this);
@@ -262,6 +272,8 @@ void CMainFrame::BuildToolBar() {
     toolBar_->addSeparator();
     for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll})
         toolBar_->addAction(Command(id));
+    for (int id : {cmd::kTurnLeft, cmd::kTurnRight})
+        toolBar_->addAction(Command(id));
     toolBar_->addSeparator();
     toolBar_->addAction(Command(cmd::kViewDropDown));
     if (auto* button =
@@ -274,7 +286,8 @@ void CMainFrame::BuildToolBar() {
     // Their icons say enough and their tool tips name them; without the
     // texts the whole bar, the animation included, fits the smallest window
     // in every shipped language.
-    for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll, cmd::kHelpFaq, cmd::kSelectService}) {
+    for (int id : {cmd::kRemoveSelected, cmd::kRemoveAll, cmd::kHelpFaq, cmd::kSelectService,
+                   cmd::kTurnLeft, cmd::kTurnRight, cmd::kPreferences}) {
         if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(Command(id))))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
@@ -300,6 +313,9 @@ void CMainFrame::BuildToolBar() {
 // The window's palette is the bar's: when the window hears of a new palette
 // its children have not taken it yet.
 void CMainFrame::ShowToolbarPictures() {
+    const QColor text = palette().color(QPalette::WindowText);
+    Command(cmd::kTurnLeft)->setIcon(TurnIcon(false, text, kToolbarIconSize));
+    Command(cmd::kTurnRight)->setIcon(TurnIcon(true, text, kToolbarIconSize));
     const QImage strip = PictureForBackground(module_.Bitmap(ids::kBitmapToolbar).toImage(),
                                               palette().color(QPalette::Window));
     const int side = strip.height();
@@ -533,6 +549,8 @@ void CMainFrame::UpdateCommandStates() {
     enable(cmd::kDeselectAll, selected > 0);
     enable(cmd::kInvertSelection, selected > 0);
     enable(cmd::kDuplicate, selected > 0);
+    for (int id : {cmd::kTurnLeft, cmd::kTurnRight, cmd::kCropView})
+        enable(id, selected > 0);
     enable(cmd::kRemoveAll, hasItems);
     enable(cmd::kSelectAll, hasItems && selected < items_->Count());
     // Without a session the service can be chosen again whatever the items:
@@ -608,6 +626,13 @@ void CMainFrame::Execute(int id) {
     case cmd::kDuplicate:
         items_->DuplicateSelected();
         ScheduleRecalculation();
+        break;
+    case cmd::kTurnLeft:
+    case cmd::kTurnRight:
+        view_->Workspace().Turn(view_->Workspace().SelectedItems(), id == cmd::kTurnRight ? 1 : -1);
+        break;
+    case cmd::kCropView:
+        view_->OpenCropViewOfSelection();
         break;
     case cmd::kSelectAll:
         items_->SelectAll();

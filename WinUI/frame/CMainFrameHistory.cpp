@@ -176,6 +176,7 @@ SavedItem AsOrdered(const PhotoRecord& photo) {
     const RecordRect& clip = photo.clip;
     item.cropMoved = clip.right > clip.left && clip.bottom > clip.top;
     item.clip = {clip.left, clip.top, clip.right, clip.bottom};
+    item.rotation = photo.rotation;
     return item;
 }
 

@@ -30,7 +30,7 @@ constexpr std::chrono::milliseconds kFailurePause{100};
 constexpr std::chrono::milliseconds kClearWait{10000};
 constexpr int kLoaderThreads = 2;
 constexpr int kLargestWrittenEntry = 256; // the "large" size of the shared cache
-constexpr int kPlaceholderShare = 80; // percent of the way from button face to background
+constexpr int kPlaceholderShare = 80;     // percent of the way from button face to background
 // What a button looks like when no GUI application gives a palette.
 constexpr QRgb kDefaultButtonFace = qRgb(0xF0, 0xF0, 0xF0);
 
@@ -132,6 +132,15 @@ QImage ComposeBox(const QImage& picture, const ThumbnailRequest& request, QRect 
     return box;
 }
 
+void StoreLargeEntry(const std::string& path, const QImage& picture) {
+    const SharedThumbnails::Flavour* large = SharedThumbnails::FlavourFor(kLargestWrittenEntry);
+    if (!large || picture.isNull())
+        return;
+    SharedThumbnails::Store(
+        path, *large,
+        picture.scaled(large->side, large->side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 HRESULT DrawWithImage(ILumetraImage* image, QSize box, const ThumbnailRequest& request,
                       LONG* abortFlag, QImage* out, LONG* realWidth, LONG* realHeight) {
     HBITMAP raw = nullptr;
@@ -152,7 +161,8 @@ HRESULT DrawWithImage(ILumetraImage* image, QSize box, const ThumbnailRequest& r
 HRESULT CThumbnailLoader::MakeThumbnail(ILumetraImage* image, const ThumbnailRequest& request,
                                         LONG* abortFlag, QImage* out, LONG* realWidth,
                                         LONG* realHeight) {
-    const QRect at = request.picture.isEmpty() ? QRect() : PlacementIn(request.box, request.picture);
+    const QRect at =
+        request.picture.isEmpty() ? QRect() : PlacementIn(request.box, request.picture);
     std::string path;
     if (!request.shared || at.isEmpty() || lumetra::Failed(image->get_PathName(&path)))
         return DrawWithImage(image, request.box, request, abortFlag, out, realWidth, realHeight);
@@ -171,8 +181,16 @@ HRESULT CThumbnailLoader::MakeThumbnail(ILumetraImage* image, const ThumbnailReq
     // camera JPEG decodes at 1/8 either way. Larger ones would decode more,
     // so large boxes are only read from the cache.
     const SharedThumbnails::Flavour* flavour = SharedThumbnails::FlavourFor(longSide);
-    if (!flavour || flavour->side > kLargestWrittenEntry || !SharedThumbnails::Writing())
-        return DrawWithImage(image, request.box, request, abortFlag, out, realWidth, realHeight);
+    if (!flavour || flavour->side > kLargestWrittenEntry || !SharedThumbnails::Writing()) {
+        const HRESULT result =
+            DrawWithImage(image, request.box, request, abortFlag, out, realWidth, realHeight);
+        // A box larger than the large entry (a panorama's wide cell) still
+        // gives file managers their entry, made from the larger decode.
+        if (result == lumetra::S_OK && !out->isNull() && longSide > kLargestWrittenEntry &&
+            SharedThumbnails::Writing())
+            StoreLargeEntry(path, out->copy(at));
+        return result;
+    }
 
     // Entries are never larger than the picture itself.
     const int side =
@@ -341,8 +359,9 @@ void CThumbnailLoader::Load(ItemInfo* item) {
         if (!image || size.isEmpty())
             return;
         item->abortFlag = &flag;
-        picture = QSize(item->imageRect.right - item->imageRect.left,
-                        item->imageRect.bottom - item->imageRect.top);
+        // The thumbnail shows the picture as its file does; the cell turns it.
+        const IntSize unturned = item->UnturnedSize();
+        picture = QSize(unturned.cx, unturned.cy);
         // A working copy is this session's own file: the desktop's cache has
         // no business with it.
         shared = item->isOriginal;
@@ -354,8 +373,8 @@ void CThumbnailLoader::Load(ItemInfo* item) {
     // Declared before the locks, so that whatever leaves the item goes after
     // they are given back.
     QImage loaded;
-    const HRESULT result = MakeThumbnail(image.Get(), request, AsLong(&flag), &loaded, &realWidth,
-                                         &realHeight);
+    const HRESULT result =
+        MakeThumbnail(image.Get(), request, AsLong(&flag), &loaded, &realWidth, &realHeight);
     if (!loaded.isNull() && ratio != 1.0)
         loaded.setDevicePixelRatio(ratio);
     QImage replaced;

@@ -5,8 +5,7 @@
 
 namespace orbisend {
 
-CElidedLabel::CElidedLabel(Qt::TextElideMode mode, QWidget* parent)
-    : QLabel(parent), mode_(mode) {
+CElidedLabel::CElidedLabel(Qt::TextElideMode mode, QWidget* parent) : QLabel(parent), mode_(mode) {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -241,7 +241,9 @@ void CFileExplorerForm::BuildViews() {
     view_->setIconSize(QSize(kThumbnailSide, kThumbnailSide));
     view_->setGridSize(QSize(kThumbnailSide + kGridSpacing * 2, kThumbnailSide + kGridSpacing * 2));
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view_->setDragEnabled(false);
+    // Dragged onto the work area, the photos are added as a drop adds them.
+    view_->setDragEnabled(true);
+    view_->setDefaultDropAction(Qt::CopyAction);
     view_->setAcceptDrops(false);
     view_->setMinimumWidth(kSplitterMinimum);
     view_->setFocusPolicy(Qt::StrongFocus);
@@ -291,7 +293,7 @@ void CFileExplorerForm::ShowFolder(const QString& folder) {
     navigating_ = true;
     current_ = folder;
     thumbnails_->CancelPending();
-    view_->setRootIndex(viewModel_->mapFromSource(files_->setRootPath(folder)));
+    viewModel_->SetRoot(files_->setRootPath(folder));
     view_->clearSelection();
     const QModelIndex item = treeModel_->index(folder);
     tree_->setCurrentIndex(item);

@@ -231,9 +231,9 @@ void CWorkPaneForm::OrderFocusChain() {
             previous = next;
         }
     }
-    for (QWidget* next : {static_cast<QWidget*>(quantity_), static_cast<QWidget*>(colorCorrection_),
-                          static_cast<QWidget*>(whiteBorders_),
-                          static_cast<QWidget*>(variableWidth_)}) {
+    for (QWidget* next :
+         {static_cast<QWidget*>(quantity_), static_cast<QWidget*>(colorCorrection_),
+          static_cast<QWidget*>(whiteBorders_), static_cast<QWidget*>(variableWidth_)}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -362,7 +362,7 @@ void CWorkPaneForm::ApplyOption(const CTriStateBox* box, bool ItemInfo::*option,
             continue;
         item->*option = ticked;
         if (matters) {
-            item->pan = item->panShift = QPoint();
+            item->cropOffset = item->cropShift = QPoint();
             item->savedClip.reset();
         }
         workspace_->ItemEdited(item);

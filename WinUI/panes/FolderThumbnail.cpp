@@ -71,8 +71,8 @@ QImage DecodeFolderThumbnail(const QString& path, int side) {
         if (image.isNull())
             return {};
         if (image.width() > decodeSide || image.height() > decodeSide)
-            image = image.scaled(decodeSide, decodeSide, Qt::KeepAspectRatio,
-                                 Qt::SmoothTransformation);
+            image =
+                image.scaled(decodeSide, decodeSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (flavour)
             SharedThumbnails::Store(file, *flavour, image);
     }

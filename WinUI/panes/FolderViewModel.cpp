@@ -1,8 +1,7 @@
 #include "panes/FolderViewModel.h"
 
-#include "panes/FolderThumbnailCache.h"
-
 #include "lumetra/image/PictureKinds.h"
+#include "panes/FolderThumbnailCache.h"
 
 namespace orbisend {
 
@@ -18,7 +17,7 @@ const QStringList& FolderViewModel::ImagePatterns() {
 
 FolderViewModel::FolderViewModel(QFileSystemModel* source, FolderThumbnailCache* cache,
                                  QObject* parent)
-    : QIdentityProxyModel(parent), files_(source), cache_(cache),
+    : FolderRowsProxy(parent), files_(source), cache_(cache),
       cellSize_(cache->Side() + 2 * kCellMargin, cache->Side() + 2 * kCellMargin) {
     setSourceModel(source);
     connect(cache_, &FolderThumbnailCache::Ready, this, &FolderViewModel::ThumbnailReady);
@@ -43,7 +42,7 @@ QVariant FolderViewModel::data(const QModelIndex& index, int role) const {
         if (const QPixmap* thumbnail = cache_->Find(FilePath(index)))
             return *thumbnail;
     }
-    return QIdentityProxyModel::data(index, role);
+    return FolderRowsProxy::data(index, role);
 }
 
 void FolderViewModel::ThumbnailReady(const QString& path) {

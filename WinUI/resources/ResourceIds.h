@@ -60,6 +60,13 @@ inline constexpr int kStrColumnName = 300;
 // An item with too few pixels for its print: the mark's text and its explanation.
 inline constexpr int kStrLowResolution = 146;
 inline constexpr int kStrLowResolutionHint = 147;
+// The crop view.
+inline constexpr int kStrCropViewTitle = 2400;
+inline constexpr int kStrCropViewHint = 2401;
+inline constexpr int kStrCropViewPicture = 2402;
+inline constexpr int kStrCropViewPrinted = 2403;
+inline constexpr int kStrCropViewTurnLeft = 2404;
+inline constexpr int kStrCropViewTurnRight = 2405;
 inline constexpr int kStrItemCount = 450;
 inline constexpr int kStrPriceEstimate = 451;
 inline constexpr int kStrCalculatingPrice = 452;

@@ -19,10 +19,12 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDrag>
 #include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -172,6 +174,58 @@ private slots:
         QVERIFY(!pane_->Command(CFileExplorerForm::kBack)->isEnabled());
         QVERIFY(pane_->Command(CFileExplorerForm::kUp)->isEnabled());
         QVERIFY(!pane_->Command(CFileExplorerForm::kAdd)->isEnabled());
+    }
+
+    // A screen reader reaches every entry of a folder, not only the first.
+    void everyEntryIsReachableByAScreenReader() {
+        pane_->Navigate(0, root_ + "/photos");
+        const QStringList expected = {"holiday.jpeg", "IMG_0001.JPG", "logo.png", "old.bmp",
+                                      "raw.tif",      "scan.TIFF",    "sub1",     "sub2"};
+        QVERIFY(WaitShown(expected));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(View());
+        QVERIFY(list);
+        QStringList reached;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (QAccessibleInterface* child = list->child(i))
+                reached << child->text(QAccessible::Name);
+        reached.sort(Qt::CaseInsensitive);
+        QCOMPARE(reached, expected);
+    }
+
+    // Photos dragged out of the browser go as their files, to be copied or
+    // linked, never moved out of their folder.
+    void draggingPhotosOffersTheirFiles() {
+        pane_->Navigate(0, root_ + "/photos");
+        QVERIFY(WaitShown({"holiday.jpeg", "IMG_0001.JPG", "logo.png", "old.bmp", "raw.tif",
+                           "scan.TIFF", "sub1", "sub2"}));
+        QListView* view = View();
+        const QPoint first = view->visualRect(Row("holiday.jpeg")).center();
+        const QPoint second = view->visualRect(Row("IMG_0001.JPG")).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, first);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, second);
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+        // The view takes the first move for the start of a drag, the next
+        // for the drag itself.
+        for (int step : {10, 40}) {
+            const QPointF at(second + QPoint(step, step));
+            QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+        }
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, second);
+        // The platform here has no drag of its own to run: the drag the view
+        // started is looked at as it was handed over.
+        auto* drag = view->findChild<QDrag*>();
+        QVERIFY(drag && drag->mimeData());
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        const Qt::DropActions offered = drag->supportedActions();
+        QStringList files;
+        for (const QUrl& url : urls)
+            files << QFileInfo(url.toLocalFile()).fileName();
+        files.sort(Qt::CaseInsensitive);
+        QCOMPARE(files, QStringList({"holiday.jpeg", "IMG_0001.JPG"}));
+        QVERIFY(offered & Qt::CopyAction);
+        QVERIFY(!(offered & Qt::MoveAction));
     }
 
     void everyControlHasANameAndTheKeyboard() {
@@ -489,9 +543,10 @@ private slots:
         pane_->Navigate(0, root_ + "/photos");
         QVERIFY(WaitShown({"holiday.jpeg", "IMG_0001.JPG", "logo.png", "old.bmp", "raw.tif",
                            "scan.TIFF", "sub1", "sub2"}));
-        const QModelIndex jpeg = Row("holiday.jpeg");
-        QTRY_VERIFY(jpeg.data(Qt::DecorationRole).typeId() == QMetaType::QPixmap);
-        QCOMPARE(jpeg.data(Qt::DecorationRole).value<QPixmap>().size(), QSize(64, 48));
+        // Looked up anew each time: the model sorts the entries as it reads them.
+        QTRY_VERIFY(Row("holiday.jpeg").data(Qt::DecorationRole).typeId() == QMetaType::QPixmap);
+        QCOMPARE(Row("holiday.jpeg").data(Qt::DecorationRole).value<QPixmap>().size(),
+                 QSize(64, 48));
         QTRY_VERIFY(pane_->Thumbnails()->Idle());
     }
 };

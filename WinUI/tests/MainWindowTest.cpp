@@ -20,11 +20,11 @@
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "orbisend/ordering/FormatMoney.h"
+#include "orbisend/ordering/PasswordProtector.h"
 #include "panes/CWorkPaneForm.h"
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
 #include "settings/FrameSettings.h"
-#include "orbisend/ordering/PasswordProtector.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CWinUIView.h"
@@ -661,17 +661,22 @@ private slots:
         QVERIFY(asked);
         QCOMPARE(model->At(2)->file.displayName, std::string("pier.jpg"));
 
-        // Ctrl+O opens where the last photos came from; Escape adds nothing.
+        // Ctrl+O opens where the last photos came from, showing every kind
+        // of photo the work area takes; Escape adds nothing.
+        QString filters;
         onModal_ = [&](QWidget* modal) {
             auto* chooser = qobject_cast<QFileDialog*>(modal);
             QVERIFY(chooser);
             shownIn = chooser->directory().absolutePath();
+            filters = chooser->nameFilters().join(QLatin1Char('|'));
             QTest::keyClick(chooser, Qt::Key_Escape);
         };
         frame->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frame));
         QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
         QTRY_COMPARE(shownIn, shootFolder + QStringLiteral("/more"));
+        for (const char* pattern : {"*.heic", "*.HEIF", "*.avif", "*.webp", "*.jxl", "*.tiff"})
+            QVERIFY2(filters.contains(QLatin1String(pattern)), qPrintable(filters));
         QCOMPARE(frame->Items().Count(), std::size_t(3));
         QVERIFY(boxes_.isEmpty());
         frame->View()->Workspace().RemoveAllWithoutQuestion();

@@ -1,4 +1,5 @@
 // The language table format and the resource modules the build makes.
+#include "orbisend/ordering/QualityIndicator.h"
 #include "resources/Iso639Table.h"
 #include "resources/PaletteContrast.h"
 #include "resources/ProgramStrings.h"
@@ -129,6 +130,14 @@ private slots:
         auto table = Iso639Table::Parse(std::string_view(raw.constData(), raw.size()), &status);
         QCOMPARE(status, Iso639Table::Status::Ok);
         QCOMPARE(QString::fromStdString(table.NameOf("de")), german);
+    }
+
+    // Both clients explain a low resolution in the same words.
+    void lowResolutionIsExplainedAsTheHeadlessClientDoes() {
+        ResourceModule english;
+        QVERIFY(english.Load(ModuleFile("ENU")));
+        QCOMPARE(english.Text(ids::kStrLowResolutionHint),
+                 QString::fromUtf8(QualityIndicator::kLowResolutionExplanation));
     }
 
     void languagesHoldTheSameIds() {

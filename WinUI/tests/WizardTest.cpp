@@ -483,7 +483,7 @@ class WizardTest : public QObject {
         QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar);
         QTest::mouseMove(view->viewport(), bar + QPoint(300, 0));
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(300, 0));
-        if (item->barLimits.right <= 0 || item->pan.x() != item->barLimits.right)
+        if (item->barLimits.right <= 0 || item->cropOffset.x() != item->barLimits.right)
             return nullptr;
         *moved = item->geometry.clipRect;
 
@@ -518,6 +518,17 @@ class WizardTest : public QObject {
     // one picture starts right of the dark strip (the centred crop would
     // start inside it), in a quantity of 3.
     void OrderAndCheckTheMovedCrop() {
+        QImage print;
+        OrderTheOnePictureByInvoice(&print);
+        QVERIFY(!print.isNull());
+        QCOMPARE(LastOrder()->items[0].quantity, 3);
+        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
+                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+    }
+
+    // Orders the work area's one picture by invoice; `print` is the lab's
+    // print file of it.
+    void OrderTheOnePictureByInvoice(QImage* print) {
         Checkout([this](CCheckoutWizard* wizard) {
             ToPayment(wizard);
             SendByInvoice(wizard);
@@ -526,11 +537,7 @@ class WizardTest : public QObject {
         });
         auto order = LastOrder();
         QVERIFY(order && order->items.size() == 1 && order->items[0].upload);
-        QCOMPARE(order->items[0].quantity, 3);
-        const QImage print(QString::fromStdString(order->items[0].upload->path));
-        QVERIFY(!print.isNull());
-        QVERIFY2(qGray(print.pixel(2, print.height() / 2)) > 200,
-                 qPrintable(QString::number(qGray(print.pixel(2, print.height() / 2)))));
+        *print = QImage(QString::fromStdString(order->items[0].upload->path));
     }
 
     // Runs the Checkout command; `script` drives the wizard while it is open.
@@ -1592,7 +1599,7 @@ private slots:
         frame_->View()->ThumbnailView()->viewport()->grab();
         for (int row = 0; row < 2; ++row) {
             const ItemInfo* item = Workspace().Model()->At(row);
-            QCOMPARE(item->pan.x(), item->barLimits.right);
+            QCOMPARE(item->cropOffset.x(), item->barLimits.right);
             QCOMPARE(item->geometry.clipRect, moved);
         }
     }
@@ -1648,7 +1655,7 @@ private slots:
         QVERIFY(item->product);
         QCOMPARE(item->geometry.clipRect, moved);
         frame_->View()->ThumbnailView()->viewport()->grab();
-        QCOMPARE(item->pan.x(), item->barLimits.right);
+        QCOMPARE(item->cropOffset.x(), item->barLimits.right);
         QCOMPARE(item->geometry.clipRect, moved);
         OrderAndCheckTheMovedCrop();
     }
@@ -1975,6 +1982,57 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
         // The old session was logged out before the failed login.
         QCOMPARE(lab_->requests("SessionLogout").size(), std::size_t(1));
+    }
+
+    // The halves picture turned right with the menu command is a portrait on
+    // 10 x 15, cut at its top and bottom; its picture dragged down puts the
+    // crop at its top end, where the dark strip lies. The lab's print file is
+    // landscape, so that top is its left: dark there only when both the turn
+    // and the drag reached it. The history keeps the turn; Order again
+    // brings it back.
+    void turnedAndDraggedPictureArrivesAsSeen() {
+        IntRect moved;
+        ItemInfo* item = AddEditedPictureWithMovedCrop(&moved);
+        QVERIFY(item);
+        Workspace().DeselectAll();
+        Workspace().SelectItems({item});
+        ClickCommand(frame_, cmd::kTurnRight);
+        QCOMPARE(item->rotation, 90);
+        QCOMPARE(item->imageRect.Height(), 2400);
+        CThumbnailListView* view = frame_->View()->ThumbnailView();
+        view->viewport()->grab();
+        const QRect cell = view->CellRect(Workspace().Model()->index(0, 0));
+        const QPoint picture = item->paperRect.translated(cell.topLeft()).center();
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+        QTest::mouseMove(view->viewport(), picture + QPoint(0, 300));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            picture + QPoint(0, 300));
+        QCOMPARE(item->geometry.clipRect.top, 0);
+        const IntSize printSize = item->geometry.PrintFileSize();
+
+        QImage print;
+        OrderTheOnePictureByInvoice(&print);
+        QVERIFY(!print.isNull());
+        QCOMPARE(print.size(), QSize(printSize.cx, printSize.cy));
+        QVERIFY(print.width() > print.height());
+        const int middle = print.height() / 2;
+        // 450 of the 1788 rows printed are dark: a quarter of the file's width.
+        QVERIFY2(qGray(print.pixel(print.width() / 6, middle)) < 60,
+                 qPrintable(QString::number(qGray(print.pixel(print.width() / 6, middle)))));
+        QVERIFY(qGray(print.pixel(print.width() / 2, middle)) > 200);
+
+        const OrderRecord record = History().at(0);
+        QCOMPARE(record.photos.at(0).rotation, 90);
+        QCOMPARE(record.photos.at(0).width, 1200u);
+        FromHistory(record.number, "orderAgain");
+        QTRY_COMPARE(Workspace().Count(), std::size_t(1));
+        QTRY_VERIFY(!Workspace().Adding());
+        ItemInfo* again = Workspace().Model()->At(0);
+        QCOMPARE(again->rotation, 90);
+        QCOMPARE(again->imageRect.Width(), 1200);
+        QCOMPARE(again->geometry.clipRect.top, 0);
+        view->viewport()->grab();
+        QCOMPARE(again->geometry.clipRect.top, 0);
     }
 };
 

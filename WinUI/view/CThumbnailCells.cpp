@@ -63,14 +63,15 @@ QRect PlacedRect(const ItemInfo& item) {
     return ToQRect(onPaper.placed);
 }
 
-// The centred clip of the geometry moved by the item's pan.
+// The centred clip of the geometry moved by the item's crop offset.
 void MoveClip(ItemInfo* item, IntSize placed) {
     ItemGeometry::Update(item);
-    if (!HasPaper(*item) || (item->pan.isNull()))
+    if (!HasPaper(*item) || (item->cropOffset.isNull()))
         return;
     const IntSize image = ImageSize(*item);
     PrintGeometry& g = item->geometry;
-    g.clipRect = CellGeometry::ShiftClip(g.clipRect, {item->pan.x(), item->pan.y()}, placed, image);
+    g.clipRect = CellGeometry::ShiftClip(g.clipRect, {item->cropOffset.x(), item->cropOffset.y()},
+                                         placed, image);
     g.cropAmounts = {g.clipRect.left, g.clipRect.top, image.cx - g.clipRect.right,
                      image.cy - g.clipRect.bottom};
 }
@@ -83,6 +84,24 @@ qreal PixelRatio(const QPainter& painter) {
     const QPaintDevice* device =
         engine && engine->paintDevice() ? engine->paintDevice() : painter.device();
     return device ? device->devicePixelRatio() : 1.0;
+}
+
+// The thumbnail of the picture as its file shows it, turned by the user's
+// turn onto its place.
+void DrawTurned(QPainter* painter, const QRect& placed, const QImage& thumbnail,
+                const QRect& source, int rotation) {
+    if (rotation == 0) {
+        painter->drawImage(placed, thumbnail, source);
+        return;
+    }
+    painter->save();
+    painter->translate(QRectF(placed).center());
+    painter->rotate(rotation);
+    const bool across = rotation % 180 != 0;
+    const QSizeF size = across ? QSizeF(placed.height(), placed.width()) : QSizeF(placed.size());
+    painter->drawImage(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), thumbnail,
+                       source);
+    painter->restore();
 }
 
 void Triangle(QPainter* painter, QPoint tip, QPoint a, QPoint b) {
@@ -122,20 +141,24 @@ void CThumbnailCells::Prepare(ItemInfo* item, qreal ratio) const {
     }
     const IntSize placed{static_cast<std::int32_t>(placement.placed.Width()),
                          static_cast<std::int32_t>(placement.placed.Height())};
-    // The thumbnail is made for the screen's pixels, not the cell's.
-    const QSize pixels(static_cast<int>(std::lround(placed.cx * ratio)),
-                       static_cast<int>(std::lround(placed.cy * ratio)));
+    // The thumbnail is made for the screen's pixels, not the cell's, and of
+    // the picture as its file shows it: the cell turns it.
+    QSize pixels(static_cast<int>(std::lround(placed.cx * ratio)),
+                 static_cast<int>(std::lround(placed.cy * ratio)));
+    if (item->rotation % 180 != 0)
+        pixels.transpose();
     bool request = false;
     {
         std::lock_guard hold(item->lock);
         request = (item->thumbnail.isNull() && !item->queued) || item->thumbSize != pixels ||
                   item->thumbRatio != ratio;
     }
-    PanPoint pan{item->pan.x(), item->pan.y()};
+    CropOffset cropOffset{item->cropOffset.x(), item->cropOffset.y()};
     const QSize before = item->placedSize;
     if (before != QSize(placed.cx, placed.cy))
-        pan = CellGeometry::RescalePan(pan, item->barLimits, {before.width(), before.height()},
-                                       placement.limits, placed);
+        cropOffset = CellGeometry::RescaleCropOffset(cropOffset, item->barLimits,
+                                                     {before.width(), before.height()},
+                                                     placement.limits, placed);
     item->placedSize = QSize(placed.cx, placed.cy);
     item->paperRect = ToQRect(placement.paper);
     item->horizontalBar = ToQRect(placement.horizontalBar);
@@ -145,17 +168,17 @@ void CThumbnailCells::Prepare(ItemInfo* item, qreal ratio) const {
         if (item->savedClip && HasPaper(*item)) {
             // A restored crop, laid out for the first time.
             const IntRect& centred = item->geometry.clipRect;
-            pan = CellGeometry::PanForShift(
+            cropOffset = CellGeometry::CropOffsetForShift(
                 {item->savedClip->left - centred.left, item->savedClip->top - centred.top}, placed,
                 ImageSize(*item));
             item->savedClip.reset();
         }
-        pan = CellGeometry::ClampPan(pan, placement.limits);
-        item->pan = QPoint(pan.x, pan.y);
-        item->panShift = -item->pan;
+        cropOffset = CellGeometry::ClampCropOffset(cropOffset, placement.limits);
+        item->cropOffset = QPoint(cropOffset.x, cropOffset.y);
+        item->cropShift = -item->cropOffset;
         MoveClip(item, placed);
     } else {
-        item->pan = item->panShift = QPoint();
+        item->cropOffset = item->cropShift = QPoint();
         item->savedClip.reset();
     }
 
@@ -170,12 +193,12 @@ void CThumbnailCells::Prepare(ItemInfo* item, qreal ratio) const {
     item->thumbRatio = ratio;
 }
 
-bool CThumbnailCells::SetPan(ItemInfo* item, int x, int y) const {
-    const PanPoint pan = CellGeometry::ClampPan({x, y}, item->barLimits);
-    if (QPoint(pan.x, pan.y) == item->pan)
+bool CThumbnailCells::MoveCrop(ItemInfo* item, int x, int y) const {
+    const CropOffset cropOffset = CellGeometry::ClampCropOffset({x, y}, item->barLimits);
+    if (QPoint(cropOffset.x, cropOffset.y) == item->cropOffset)
         return false;
-    item->pan = QPoint(pan.x, pan.y);
-    item->panShift = -item->pan;
+    item->cropOffset = QPoint(cropOffset.x, cropOffset.y);
+    item->cropShift = -item->cropOffset;
     const QRect placed = PlacedRect(*item);
     MoveClip(item, {placed.width(), placed.height()});
     return true;
@@ -230,7 +253,7 @@ void CThumbnailCells::PaintPicture(QPainter* painter, const ItemInfo& item, cons
         loaded = item.loadedSize;
         placeholder = item.placeholder;
     }
-    const QRect placed = PlacedRect(item).translated(item.panShift);
+    const QRect placed = PlacedRect(item).translated(item.cropShift);
     if (placed.isEmpty())
         return;
     QRect source;
@@ -247,7 +270,7 @@ void CThumbnailCells::PaintPicture(QPainter* painter, const ItemInfo& item, cons
         painter->fillRect(placed, Mix(face, QColor::fromRgb(item.background), kPlaceholderMix));
         placeholder = true;
     } else {
-        painter->drawImage(placed, thumbnail, source);
+        DrawTurned(painter, placed, thumbnail, source, item.rotation);
     }
     if (placeholder && !loading_.isEmpty()) {
         QColor faded = painter->pen().color();
@@ -262,7 +285,7 @@ void CThumbnailCells::PaintPicture(QPainter* painter, const ItemInfo& item, cons
         painter->save();
         painter->setClipRegion(QRegion(box) - QRegion(item.paperRect));
         painter->setOpacity(kCropOutOpacity);
-        painter->drawImage(placed, thumbnail, source);
+        DrawTurned(painter, placed, thumbnail, source, item.rotation);
         painter->restore();
     }
 }
@@ -280,14 +303,15 @@ void CThumbnailCells::PaintBars(QPainter* painter, const ItemInfo& item,
     const QRect h = item.horizontalBar;
     painter->fillRect(h, track);
     if (placed.width() > 0) {
-        const int left = h.left() + h.width() * (limits.left + item.pan.x()) / placed.width();
+        const int left =
+            h.left() + h.width() * (limits.left + item.cropOffset.x()) / placed.width();
         const int width = std::max(2, h.width() * item.paperRect.width() / placed.width());
         painter->fillRect(QRect(left, h.top(), width, h.height()), thumb);
     }
     const QRect v = item.verticalBar;
     painter->fillRect(v, track);
     if (placed.height() > 0) {
-        const int top = v.top() + v.height() * (limits.top + item.pan.y()) / placed.height();
+        const int top = v.top() + v.height() * (limits.top + item.cropOffset.y()) / placed.height();
         const int height = std::max(2, v.height() * item.paperRect.height() / placed.height());
         painter->fillRect(QRect(v.left(), top, v.width(), height), thumb);
     }
@@ -296,15 +320,15 @@ void CThumbnailCells::PaintBars(QPainter* painter, const ItemInfo& item,
     painter->setPen(Qt::NoPen);
     painter->setBrush(arrow);
     const int mid = h.center().y();
-    if (item.pan.x() > -limits.left)
+    if (item.cropOffset.x() > -limits.left)
         Triangle(painter, {h.left() - 4, mid}, {h.left() - 1, mid - 3}, {h.left() - 1, mid + 3});
-    if (item.pan.x() < limits.right)
+    if (item.cropOffset.x() < limits.right)
         Triangle(painter, {h.right() + 4, mid}, {h.right() + 1, mid - 3}, {h.right() + 1, mid + 3});
     const int centre = v.center().x();
-    if (item.pan.y() > -limits.top)
+    if (item.cropOffset.y() > -limits.top)
         Triangle(painter, {centre, v.top() - 4}, {centre - 3, v.top() - 1},
                  {centre + 3, v.top() - 1});
-    if (item.pan.y() < limits.bottom)
+    if (item.cropOffset.y() < limits.bottom)
         Triangle(painter, {centre, v.bottom() + 4}, {centre - 3, v.bottom() + 1},
                  {centre + 3, v.bottom() + 1});
     painter->restore();

@@ -61,14 +61,14 @@ public:
     // The cell inside a list entry's rectangle: centred across, at its top.
     QRect CellRect(const QRect& entryRect) const;
 
-    // Paper, placement, bars and pan of the item for the current cell size,
-    // the clip rectangle moved by the pan, and a thumbnail request when the
+    // Paper, placement, bars and crop offset of the item for the current cell size,
+    // the clip rectangle moved by the crop offset, and a thumbnail request when the
     // drawn size changed or the thumbnail went. `ratio` is the screen's
     // pixels per cell pixel. GUI thread.
     void Prepare(ItemInfo* item, qreal ratio) const;
-    // Sets the item's pan from a bar drag (cell pixels) and moves its clip.
-    // Returns whether the pan changed.
-    bool SetPan(ItemInfo* item, int x, int y) const;
+    // Sets the item's crop offset from a bar drag (cell pixels) and moves its clip.
+    // Returns whether the crop offset changed.
+    bool MoveCrop(ItemInfo* item, int x, int y) const;
 
     void Paint(QPainter* painter, const QRect& cell, ItemInfo* item, bool selected,
                const QPalette& palette) const;

@@ -15,6 +15,9 @@ ItemInfo* ItemOf(const QModelIndex& index) {
     return index.data(CItemListModel::ItemRole).value<ItemInfo*>();
 }
 
+// Cell pixels a Shift+arrow moves the crop; an arrow alone moves one.
+constexpr int kLargeKeyStep = 10;
+
 bool IsBar(CellPart part) {
     return part == CellPart::HorizontalBar || part == CellPart::VerticalBar;
 }
@@ -66,23 +69,45 @@ CellPart CThumbnailListView::PartAt(QPoint at, QModelIndex* index, QPoint* inCel
 void CThumbnailListView::ShowCursorFor(CellPart part) {
     if (dragging_)
         viewport()->setCursor(Qt::ClosedHandCursor);
-    else if (IsBar(part))
+    else if (IsBar(part) || part == CellPart::Picture)
         viewport()->setCursor(Qt::OpenHandCursor);
     else
         viewport()->unsetCursor();
+}
+
+bool CThumbnailListView::StartPictureDrag(QMouseEvent* event, const QModelIndex& index,
+                                          CellPart part) {
+    ItemInfo* item = index.isValid() ? ItemOf(index) : nullptr;
+    // With Ctrl or Shift a click selects, as everywhere else.
+    if (!item || part != CellPart::Picture || event->button() != Qt::LeftButton ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) ||
+        !cells_->Display().indicators || !CellGeometry::CanMove(item->barLimits))
+        return false;
+    dragging_ = true;
+    dragPart_ = CellPart::Picture;
+    dragIndex_ = index;
+    pictureGrab_ = event->position().toPoint();
+    grabbedOffset_ = item->cropOffset;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    setFocus(Qt::MouseFocusReason);
+    ShowCursorFor(part);
+    return true;
 }
 
 void CThumbnailListView::mousePressEvent(QMouseEvent* event) {
     QModelIndex index;
     QPoint inCell;
     const CellPart part = PartAt(event->position().toPoint(), &index, &inCell);
+    if (StartPictureDrag(event, index, part))
+        return;
     if (event->button() == Qt::LeftButton && IsBar(part) && cells_->Display().indicators) {
         ItemInfo* item = ItemOf(index);
         dragging_ = true;
         dragPart_ = part;
         dragIndex_ = index;
-        grab_ = part == CellPart::HorizontalBar ? inCell.x() - item->pan.x()
-                                                : inCell.y() - item->pan.y();
+        grab_ = part == CellPart::HorizontalBar ? inCell.x() - item->cropOffset.x()
+                                                : inCell.y() - item->cropOffset.y();
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                      QItemSelectionModel::Rows);
         setFocus(Qt::MouseFocusReason);
@@ -96,9 +121,13 @@ void CThumbnailListView::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) {
         QModelIndex index;
         QPoint inCell;
-        ShowCursorFor(cells_->Display().indicators
-                          ? PartAt(event->position().toPoint(), &index, &inCell)
-                          : CellPart::None);
+        CellPart part = cells_->Display().indicators
+                            ? PartAt(event->position().toPoint(), &index, &inCell)
+                            : CellPart::None;
+        // A picture printed whole has no crop to drag.
+        if (part == CellPart::Picture && !CellGeometry::CanMove(ItemOf(index)->barLimits))
+            part = CellPart::None;
+        ShowCursorFor(part);
         QListView::mouseMoveEvent(event);
         return;
     }
@@ -108,12 +137,20 @@ void CThumbnailListView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint inCell = event->position().toPoint() - CellRect(dragIndex_).topLeft();
-    const bool changed = dragPart_ == CellPart::HorizontalBar
-                             ? cells_->SetPan(item, inCell.x() - grab_, 0)
-                             : cells_->SetPan(item, 0, inCell.y() - grab_);
+    // The picture follows the mouse under the paper: the crop moves the
+    // other way over the picture.
+    const QPoint moved = event->position().toPoint() - pictureGrab_;
+    bool changed = false;
+    if (dragPart_ == CellPart::Picture)
+        changed =
+            cells_->MoveCrop(item, grabbedOffset_.x() - moved.x(), grabbedOffset_.y() - moved.y());
+    else if (dragPart_ == CellPart::HorizontalBar)
+        changed = cells_->MoveCrop(item, inCell.x() - grab_, item->cropOffset.y());
+    else
+        changed = cells_->MoveCrop(item, item->cropOffset.x(), inCell.y() - grab_);
     if (changed) {
         update(dragIndex_);
-        emit PanChanged(dragIndex_);
+        emit CropMoved(dragIndex_);
     }
 }
 
@@ -130,14 +167,15 @@ void CThumbnailListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QPoint inCell;
     const CellPart part = PartAt(event->position().toPoint(), &index, &inCell);
     if (event->button() == Qt::LeftButton && IsBar(part) && cells_->Display().indicators) {
-        if (cells_->SetPan(ItemOf(index), 0, 0)) {
+        if (cells_->MoveCrop(ItemOf(index), 0, 0)) {
             update(index);
-            emit PanChanged(index);
+            emit CropMoved(index);
         }
         return;
     }
     if (event->button() == Qt::LeftButton && part == CellPart::Picture) {
-        emit PictureDoubleClicked(index);
+        StopDragging();
+        emit CropViewRequested(index);
         return;
     }
     QListView::mouseDoubleClickEvent(event);
@@ -148,7 +186,62 @@ void CThumbnailListView::keyPressEvent(QKeyEvent* event) {
         StopDragging();
         return;
     }
+    const int key = event->key();
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl keeps the arrows for going from picture to picture.
+        QKeyEvent plain(event->type(), key, event->modifiers() & ~Qt::ControlModifier,
+                        event->text());
+        QListView::keyPressEvent(&plain);
+        return;
+    }
+    if (arrow && MoveCropByKey(event))
+        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const QModelIndexList selected = selectionModel()->selectedRows();
+        if (!selected.isEmpty()) {
+            const bool current = selectionModel()->isSelected(currentIndex());
+            emit CropViewRequested(current ? currentIndex() : selected.front());
+            return;
+        }
+    }
     QListView::keyPressEvent(event);
+}
+
+bool CThumbnailListView::MoveCropByKey(QKeyEvent* event) {
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    if (selected.size() != 1 || !cells_->Display().indicators)
+        return false;
+    ItemInfo* item = ItemOf(selected.front());
+    if (!item)
+        return false;
+    const int step = event->modifiers() & Qt::ShiftModifier ? kLargeKeyStep : 1;
+    QPoint offset = item->cropOffset;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        offset.rx() -= step;
+        break;
+    case Qt::Key_Right:
+        offset.rx() += step;
+        break;
+    case Qt::Key_Up:
+        offset.ry() -= step;
+        break;
+    default:
+        offset.ry() += step;
+        break;
+    }
+    const IntEdges& limits = item->barLimits;
+    const bool across = event->key() == Qt::Key_Left || event->key() == Qt::Key_Right;
+    // A picture whose crop cannot move this way leaves the key to the list.
+    if (across ? limits.left + limits.right == 0 : limits.top + limits.bottom == 0)
+        return false;
+    if (cells_->MoveCrop(item, offset.x(), offset.y())) {
+        update(selected.front());
+        emit CropMoved(selected.front());
+    }
+    return true;
 }
 
 void CThumbnailListView::focusOutEvent(QFocusEvent* event) {

@@ -1,7 +1,9 @@
 // The thumbnail mode of the work area: a list of cells in rows, the empty
-// state before the first item, and the mouse on the crop-position bars
-// (hover cursors, dragging, double-click to re-centre) and on the picture
-// (double-click to zoom).
+// state before the first item, and moving a print's crop: by its bars (hover
+// cursors, dragging, double-click to re-centre), by dragging the picture
+// itself, and by the arrow keys (Shift for larger steps; Ctrl and an arrow
+// goes to the next picture). A double-click on the picture, or Enter, asks
+// for the crop view.
 #pragma once
 
 #include "view/CThumbnailCells.h"
@@ -24,9 +26,9 @@ public:
     bool Dragging() const { return dragging_; }
 
 signals:
-    void PictureDoubleClicked(const QModelIndex& index);
+    void CropViewRequested(const QModelIndex& index);
     // A crop bar moved the item's crop.
-    void PanChanged(const QModelIndex& index);
+    void CropMoved(const QModelIndex& index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,15 +42,20 @@ protected:
 private:
     // The entry under `at` and the part of its cell.
     CellPart PartAt(QPoint at, QModelIndex* index, QPoint* inCell) const;
+    bool StartPictureDrag(QMouseEvent* event, const QModelIndex& index, CellPart part);
+    // An arrow key on the one selected picture whose crop can move that way.
+    bool MoveCropByKey(QKeyEvent* event);
     void StopDragging();
     void ShowCursorFor(CellPart part);
 
     CThumbnailCells* cells_;
     const EmptyWorkArea* empty_;
     bool dragging_ = false;
-    CellPart dragPart_ = CellPart::None;
+    CellPart dragPart_ = CellPart::None; // Picture: the picture is dragged
     QPersistentModelIndex dragIndex_;
     int grab_ = 0;
+    QPoint pictureGrab_;
+    QPoint grabbedOffset_;
 };
 
 } // namespace orbisend

@@ -8,6 +8,7 @@
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
 #include "view/CAddProgressBar.h"
+#include "view/CCropDialog.h"
 #include "view/CDetailsListView.h"
 #include "view/CThumbnailDelegate.h"
 #include "view/CThumbnailListView.h"
@@ -49,7 +50,7 @@ CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
                        FrameSettings* settings, const AppSettings* defaults,
                        std::filesystem::path workingFolder, const IRemovableCheck* removable,
                        QWidget* parent)
-    : QWidget(parent), location_(std::move(location)), settings_(settings),
+    : QWidget(parent), module_(module), location_(std::move(location)), settings_(settings),
       prompts_(module, location_.ConfirmationFolder(), this),
       workspace_(defaults, std::move(workingFolder), &prompts_, removable, &module, this),
       empty_(module) {
@@ -146,9 +147,10 @@ void CWinUIView::BuildViews(const ResourceModule& module) {
         stack_->addWidget(view);
     }
     details_->LoadLayout(location_.KeyFolder());
-    connect(thumbnails_, &CThumbnailListView::PictureDoubleClicked, this,
-            &CWinUIView::OnPictureDoubleClicked);
-    connect(thumbnails_, &CThumbnailListView::PanChanged, &workspace_, &CWorkspace::CropMoved);
+    connect(
+        thumbnails_, &CThumbnailListView::CropViewRequested, this,
+        [this](const QModelIndex& index) { OpenCropView(workspace_.Model()->At(index.row())); });
+    connect(thumbnails_, &CThumbnailListView::CropMoved, &workspace_, &CWorkspace::CropMoved);
 }
 
 QAbstractItemView* CWinUIView::CurrentView() const {
@@ -242,7 +244,7 @@ void CWinUIView::RecentreCrops() {
     CItemListModel* model = workspace_.Model();
     for (int row = 0; row < model->rowCount(); ++row) {
         ItemInfo* item = model->At(row);
-        item->pan = item->panShift = QPoint();
+        item->cropOffset = item->cropShift = QPoint();
         item->savedClip.reset();
         ItemGeometry::Update(item);
     }
@@ -258,7 +260,6 @@ void CWinUIView::ZoomBy(int steps) {
     const int after = ClampZoom(std::clamp(before + steps * 10, 0, 100));
     if (after == before)
         return;
-    previousZoom_ = -1;
     SetZoom(after);
     ReportZoom();
 }
@@ -422,19 +423,49 @@ void CWinUIView::SelectLowResolution() {
         CurrentView()->scrollTo(model->index(model->IndexOf(low.front()), 0));
 }
 
-void CWinUIView::OnPictureDoubleClicked(const QModelIndex& index) {
-    const int zoom = ClampZoom(settings_->mainViewZoomFactor);
-    if (zoom == 100) {
-        if (previousZoom_ < 0)
-            return;
-        SetZoom(previousZoom_);
-        previousZoom_ = -1;
-    } else {
-        previousZoom_ = zoom;
-        SetZoom(100);
-        thumbnails_->scrollTo(index);
+bool CWinUIView::OpenCropViewOfSelection() {
+    const QModelIndex current = CurrentView()->currentIndex();
+    if (current.isValid() && workspace_.Selection()->isRowSelected(current.row())) {
+        OpenCropView(workspace_.Model()->At(current.row()));
+        return true;
     }
-    ReportZoom();
+    const std::vector<ItemInfo*> selected = workspace_.SelectedItems();
+    if (selected.empty())
+        return false;
+    OpenCropView(selected.front());
+    return true;
+}
+
+QDialog* CWinUIView::CropView() const {
+    return findChild<CCropDialog*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void CWinUIView::OpenCropView(ItemInfo* item) {
+    if (!item || CropView())
+        return;
+    auto* dialog = new CCropDialog(module_, *item, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, item, dialog] {
+        // The item may have gone while the view was open (a signal's end).
+        if (workspace_.Model()->IndexOf(item) >= 0)
+            ApplyCropView(item, dialog->QuarterTurns(), dialog->Clip());
+    });
+    dialog->open();
+}
+
+void CWinUIView::ApplyCropView(ItemInfo* item, int quarterTurns, const IntRect& clip) {
+    workspace_.Turn({item}, quarterTurns);
+    // Kept in picture pixels until the cell is drawn, as a restored crop is.
+    if (cells_.Display().indicators && clip != item->geometry.clipRect) {
+        item->cropOffset = item->cropShift = QPoint();
+        item->savedClip = clip;
+        ItemGeometry::ApplySavedCrop(item);
+    }
+    workspace_.ItemEdited(item);
+    workspace_.CropMoved();
+    const int row = workspace_.Model()->IndexOf(item);
+    if (row >= 0)
+        thumbnails_->update(workspace_.Model()->index(row, 0));
 }
 
 void CWinUIView::ReportZoom() {

@@ -17,6 +17,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QDialog;
 class QPushButton;
 class QDropEvent;
 class QMimeData;
@@ -80,6 +81,14 @@ public:
     // Selects the items too small for their prints, alone, and shows the first.
     void SelectLowResolution();
 
+    // Opens the crop view of an item (window-modal); OK turns and crops it.
+    void OpenCropView(ItemInfo* item);
+    // The crop view of the current item when it is selected, else of the
+    // first selected one; false without a selection.
+    bool OpenCropViewOfSelection();
+    // The crop view open now, if any.
+    QDialog* CropView() const;
+
     // Lays the cells out now; false when nothing changed or there is no room.
     bool Relayout();
 
@@ -101,7 +110,7 @@ private:
     bool DragOver(QDropEvent* event);
     void Dropped(QDropEvent* event);
     void OnItemsAdded(int lastRow);
-    void OnPictureDoubleClicked(const QModelIndex& index);
+    void ApplyCropView(ItemInfo* item, int quarterTurns, const IntRect& clip);
     void ReportZoom();
     void OnThumbnailReady(ItemInfo* item);
     void OnThumbnailReleased(ItemInfo* item);
@@ -109,6 +118,7 @@ private:
     void RecentreCrops();
     void PlaceEmptyStateButton();
 
+    const ResourceModule& module_;
     SettingsLocation location_;
     FrameSettings* settings_;
     CWorkAreaPrompts prompts_;
@@ -130,7 +140,6 @@ private:
     // Part notches of a high-resolution wheel, until they make a step.
     int wheelAngle_ = 0;
     int layoutZoom_ = -1;
-    int previousZoom_ = -1;
     bool detailsShown_ = false;
 };
 

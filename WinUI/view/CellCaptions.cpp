@@ -1,14 +1,10 @@
 #include "view/CellCaptions.h"
 
+#include "orbisend/ordering/PrintSizeText.h"
+
+#include <QLocale>
+
 namespace orbisend {
-
-namespace {
-
-std::int32_t WholeMillimetres(std::int32_t hundredths) {
-    return (hundredths + 50) / 100;
-}
-
-} // namespace
 
 QString CellCaptions::Quantity(std::uint32_t quantity) {
     return QStringLiteral("%1x").arg(quantity);
@@ -30,10 +26,12 @@ QString CellCaptions::PaperLine(IntSize printSize, std::int32_t printedSharePerM
     const std::int32_t tenths = printedSharePerMille % 10;
     const QString share = tenths == 0 ? QStringLiteral("%1%").arg(percent)
                                       : QStringLiteral("%1.%2%").arg(percent).arg(tenths);
-    // One pass, so that a translated word holding "%" is left as it is.
-    return QStringLiteral("%1 %2 x %3 mm %4 %5")
-        .arg(strings.print, QString::number(WholeMillimetres(printSize.cy)),
-             QString::number(WholeMillimetres(printSize.cx)), strings.uses, share);
+    // The headless client's words for the size, in the user's decimals; one
+    // pass, so that a translated word holding "%" is left as it is.
+    const QChar point = QLocale().decimalPoint().front();
+    const QString size = QString::fromStdString(
+        PrintSizeText(printSize, point.unicode() < 0x80 ? char(point.unicode()) : '.'));
+    return QStringLiteral("%1 %2 %3 %4").arg(strings.print, size, strings.uses, share);
 }
 
 } // namespace orbisend

@@ -17,24 +17,24 @@ std::int32_t Scale(std::int32_t a, std::int32_t b, std::int32_t c) {
     return static_cast<std::int32_t>(a < 0 ? -magnitude : magnitude);
 }
 
-std::int32_t RescaleAxis(std::int32_t pan, std::int32_t oldLow, std::int32_t oldHigh,
+std::int32_t RescaleAxis(std::int32_t cropOffset, std::int32_t oldLow, std::int32_t oldHigh,
                          std::int32_t oldSize, std::int32_t newLow, std::int32_t newHigh,
                          std::int32_t newSize) {
-    if (pan == 0 || oldSize <= 0)
+    if (cropOffset == 0 || oldSize <= 0)
         return 0;
-    if (pan >= oldHigh)
+    if (cropOffset >= oldHigh)
         return newHigh;
-    if (pan <= -oldLow)
+    if (cropOffset <= -oldLow)
         return -newLow;
-    return std::clamp(Scale(pan, newSize, oldSize), -newLow, newHigh);
+    return std::clamp(Scale(cropOffset, newSize, oldSize), -newLow, newHigh);
 }
 
-// A bar dragged to its end must put the crop at the picture's edge: the pan
+// A bar dragged to its end must put the crop at the picture's edge: the crop offset
 // counts cell pixels, and scaled up to picture pixels it can fall short of
 // the edge by up to one cell pixel's worth.
-std::int32_t ShiftAxis(std::int32_t pan, std::int32_t low, std::int32_t high, std::int32_t placed,
-                       std::int32_t image) {
-    const std::int32_t shift = std::clamp(Scale(pan, image, placed), low, high);
+std::int32_t ShiftAxis(std::int32_t cropOffset, std::int32_t low, std::int32_t high,
+                       std::int32_t placed, std::int32_t image) {
+    const std::int32_t shift = std::clamp(Scale(cropOffset, image, placed), low, high);
     const std::int32_t cellPixel = placed > 0 ? (image + placed - 1) / placed : 0;
     if (shift > 0 && high - shift < cellPixel)
         return high;
@@ -69,30 +69,31 @@ bool CellGeometry::Place(const IntRect& imageBox, IntSize paperShape, IntSize im
     return true;
 }
 
-PanPoint CellGeometry::RescalePan(PanPoint pan, const IntEdges& oldLimits, IntSize oldPlaced,
-                                  const IntEdges& newLimits, IntSize newPlaced) {
-    return {RescaleAxis(pan.x, oldLimits.left, oldLimits.right, oldPlaced.cx, newLimits.left,
+CropOffset CellGeometry::RescaleCropOffset(CropOffset cropOffset, const IntEdges& oldLimits,
+                                           IntSize oldPlaced, const IntEdges& newLimits,
+                                           IntSize newPlaced) {
+    return {RescaleAxis(cropOffset.x, oldLimits.left, oldLimits.right, oldPlaced.cx, newLimits.left,
                         newLimits.right, newPlaced.cx),
-            RescaleAxis(pan.y, oldLimits.top, oldLimits.bottom, oldPlaced.cy, newLimits.top,
+            RescaleAxis(cropOffset.y, oldLimits.top, oldLimits.bottom, oldPlaced.cy, newLimits.top,
                         newLimits.bottom, newPlaced.cy)};
 }
 
-PanPoint CellGeometry::ClampPan(PanPoint pan, const IntEdges& limits) {
-    return {std::clamp(pan.x, -limits.left, limits.right),
-            std::clamp(pan.y, -limits.top, limits.bottom)};
+CropOffset CellGeometry::ClampCropOffset(CropOffset cropOffset, const IntEdges& limits) {
+    return {std::clamp(cropOffset.x, -limits.left, limits.right),
+            std::clamp(cropOffset.y, -limits.top, limits.bottom)};
 }
 
-IntRect CellGeometry::ShiftClip(const IntRect& centredClip, PanPoint pan, IntSize placed,
+IntRect CellGeometry::ShiftClip(const IntRect& centredClip, CropOffset cropOffset, IntSize placed,
                                 IntSize image) {
-    const std::int32_t dx =
-        ShiftAxis(pan.x, -centredClip.left, image.cx - centredClip.right, placed.cx, image.cx);
-    const std::int32_t dy =
-        ShiftAxis(pan.y, -centredClip.top, image.cy - centredClip.bottom, placed.cy, image.cy);
+    const std::int32_t dx = ShiftAxis(cropOffset.x, -centredClip.left, image.cx - centredClip.right,
+                                      placed.cx, image.cx);
+    const std::int32_t dy = ShiftAxis(cropOffset.y, -centredClip.top, image.cy - centredClip.bottom,
+                                      placed.cy, image.cy);
     return {centredClip.left + dx, centredClip.top + dy, centredClip.right + dx,
             centredClip.bottom + dy};
 }
 
-PanPoint CellGeometry::PanForShift(PanPoint shift, IntSize placed, IntSize image) {
+CropOffset CellGeometry::CropOffsetForShift(CropOffset shift, IntSize placed, IntSize image) {
     return {Scale(shift.x, placed.cx, image.cx), Scale(shift.y, placed.cy, image.cy)};
 }
 

@@ -1,7 +1,7 @@
 // Where an item's print lies in its thumbnail cell: the paper fitted into the
 // image box, the image placed on the paper as it will be printed, the
 // crop-position bars beside the paper and how far the crop window may move.
-// Also the pan of the crop window: kept in step when the cell changes size,
+// Also the crop offset of the crop window: kept in step when the cell changes size,
 // and turned into the clip rectangle that is printed. Plain integers, so
 // tests call it directly.
 #pragma once
@@ -20,11 +20,11 @@ struct CellPlacement {
     IntRect horizontalBar; // just below the paper
 };
 
-struct PanPoint {
+struct CropOffset {
     std::int32_t x = 0;
     std::int32_t y = 0;
 
-    friend bool operator==(const PanPoint&, const PanPoint&) = default;
+    friend bool operator==(const CropOffset&, const CropOffset&) = default;
 };
 
 class CellGeometry {
@@ -37,23 +37,29 @@ public:
     static bool Place(const IntRect& imageBox, IntSize paperShape, IntSize image, bool whiteBorders,
                       CellPlacement* result);
 
-    // The pan after the placement changed size: in proportion, and a pan
+    // The crop offset after the placement changed size: in proportion, and a crop offset
     // resting at a limit stays at the new limit.
-    static PanPoint RescalePan(PanPoint pan, const IntEdges& oldLimits, IntSize oldPlaced,
-                               const IntEdges& newLimits, IntSize newPlaced);
+    static CropOffset RescaleCropOffset(CropOffset cropOffset, const IntEdges& oldLimits,
+                                        IntSize oldPlaced, const IntEdges& newLimits,
+                                        IntSize newPlaced);
 
-    // Keeps the pan within the limits.
-    static PanPoint ClampPan(PanPoint pan, const IntEdges& limits);
+    // Whether the crop window can move at all.
+    static bool CanMove(const IntEdges& limits) {
+        return limits.left + limits.right + limits.top + limits.bottom > 0;
+    }
 
-    // The centred clip rectangle moved by the pan, turned into image
+    // Keeps the crop offset within the limits.
+    static CropOffset ClampCropOffset(CropOffset cropOffset, const IntEdges& limits);
+
+    // The centred clip rectangle moved by the crop offset, turned into image
     // pixels in proportion to the placed size and kept inside the image.
-    static IntRect ShiftClip(const IntRect& centredClip, PanPoint pan, IntSize placed,
+    static IntRect ShiftClip(const IntRect& centredClip, CropOffset cropOffset, IntSize placed,
                              IntSize image);
 
-    // The pan that moves the centred clip by `shift` image pixels: what
+    // The crop offset that moves the centred clip by `shift` image pixels: what
     // ShiftClip undoes, so that a crop kept in image pixels comes back at
     // any cell size.
-    static PanPoint PanForShift(PanPoint shift, IntSize placed, IntSize image);
+    static CropOffset CropOffsetForShift(CropOffset shift, IntSize placed, IntSize image);
 };
 
 } // namespace orbisend

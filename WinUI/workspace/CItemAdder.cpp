@@ -506,6 +506,8 @@ void CItemAdder::ApplySaved(ItemInfo* item, const SavedItem& saved) const {
     item->colorCorrection = saved.colorCorrection;
     item->whiteBorders = saved.whiteBorders;
     item->savedVariableWidth = saved.useVariableWidth;
+    // Before the crop: a turn lays the print out afresh.
+    ItemGeometry::Turn(item, saved.rotation / 90);
     if (saved.cropMoved)
         item->savedClip = saved.clip;
     // Without a session yet the item keeps its product's number; the

@@ -64,8 +64,8 @@ QVariant CItemListModel::data(const QModelIndex& index, int role) const {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
     case Qt::ToolTipRole:
-        return qualityColumn && low && module_ ? module_->Text(ids::kStrLowResolutionHint)
-                                               : QVariant();
+        // On the thumbnail's warning sign as on every column of the list.
+        return low && module_ ? module_->Text(ids::kStrLowResolutionHint) : QVariant();
     case ItemRole:
         return QVariant::fromValue(item);
     case IsOriginalRole:

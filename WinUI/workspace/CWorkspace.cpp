@@ -36,6 +36,7 @@ std::unique_ptr<ItemInfo> CopyOf(const ItemInfo& from) {
     to->image = from.image;
     to->product = from.product;
     to->imageRect = from.imageRect;
+    to->rotation = from.rotation;
     to->isOriginal = from.isOriginal;
     to->file = from.file;
     to->background = from.background;
@@ -54,10 +55,10 @@ std::unique_ptr<ItemInfo> CopyOf(const ItemInfo& from) {
     to->horizontalBar = from.horizontalBar;
     to->verticalBar = from.verticalBar;
     to->barLimits = from.barLimits;
-    // The pan counts cell pixels of this size.
+    // The crop offset counts cell pixels of this size.
     to->placedSize = from.placedSize;
-    to->pan = from.pan;
-    to->panShift = from.panShift;
+    to->cropOffset = from.cropOffset;
+    to->cropShift = from.cropShift;
     to->savedClip = from.savedClip;
     to->savedVariableWidth = from.savedVariableWidth;
     return to;
@@ -139,9 +140,10 @@ std::vector<SavedItem> CWorkspace::Snapshot() const {
         saved.colorCorrection = item.colorCorrection;
         saved.whiteBorders = item.whiteBorders;
         saved.useVariableWidth = item.savedVariableWidth.value_or(item.useVariableWidth);
-        saved.cropMoved = !item.pan.isNull() || item.savedClip.has_value();
+        saved.cropMoved = !item.cropOffset.isNull() || item.savedClip.has_value();
         if (saved.cropMoved)
             saved.clip = item.savedClip.value_or(item.geometry.clipRect);
+        saved.rotation = item.rotation;
         items.push_back(std::move(saved));
     }
     return items;
@@ -156,7 +158,7 @@ void CWorkspace::SetConnection(lumetra::net::ILumetraConnection* connection) {
         ItemInfo* item = model_.At(row);
         if (item->product)
             continue;
-        item->pan = item->panShift = QPoint();
+        item->cropOffset = item->cropShift = QPoint();
         // A restored item asks for the product it had; one the service no
         // longer offers (or none yet) gives the default.
         if (item->productId != 0)
@@ -341,7 +343,7 @@ int CWorkspace::DuplicateItem(int row) {
 }
 
 void CWorkspace::SetProduct(ItemInfo* item, std::int32_t productId) {
-    item->pan = item->panShift = QPoint();
+    item->cropOffset = item->cropShift = QPoint();
     item->savedClip.reset();
     item->savedVariableWidth.reset();
     ItemGeometry::SetProduct(item, Products().Get(), productId, *defaults_);
@@ -353,6 +355,15 @@ void CWorkspace::ItemEdited(ItemInfo* item) {
     ItemGeometry::UpdateKeepingCrop(item);
     model_.RowChanged(model_.IndexOf(item));
     emit PriceRecalculationNeeded();
+}
+
+void CWorkspace::Turn(const std::vector<ItemInfo*>& items, int quarterTurns) {
+    for (ItemInfo* item : items) {
+        ItemGeometry::Turn(item, quarterTurns);
+        model_.RowChanged(model_.IndexOf(item));
+    }
+    if (!items.empty())
+        emit PriceRecalculationNeeded();
 }
 
 void CWorkspace::RemoveItem(ItemInfo* item) {
@@ -522,6 +533,7 @@ std::vector<CheckoutItem> CWorkspace::CheckoutItems() const {
         out.whiteBorders = item.whiteBorders;
         out.useVariableWidth = item.useVariableWidth;
         out.quality = item.quality;
+        out.rotation = item.rotation;
         out.imageSize = {static_cast<std::int32_t>(item.imageRect.Width()),
                          static_cast<std::int32_t>(item.imageRect.Height())};
         out.canvas = item.geometry.canvas;

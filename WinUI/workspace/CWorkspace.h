@@ -49,7 +49,7 @@ public:
     void KeepForNextStart();
     // The items as the state file holds them.
     std::vector<SavedItem> Snapshot() const;
-    // The crop bars moved an item's crop.
+    // The crop of an item moved (its bars, a drag of its picture, the keys).
     void CropMoved();
 
     CItemListModel* Model() { return &model_; }
@@ -96,6 +96,9 @@ public:
     // Edits from the panes: product, and any option that moves the print.
     void SetProduct(ItemInfo* item, std::int32_t productId);
     void ItemEdited(ItemInfo* item);
+    // Turns the pictures by quarter turns clockwise (negative:
+    // anticlockwise); their prints are laid out afresh.
+    void Turn(const std::vector<ItemInfo*>& items, int quarterTurns);
     // A picture that turned out unreadable: the item goes without a question.
     void RemoveItem(ItemInfo* item);
 

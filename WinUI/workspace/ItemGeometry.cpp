@@ -68,7 +68,7 @@ bool ItemGeometry::UpdateKeepingCrop(ItemInfo* item) {
     const PrintGeometry before = item->geometry;
     const bool ok = Update(item);
     PrintGeometry& after = item->geometry;
-    const bool moved = !item->pan.isNull() || item->savedClip;
+    const bool moved = !item->cropOffset.isNull() || item->savedClip;
     if (ok && moved && after.imageRect == before.imageRect && after.canvas == before.canvas &&
         after.placement == before.placement) {
         after.clipRect = before.clipRect;
@@ -77,6 +77,24 @@ bool ItemGeometry::UpdateKeepingCrop(ItemInfo* item) {
         item->savedClip.reset();
     }
     return ok;
+}
+
+void ItemGeometry::Turn(ItemInfo* item, int quarterTurns) {
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0)
+        return;
+    {
+        std::lock_guard lock(item->lock);
+        item->rotation = (item->rotation + turns * 90) % 360;
+        if (turns % 2 != 0) {
+            const IntRect r = item->imageRect;
+            item->imageRect = {r.left, r.top, r.left + static_cast<std::int32_t>(r.Height()),
+                               r.top + static_cast<std::int32_t>(r.Width())};
+        }
+    }
+    item->cropOffset = item->cropShift = QPoint();
+    item->savedClip.reset();
+    Update(item);
 }
 
 void ItemGeometry::ApplySavedCrop(ItemInfo* item) {

@@ -32,6 +32,9 @@ public:
     // when it still fits (the same print size, inside the picture); a
     // saved crop that no longer fits is dropped.
     static void ApplySavedCrop(ItemInfo* item);
+    // Turns the item's picture by quarter turns clockwise (negative:
+    // anticlockwise): the print is laid out afresh and centred.
+    static void Turn(ItemInfo* item, int quarterTurns);
 };
 
 } // namespace orbisend

@@ -32,15 +32,28 @@ struct ItemInfo {
     QObject* owner = nullptr; // the work area: where loader notices are posted
     lumetra::ComPtr<lumetra::image::ILumetraImage> image;
     lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
-    IntRect imageRect;      // 0, 0, image width, image height (upright)
+    // 0, 0, image width, image height: upright, then turned by `rotation`.
+    // Changed under `lock`, since the loader reads it.
+    IntRect imageRect;
+    // How far the user turned the picture clockwise: 0, 90, 180 or 270. The
+    // image object and the thumbnail stay as the file shows them; the cell
+    // draws the thumbnail turned and the print file is made turned.
+    std::int32_t rotation = 0;
+    // The picture's size as its file shows it, before the user's turn: what
+    // thumbnails are made of.
+    IntSize UnturnedSize() const {
+        const auto width = static_cast<std::int32_t>(imageRect.Width());
+        const auto height = static_cast<std::int32_t>(imageRect.Height());
+        return rotation % 180 != 0 ? IntSize{height, width} : IntSize{width, height};
+    }
     bool isOriginal = true; // false: uses a working copy, deleted with the item
     ItemFileFacts file;     // what the list shows of the file
 
     // Thumbnail state, guarded by `lock`.
-    QImage thumbnail; // current thumbnail or placeholder; null when none
-    QSize thumbSize;  // size it was asked for, in pixels of the screen
+    QImage thumbnail;       // current thumbnail or placeholder; null when none
+    QSize thumbSize;        // size it was asked for, in pixels of the screen
     qreal thumbRatio = 1.0; // screen pixels per cell pixel when it was asked for
-    QSize loadedSize; // real size of the loaded thumbnail
+    QSize loadedSize;       // real size of the loaded thumbnail
     lumetra::COLORREF background = 0xFFFFFF;
     bool highQuality = true;
     std::uint32_t thumbBytes = 0; // bytes per row x rows
@@ -72,10 +85,10 @@ struct ItemInfo {
     QRect horizontalBar;
     QRect verticalBar;
     IntEdges barLimits; // how far the crop window may move left, up, right, down
-    QPoint pan;         // offset of the crop window
-    QPoint panShift;    // drawing offset that follows from `pan`
+    QPoint cropOffset;  // offset of the crop window
+    QPoint cropShift;   // drawing offset that follows from `cropOffset`
     // The printed part a restored item had, in image pixels: printed as it
-    // is until the cell is laid out and turns it into a pan. Dropped when
+    // is until the cell is laid out and turns it into a crop offset. Dropped when
     // the print changes (another product, white borders).
     std::optional<IntRect> savedClip;
     // A restored item's choice of variable width, kept until its product is

@@ -84,10 +84,12 @@ void ItemQuantityList::RemoveAllWithoutQuestion() {
 }
 
 // Its entries are never handed to a checkout.
-void ItemQuantityList::RemoveWithoutQuestion(const std::vector<const ItemInfo*>&) {}
+void ItemQuantityList::RemoveWithoutQuestion(const std::vector<const ItemInfo*>&) {
+}
 
 // A plain list holds no files.
-void ItemQuantityList::AddPaths(const std::vector<std::string>&) {}
+void ItemQuantityList::AddPaths(const std::vector<std::string>&) {
+}
 
 std::vector<CheckoutItem> ItemQuantityList::CheckoutItems() const {
     return {};

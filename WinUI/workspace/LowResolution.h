@@ -9,7 +9,7 @@ namespace orbisend {
 
 inline bool IsLowResolution(const ItemInfo& item) {
     return item.product && item.geometry.optimalDpi > 0 &&
-           item.quality < QualityIndicator::kLowLimit;
+           QualityIndicator::IsLowResolution(item.quality);
 }
 
 } // namespace orbisend

@@ -3,6 +3,7 @@
 #include "lumetra/sqlite/SqliteDatabase.h"
 #include "lumetra/sqlite/SqliteStatement.h"
 #include "lumetra/sqlite/SqliteTransaction.h"
+#include "orbisend/ordering/OrderRecord.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -16,8 +17,9 @@ using lumetra::sqlite::SqliteTransaction;
 namespace {
 
 // A later version that changes the table raises it; a state of a version
-// this program does not know is not taken back.
-constexpr std::int64_t kVersion = 1;
+// this program does not know is not taken back, and an older one is read as
+// it was and brought up to date. Version 2: items.rotation.
+constexpr std::int64_t kVersion = 2;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS items (
@@ -31,8 +33,12 @@ CREATE TABLE IF NOT EXISTS items (
     variable_width INTEGER NOT NULL,
     crop_moved INTEGER NOT NULL,
     clip_left INTEGER NOT NULL, clip_top INTEGER NOT NULL,
-    clip_right INTEGER NOT NULL, clip_bottom INTEGER NOT NULL);
+    clip_right INTEGER NOT NULL, clip_bottom INTEGER NOT NULL,
+    rotation INTEGER NOT NULL DEFAULT 0);
 )";
+
+constexpr const char* kFromVersion1 =
+    "ALTER TABLE items ADD COLUMN rotation INTEGER NOT NULL DEFAULT 0";
 
 std::int32_t Int32(const SqliteStatement& row, int column) {
     return static_cast<std::int32_t>(row.integer(column));
@@ -60,6 +66,7 @@ SavedItem ReadItem(const SqliteStatement& rows) {
     item.useVariableWidth = rows.integer(6) != 0;
     item.cropMoved = rows.integer(7) != 0;
     item.clip = {Int32(rows, 8), Int32(rows, 9), Int32(rows, 10), Int32(rows, 11)};
+    item.rotation = NormalRotation(rows.integer(12));
     return item;
 }
 
@@ -73,6 +80,8 @@ WorkAreaStore::WorkAreaStore(const std::filesystem::path& folder) {
         // lose the last write, never the file's consistency.
         db_->exec("PRAGMA synchronous = NORMAL");
         SqliteTransaction t(*db_);
+        if (UserVersion(*db_) == 1)
+            db_->exec(kFromVersion1);
         db_->exec(kSchema);
         db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
         t.commit();
@@ -93,15 +102,15 @@ bool WorkAreaStore::Save(const std::vector<SavedItem>& items) {
         SqliteStatement insert(
             *db_, "INSERT INTO items (position, path, original_path, product_id, quantity, "
                   "color_correction, white_borders, variable_width, crop_moved, clip_left, "
-                  "clip_top, clip_right, clip_bottom) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                  "clip_top, clip_right, clip_bottom, rotation) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         int position = 0;
         for (const SavedItem& item : items) {
             insert.reset()
                 .bindAll(++position, item.path, item.originalPath, item.productId,
                          std::int64_t{item.quantity}, item.colorCorrection, item.whiteBorders,
                          item.useVariableWidth, item.cropMoved, item.clip.left, item.clip.top,
-                         item.clip.right, item.clip.bottom)
+                         item.clip.right, item.clip.bottom, item.rotation)
                 .run();
         }
         t.commit();
@@ -127,13 +136,17 @@ LoadedWork WorkAreaStore::Read(const std::filesystem::path& folder) {
         // A state file whose first write never ended holds nothing to take back.
         if (version == 0)
             return {};
-        if (version != kVersion || !QuickCheckPasses(db))
+        if (version < 1 || !QuickCheckPasses(db))
             return {StoredState::Damaged, {}};
         work.state = StoredState::Read;
-        SqliteStatement rows(db, "SELECT path, original_path, product_id, quantity, "
-                                 "color_correction, white_borders, variable_width, crop_moved, "
-                                 "clip_left, clip_top, clip_right, clip_bottom "
-                                 "FROM items ORDER BY position");
+        // Read without writing: a first version's file stays as it is until
+        // the window that takes it back writes its own state.
+        const std::string rotation = version == 1 ? "0" : "rotation";
+        SqliteStatement rows(db, ("SELECT path, original_path, product_id, quantity, "
+                                  "color_correction, white_borders, variable_width, crop_moved, "
+                                  "clip_left, clip_top, clip_right, clip_bottom, " +
+                                  rotation + " FROM items ORDER BY position")
+                                     .c_str());
         while (rows.step()) {
             SavedItem item = ReadItem(rows);
             if (!item.path.empty())

@@ -32,7 +32,9 @@ struct SavedItem {
     // Where the crop bars moved the printed part, in image pixels; only
     // when they did (else the print is centred).
     bool cropMoved = false;
-    IntRect clip;
+    IntRect clip; // of the turned picture
+    // How far the user turned the picture clockwise: 0, 90, 180 or 270.
+    std::int32_t rotation = 0;
 
     friend bool operator==(const SavedItem&, const SavedItem&) = default;
 };

@@ -399,6 +399,22 @@ HRESULT CLumetraItem::SetClientImageId(const std::string& id) {
     });
 }
 
+HRESULT CLumetraItem::GetRotation(LONG* degrees) {
+    if (!degrees)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    *degrees = rotation_;
+    return S_OK;
+}
+
+HRESULT CLumetraItem::SetRotation(LONG degrees) {
+    if (degrees != 0 && degrees != 90 && degrees != 180 && degrees != 270)
+        return E_INVALIDARG;
+    std::lock_guard lock(mutex_);
+    rotation_ = degrees;
+    return S_OK;
+}
+
 HRESULT CreateItemObject(const IID& iid, void** object) {
     if (!object)
         return E_INVALIDARG;

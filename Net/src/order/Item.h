@@ -66,6 +66,8 @@ public:
     HRESULT SetCanvasRectXYWH(LONG left, LONG top, LONG width, LONG height) override;
     HRESULT GetClientImageId(std::string* id) override;
     HRESULT SetClientImageId(const std::string& id) override;
+    HRESULT GetRotation(LONG* degrees) override;
+    HRESULT SetRotation(LONG degrees) override;
 
 private:
     struct ImageFile {
@@ -93,6 +95,7 @@ private:
     std::string displayName_;
     RECT clip_;
     RECT canvas_;
+    LONG rotation_ = 0;
 
     // Order: a link to one of this module's orders, or a reference to a
     // foreign one (which cannot hold us in a cycle of ours).

@@ -80,11 +80,13 @@ protected:
     }
 
     // Draws `path` through a loader as the work area does, in a box of `box`.
-    QImage Load(const std::string& path, QSize box, bool original, CThumbnailLoader::LoadCounts* counts) {
+    QImage Load(const std::string& path, QSize box, bool original,
+                CThumbnailLoader::LoadCounts* counts, QSize loaded = {160, 107}) {
         Owner owner;
         ItemInfo item;
         item.owner = &owner;
-        EXPECT_EQ(lumetra::CreateInstance(lumetra::image::kImageProgId, &item.image), lumetra::S_OK);
+        EXPECT_EQ(lumetra::CreateInstance(lumetra::image::kImageProgId, &item.image),
+                  lumetra::S_OK);
         EXPECT_EQ(item.image->put_PathName(path), lumetra::S_OK);
         lumetra::RECT rect{};
         item.image->get_Rect(&rect);
@@ -103,7 +105,7 @@ protected:
         loader.Stop();
         *counts = loader.Loads();
         std::lock_guard lock(item.lock);
-        EXPECT_EQ(item.loadedSize, QSize(160, 107));
+        EXPECT_EQ(item.loadedSize, loaded);
         return item.thumbnail.copy();
     }
 
@@ -204,6 +206,18 @@ TEST_F(SharedThumbnailsTest, LoaderShowsAnEntryWithoutDecodingAndWritesWhatItDec
     shown = Load(later2, {160, 160}, true, &counts);
     EXPECT_TRUE(Near(shown.pixelColor(80, 80), Qt::red));
     EXPECT_FALSE(QFile::exists(EntryOf(later2, "large")));
+}
+
+// A panorama's cell is wider than the large entry: the entry is made from the
+// larger decode, so file managers find it as they find the others'.
+TEST_F(SharedThumbnailsTest, AWideCellStillWritesTheLargeEntry) {
+    const std::string panorama = photos_.filePath("panorama.jpg").toStdString();
+    ASSERT_TRUE(Filled({2400, 600}, Qt::red).save(QString::fromStdString(panorama), "JPG", 90));
+    CThumbnailLoader::LoadCounts counts;
+    Load(panorama, {600, 300}, true, &counts, {600, 150});
+    const QImage entry(EntryOf(panorama, "large"));
+    EXPECT_EQ(entry.size(), QSize(256, 64));
+    EXPECT_TRUE(Near(entry.pixelColor(128, 32), Qt::red));
 }
 
 } // namespace

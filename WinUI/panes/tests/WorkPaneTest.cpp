@@ -312,7 +312,7 @@ private slots:
         Item(2)->whiteBorders = true;
         workspace_->ItemEdited(Item(1));
         workspace_->ItemEdited(Item(2));
-        Item(1)->pan = QPoint(5, 7);
+        Item(1)->cropOffset = QPoint(5, 7);
         pane_->RefreshSummary();
 
         CTriStateBox* color = pane_->ColorCorrectionBox();
@@ -336,7 +336,7 @@ private slots:
         QVERIFY(!Item(0)->whiteBorders);
         QVERIFY(!Item(1)->whiteBorders);
         QVERIFY(Item(2)->whiteBorders); // makes no difference there: left alone
-        QCOMPARE(Item(1)->pan, QPoint());
+        QCOMPARE(Item(1)->cropOffset, QPoint());
         Click(borders); // clear -> ticked
         QVERIFY(Item(0)->whiteBorders);
         QVERIFY(Item(0)->geometry.placement != filled); // recomputed: the whole picture fits
@@ -401,8 +401,8 @@ private slots:
         QCOMPARE(workspace_->Drop({file.string()}, Qt::NoModifier), 1);
         workspace_->SelectAll();
         pane_->RefreshSummary();
-        auto* value = pane_->findChild<CElidedLabel*>(
-            QStringLiteral("Summary%1").arg(int(ItemColumn::Name)));
+        auto* value =
+            pane_->findChild<CElidedLabel*>(QStringLiteral("Summary%1").arg(int(ItemColumn::Name)));
         QVERIFY(value->FullText().startsWith(QString::fromStdString(name)));
         QCOMPARE(value->toolTip(), value->FullText());
         QVERIFY2(pane_->minimumSizeHint().width() < 400,
@@ -452,9 +452,10 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached << QApplication::focusWidget()->objectName();
         }
-        const QStringList expected{QStringLiteral("1070"),        QStringLiteral("PriceList"),
-                                   QStringLiteral("Quantity"),    QStringLiteral("ColorCorrection"),
-                                   QStringLiteral("WhiteBorders"), QStringLiteral("VariableWidth")};
+        const QStringList expected{
+            QStringLiteral("1070"),         QStringLiteral("PriceList"),
+            QStringLiteral("Quantity"),     QStringLiteral("ColorCorrection"),
+            QStringLiteral("WhiteBorders"), QStringLiteral("VariableWidth")};
         // Boxes that are off for these items are left out.
         QStringList enabled;
         for (const QString& name : expected)

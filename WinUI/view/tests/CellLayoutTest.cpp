@@ -1,4 +1,4 @@
-// The thumbnail cells' layout, the paper and crop bars in a cell, the pan
+// The thumbnail cells' layout, the paper and crop bars in a cell, the crop offset
 // of the crop window and the caption lines: plain functions of their inputs.
 #include "view/CellCaptions.h"
 #include "view/CellGeometry.h"
@@ -122,13 +122,13 @@ private slots:
         const IntEdges small{0, 5, 0, 6};
         const IntEdges large{0, 50, 0, 60};
         // At a limit it stays at the limit; elsewhere it grows in proportion.
-        QCOMPARE(CellGeometry::RescalePan({0, 6}, small, {132, 99}, large, {1320, 990}),
-                 (PanPoint{0, 60}));
-        QCOMPARE(CellGeometry::RescalePan({0, -5}, small, {132, 99}, large, {1320, 990}),
-                 (PanPoint{0, -50}));
-        QCOMPARE(CellGeometry::RescalePan({0, 3}, small, {132, 99}, large, {1320, 990}),
-                 (PanPoint{0, 30}));
-        QCOMPARE(CellGeometry::ClampPan({4, 9}, small), (PanPoint{0, 6}));
+        QCOMPARE(CellGeometry::RescaleCropOffset({0, 6}, small, {132, 99}, large, {1320, 990}),
+                 (CropOffset{0, 60}));
+        QCOMPARE(CellGeometry::RescaleCropOffset({0, -5}, small, {132, 99}, large, {1320, 990}),
+                 (CropOffset{0, -50}));
+        QCOMPARE(CellGeometry::RescaleCropOffset({0, 3}, small, {132, 99}, large, {1320, 990}),
+                 (CropOffset{0, 30}));
+        QCOMPARE(CellGeometry::ClampCropOffset({4, 9}, small), (CropOffset{0, 6}));
     }
 
     void clipMovesWithThePanInsideThePicture() {
@@ -136,7 +136,7 @@ private slots:
         const IntRect centred{0, 17, 400, 284};
         QCOMPARE(CellGeometry::ShiftClip(centred, {0, 3}, {132, 99}, {400, 300}),
                  (IntRect{0, 26, 400, 293}));
-        // Never outside the picture, however far the pan says.
+        // Never outside the picture, however far the crop offset says.
         QCOMPARE(CellGeometry::ShiftClip(centred, {0, 50}, {132, 99}, {400, 300}),
                  (IntRect{0, 33, 400, 300}));
         QCOMPARE(CellGeometry::ShiftClip(centred, {0, -50}, {132, 99}, {400, 300}),
@@ -156,10 +156,10 @@ private slots:
         QTest::addColumn<QString>("line");
         // The paper is named as it is held: height before width.
         QTest::newRow("portrait 100 x 150")
-            << 10000 << 15000 << 1000 << "Print 150 x 100 mm uses 100%";
+            << 10000 << 15000 << 1000 << "Print 10.0 x 15.0 cm uses 100%";
         QTest::newRow("landscape, cropped")
-            << 15240 << 10160 << 889 << "Print 102 x 152 mm uses 88.9%";
-        QTest::newRow("whole percent") << 15000 << 10000 << 750 << "Print 100 x 150 mm uses 75%";
+            << 15240 << 10160 << 889 << "Print 15.2 x 10.2 cm uses 88.9%";
+        QTest::newRow("whole percent") << 15000 << 10000 << 750 << "Print 15.0 x 10.0 cm uses 75%";
     }
 
     void captionLines() {

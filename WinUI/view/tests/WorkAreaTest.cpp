@@ -1,7 +1,8 @@
 // The work area on the offscreen platform, with the demo lab's catalogue on
 // 127.0.0.1: cells drawn as the print comes out, sorting by the details
 // headers, real drops of files and folders with the folder question, the
-// crop bars, the double-click zoom and the loader's failure notice.
+// crop bars, the picture and the keys moving a crop, the crop view and the
+// loader's failure notice.
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "resources/ResourceIds.h"
@@ -11,6 +12,9 @@
 #include "settings/FrameSettings.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
+#include "tests/AccessibilityFaults.h"
+#include "view/CCropCanvas.h"
+#include "view/CCropDialog.h"
 #include "view/CDetailsListView.h"
 #include "view/CThumbnailListView.h"
 #include "view/CWinUIView.h"
@@ -594,7 +598,7 @@ private slots:
         QTest::mouseMove(Viewport(), bar + QPoint(0, 3));
         QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
         QVERIFY(!view_->ThumbnailView()->Dragging());
-        QCOMPARE(item->pan, QPoint(0, 3));
+        QCOMPARE(item->cropOffset, QPoint(0, 3));
         QVERIFY(item->geometry.clipRect.top > centred.top);
         QCOMPARE(item->geometry.clipRect.Height(), centred.Height());
         QCOMPARE(item->geometry.cropAmounts.top, item->geometry.clipRect.top);
@@ -603,11 +607,11 @@ private slots:
         QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 3));
         QTest::mouseMove(Viewport(), bar + QPoint(0, 200));
         QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, bar + QPoint(0, 200));
-        QCOMPARE(item->pan.y(), item->barLimits.bottom);
+        QCOMPARE(item->cropOffset.y(), item->barLimits.bottom);
 
         // A double-click on the bar centres it again.
         QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier, bar);
-        QCOMPARE(item->pan, QPoint());
+        QCOMPARE(item->cropOffset, QPoint());
         QCOMPARE(item->geometry.clipRect, centred);
 
         // Turning the indicators off re-centres every crop.
@@ -617,27 +621,112 @@ private slots:
         QVERIFY(item->geometry.clipRect.top < centred.top);
         settings_.displayIndicators = 0;
         view_->ApplyDisplaySettings();
-        QCOMPARE(item->pan, QPoint());
+        QCOMPARE(item->cropOffset, QPoint());
         QCOMPARE(item->geometry.clipRect, centred);
     }
 
-    void doubleClickOnThePictureZoomsAndBack() {
-        ZoomReports tabBar;
-        view_->SetZoomReceiver(&tabBar);
-        view_->SetZoom(30);
-        QCOMPARE(Add({Picture("zoom.jpg", 400, 300)}), 1);
+    // The picture itself is dragged under its paper: dragged up, the crop
+    // moves down; a picture printed whole does not start a drag.
+    void draggingThePictureMovesItsCrop() {
+        QCOMPARE(Add({Picture("drag.jpg", 400, 300)}), 1);
+        ItemInfo* item = Item(0);
         Shot();
-        const int before = Item(0)->paperRect.width();
-        QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier,
-                           Item(0)->paperRect.translated(Cell(0).topLeft()).center());
-        QCOMPARE(settings_.mainViewZoomFactor, 100);
-        QTRY_COMPARE(tabBar.zooms, QList<int>({100}));
+        const IntRect centred = item->geometry.clipRect;
+        QVERIFY(item->barLimits.bottom >= 3);
+        const QPoint picture = item->paperRect.translated(Cell(0).topLeft()).center();
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+        QVERIFY(view_->ThumbnailView()->Dragging());
+        QTest::mouseMove(Viewport(), picture + QPoint(0, -3));
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, picture + QPoint(0, -3));
+        QCOMPARE(item->cropOffset, QPoint(0, 3));
+        QVERIFY(item->geometry.clipRect.top > centred.top);
+        QCOMPARE(item->geometry.clipRect.Height(), centred.Height());
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{item});
+
+        item->whiteBorders = true;
+        Items().ItemEdited(item);
         Shot();
-        QVERIFY(Item(0)->paperRect.width() > before);
+        QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+        QVERIFY(!view_->ThumbnailView()->Dragging());
+        QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, picture);
+    }
+
+    // Arrows move the selected picture's crop where it can move, Shift in
+    // larger steps; elsewhere, and with Ctrl, they go from picture to picture.
+    void arrowKeysMoveTheSelectedCrop() {
+        QCOMPARE(Add({Picture("keys.jpg", 400, 300), Picture("next.jpg", 400, 300)}), 2);
+        ItemInfo* item = Item(0);
+        Shot();
+        Items().DeselectAll();
+        view_->ThumbnailView()->setCurrentIndex(Items().Model()->index(0, 0));
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{item});
+        QWidget* list = view_->ThumbnailView();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(item->cropOffset, QPoint(0, 1));
+        QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(item->cropOffset.y(), std::min(11, item->barLimits.bottom));
+        QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(list, Qt::Key_Up, Qt::ShiftModifier);
+        QCOMPARE(item->cropOffset.y(), -item->barLimits.top);
+        // Nothing to move across: the arrow goes to the next picture.
+        QCOMPARE(item->barLimits.left + item->barLimits.right, 0);
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{Item(1)});
+        QTest::keyClick(list, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(Items().SelectedItems(), std::vector<ItemInfo*>{item});
+        QCOMPARE(Item(1)->cropOffset, QPoint());
+    }
+
+    // A double-click on the picture, or Enter, opens the crop view: the
+    // whole picture with its frame and quality; its keys move the frame, its
+    // buttons turn the picture, OK keeps both and Cancel neither.
+    void theCropViewMovesAndTurnsThePrint() {
+        QCOMPARE(Add({Picture("view.jpg", 400, 300)}), 1);
+        ItemInfo* item = Item(0);
+        Shot();
+        const IntRect centred = item->geometry.clipRect;
         QTest::mouseDClick(Viewport(), Qt::LeftButton, Qt::NoModifier,
-                           Item(0)->paperRect.translated(Cell(0).topLeft()).center());
-        QCOMPARE(settings_.mainViewZoomFactor, 30);
-        QTRY_COMPARE(tabBar.zooms, QList<int>({100, 30}));
+                           item->paperRect.translated(Cell(0).topLeft()).center());
+        auto* dialog = qobject_cast<CCropDialog*>(view_->CropView());
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY2(dialog->QualityLabel()->text().contains(QStringLiteral("%1 %").arg(item->quality)),
+                 qPrintable(dialog->QualityLabel()->text()));
+        const QStringList faults = test::AccessibilityFaults(dialog);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QTest::keyClick(dialog->Canvas(), Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(dialog->Clip().top > centred.top);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTRY_VERIFY(!view_->CropView());
+        QCOMPARE(item->geometry.clipRect, centred);
+
+        QWidget* list = view_->ThumbnailView();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        dialog = qobject_cast<CCropDialog*>(view_->CropView());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("TurnRight"), Qt::LeftButton);
+        QCOMPARE(dialog->QuarterTurns(), 1);
+        // Turned, the picture is cut at its top and bottom: dragged down,
+        // the frame moves up to the top end.
+        const QRect shown = dialog->Canvas()->PictureRect();
+        QTest::mousePress(dialog->Canvas(), Qt::LeftButton, Qt::NoModifier, shown.center());
+        QTest::mouseMove(dialog->Canvas(), shown.center() + QPoint(0, shown.height()));
+        QTest::mouseRelease(dialog->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                            shown.center() + QPoint(0, shown.height()));
+        const IntRect chosen = dialog->Clip();
+        QCOMPARE(chosen.top, 0);
+        QTest::keyClick(dialog->Canvas(), Qt::Key_Return);
+        QTRY_VERIFY(!view_->CropView());
+        QCOMPARE(item->rotation, 90);
+        QCOMPARE(item->imageRect.Width(), 300);
+        QCOMPARE(item->imageRect.Height(), 400);
+        QCOMPARE(item->geometry.clipRect, chosen);
+        Shot();
+        QCOMPARE(item->cropOffset.y(), -item->barLimits.top);
+        QCOMPARE(Items().Snapshot()[0].rotation, 90);
+        QCOMPARE(Items().CheckoutItems()[0].rotation, 90);
     }
 
     // Ctrl and the wheel zoom a step a notch, reported to the tab bar;

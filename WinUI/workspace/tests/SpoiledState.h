@@ -24,7 +24,7 @@ struct SpoilCase {
 
 inline const std::vector<SpoilCase>& SpoilCases() {
     static const std::vector<SpoilCase> cases = {
-        {"user_version 2", Spoil::NewerVersion, StoredState::Newer},
+        {"user_version 99", Spoil::NewerVersion, StoredState::Newer},
         {"random bytes", Spoil::RandomBytes, StoredState::Damaged},
         {"cut to 3000 bytes", Spoil::CutShort, StoredState::Damaged},
     };
@@ -60,7 +60,7 @@ inline void SpoilState(const std::filesystem::path& folder, const std::vector<Sa
     }
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 

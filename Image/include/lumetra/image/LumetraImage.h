@@ -95,4 +95,21 @@ public:
     virtual HRESULT put_AbortFlag(const LONG* lpAbortFlag) = 0;
 };
 
+// Turns the picture an image object shows by quarter turns clockwise, on top
+// of the turn its file's orientation asks for: its size, resolution,
+// thumbnails, clip rectangles, canvases and saved JPEGs are all of the turned
+// picture. The file itself is never changed. The turn stays when another
+// file is named.
+class ILumetraImageRotation : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("6C1F4A52-3B8E-4D27-9E05-7A2D91C4B8F3");
+
+    // 0, 90, 180 or 270.
+    virtual HRESULT get_Rotation(LONG* degrees) = 0;
+    // 0, 90, 180 or 270 (and -90, -180, -270, 360, which mean the same);
+    // anything else is E_INVALIDARG and keeps the turn. A fitted canvas is
+    // dropped, as a thumbnail drops it.
+    virtual HRESULT put_Rotation(LONG degrees) = 0;
+};
+
 } // namespace lumetra::image

@@ -194,6 +194,11 @@ public:
     // so that its upload reaches the same print. E_INVALIDARG unless `id` has the form
     // GetClientImageId gives.
     virtual HRESULT SetClientImageId(const std::string& id) = 0;
+    // How far the user turned the photo clockwise (0, 90, 180 or 270): its print file is
+    // made from the turned photo, and the clip and canvas are of the turned photo. Any
+    // other value is E_INVALIDARG and keeps the turn.
+    virtual HRESULT GetRotation(LONG* degrees) = 0;
+    virtual HRESULT SetRotation(LONG degrees) = 0;
 };
 
 // A view of an order's items with its own cursor.

@@ -28,7 +28,10 @@ struct CheckoutItem {
     bool whiteBorders = false;
     bool useVariableWidth = false;
     std::int32_t quality = 0; // 0..100
-    IntSize imageSize;        // upright pixels
+    // How far the user turned the photo clockwise: 0, 90, 180 or 270. The
+    // size, canvas and clip are of the turned photo.
+    std::int32_t rotation = 0;
+    IntSize imageSize; // upright pixels
     IntRect canvas;
     IntRect clipRect;
 };

@@ -39,6 +39,9 @@ struct PhotoRecord {
     bool whiteBorders = false;
     bool variableWidth = false;
     bool colorCorrection = false;
+    // How far the user turned the photo clockwise: 0, 90, 180 or 270. Its size, clip and
+    // canvas are those of the turned photo.
+    std::int32_t rotation = 0;
     RecordRect clip;   // of the image, in its pixels
     RecordRect canvas; // the print canvas the clip is fitted onto
     // The image server answered this photo's upload with its own name for the file. The
@@ -73,6 +76,10 @@ struct OrderRecord {
     std::int64_t prints() const;           // sum of the quantities
     std::size_t acknowledgedCount() const; // photos the image server took
 };
+
+// A turn as the history and the work area keep it: 0, 90, 180 or 270; any other stored
+// value (a file edited by hand) counts as none.
+std::int32_t NormalRotation(std::int64_t degrees);
 
 // "2026-12-15T20:35:07Z"
 std::string IsoTime(std::int64_t msSince1970);

@@ -19,6 +19,7 @@ struct PhotoSpec {
     bool whiteBorders = false;
     bool colorCorrection = false;
     bool variableWidth = false;
+    long rotation = 0; // clockwise: 0, 90, 180 or 270
 };
 
 struct PhotoPlan {
