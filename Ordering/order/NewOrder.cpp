@@ -1,6 +1,7 @@
 #include "orbisend/ordering/NewOrder.h"
 
 #include "lumetra/Module.h"
+#include "orbisend/ordering/CheckoutOrderItems.h"
 #include "orbisend/ordering/OrderFailure.h"
 #include "orbisend/ordering/Walk.h"
 
@@ -11,37 +12,37 @@ namespace orbisend {
 using namespace lumetra;
 using namespace lumetra::net;
 
+namespace {
+
+// A planned photo as the checkout's items are: both clients fill the order the same way.
+CheckoutItem CheckoutItemOf(const PhotoPlan& p) {
+    CheckoutItem item;
+    item.product = p.product;
+    item.pathName = std::filesystem::absolute(p.photo.path).string();
+    item.displayName = std::filesystem::path(p.photo.path).filename().string();
+    item.quantity = static_cast<std::uint32_t>(p.photo.quantity);
+    item.colorCorrection = p.photo.colorCorrection;
+    item.whiteBorders = p.photo.whiteBorders;
+    item.useVariableWidth = p.photo.variableWidth;
+    item.quality = p.quality;
+    item.rotation = static_cast<std::int32_t>(p.photo.rotation);
+    item.imageSize = {static_cast<std::int32_t>(p.width), static_cast<std::int32_t>(p.height)};
+    item.canvas = p.geometry.canvas;
+    item.clipRect = p.geometry.clipRect;
+    return item;
+}
+
+} // namespace
+
 void AddOrderItems(ILumetraOrder* order, const std::vector<PhotoPlan>& plans) {
-    ComPtr<ILumetraItemsCollection> items;
-    Check(order->get_Items(items.GetAddressOf()), "cannot read the order's items");
-    for (const PhotoPlan& p : plans) {
-        ComPtr<ILumetraItem> item;
-        Check(CreateInstance("Lumetra.Net.Item", &item), "cannot create an item");
-        Check(item->put_ImagePathName(std::filesystem::absolute(p.photo.path).string()),
-              p.photo.path);
-        Check(item->put_OptimizationCode(p.photo.colorCorrection
-                                             ? ZORV2_IMAGE_OPTIMIZATION_AUTO_COLOR_CORRECTION
-                                             : ZORV2_IMAGE_OPTIMIZATION_NONE),
-              p.photo.path);
-        Check(item->put_Product(p.product.Get()), p.photo.path);
-        Check(item->put_Quantity(p.photo.quantity), p.photo.path);
-        Check(item->put_ImageWidth(p.width), p.photo.path);
-        Check(item->put_ImageHeight(p.height), p.photo.path);
-        Check(item->put_ImageQualityIndex(static_cast<ULONG>(p.quality)), p.photo.path);
-        Check(item->put_VariableWidth(p.photo.variableWidth ? 1 : 0), p.photo.path);
-        Check(item->put_WhiteBorders(p.photo.whiteBorders ? 1 : 0), p.photo.path);
-        Check(item->put_DisplayName(std::filesystem::path(p.photo.path).filename().string()),
-              p.photo.path);
-        ComPtr<ILumetraItemInternal> internal;
-        Check(item.As(&internal), p.photo.path);
-        const auto& g = p.geometry;
-        net::RECT canvas{g.canvas.left, g.canvas.top, g.canvas.right, g.canvas.bottom};
-        net::RECT clip{g.clipRect.left, g.clipRect.top, g.clipRect.right, g.clipRect.bottom};
-        Check(internal->SetCanvasRect(&canvas), p.photo.path);
-        Check(internal->SetClipRect(&clip), p.photo.path);
-        Check(internal->SetRotation(p.photo.rotation), p.photo.path);
-        Check(items->Add(item.Get()), "cannot add " + p.photo.path);
-    }
+    std::vector<CheckoutItem> items;
+    items.reserve(plans.size());
+    for (const PhotoPlan& p : plans)
+        items.push_back(CheckoutItemOf(p));
+    std::vector<std::size_t> leftOut;
+    Check(FillOrderItems(order, items, &leftOut), "cannot fill the order's items");
+    if (!leftOut.empty())
+        FailPhoto(plans[leftOut.front()].photo.path, "cannot be added to the order");
 }
 
 void ChooseDelivery(ILumetraConnection* connection, ILumetraOrder* order, std::optional<LONG> id) {
