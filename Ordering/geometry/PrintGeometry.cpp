@@ -4,6 +4,7 @@
 #include "orbisend/ordering/GeometryMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orbisend {
 
@@ -89,6 +90,61 @@ std::int32_t Scaled(double scale, std::int32_t value) {
 
 } // namespace
 
+namespace {
+
+// The printed part of the image and what is cut, from where the image lies on the canvas.
+void ClipFromPlacement(PrintGeometry* g) {
+    const std::int32_t imageWidth = static_cast<std::int32_t>(g->imageRect.Width());
+    const std::int32_t imageHeight = static_cast<std::int32_t>(g->imageRect.Height());
+    const auto placedWidth = static_cast<std::int32_t>(g->placement.Width());
+    const auto placedHeight = static_cast<std::int32_t>(g->placement.Height());
+    g->visibleRect = {-g->cropMargins.left, -g->cropMargins.top, placedWidth - g->cropMargins.right,
+                      placedHeight - g->cropMargins.bottom};
+
+    const double sx = static_cast<double>(imageWidth) / placedWidth;
+    const double sy = static_cast<double>(imageHeight) / placedHeight;
+    g->clipRect = {Scaled(sx, g->visibleRect.left), Scaled(sy, g->visibleRect.top),
+                   Scaled(sx, g->visibleRect.right), Scaled(sy, g->visibleRect.bottom)};
+    g->cropAmounts = {g->clipRect.left, g->clipRect.top, imageWidth - g->clipRect.right,
+                      imageHeight - g->clipRect.bottom};
+}
+
+// Where along `free` pixels a position from 0 to 1 lies, in whole pixels.
+std::int32_t Along(std::int64_t free, double at) {
+    if (free <= 0)
+        return 0;
+    return static_cast<std::int32_t>(std::llround(std::clamp(at, 0.0, 1.0) * free));
+}
+
+} // namespace
+
+void PrintGeometry::PlaceCrop(double x, double y) {
+    const std::int64_t clipWidth = clipRect.Width(), clipHeight = clipRect.Height();
+    const std::int32_t left = imageRect.left + Along(imageRect.Width() - clipWidth, x);
+    const std::int32_t top = imageRect.top + Along(imageRect.Height() - clipHeight, y);
+    const std::int32_t dx = left - clipRect.left, dy = top - clipRect.top;
+    if (dx == 0 && dy == 0)
+        return;
+    // The printed part moves in image pixels, keeping its size to the pixel; the image on
+    // the canvas moves the other way, in canvas pixels.
+    clipRect = {left, top, left + static_cast<std::int32_t>(clipWidth),
+                top + static_cast<std::int32_t>(clipHeight)};
+    cropAmounts = {clipRect.left - imageRect.left, clipRect.top - imageRect.top,
+                   imageRect.right - clipRect.right, imageRect.bottom - clipRect.bottom};
+    const auto px = static_cast<std::int32_t>(
+        std::llround(dx * static_cast<double>(placement.Width()) / imageRect.Width()));
+    const auto py = static_cast<std::int32_t>(
+        std::llround(dy * static_cast<double>(placement.Height()) / imageRect.Height()));
+    placement = {placement.left - px, placement.top - py, placement.right - px,
+                 placement.bottom - py};
+    visibleRect = {visibleRect.left + px, visibleRect.top + py, visibleRect.right + px,
+                   visibleRect.bottom + py};
+    const auto placedWidth = static_cast<std::int32_t>(placement.Width());
+    const auto placedHeight = static_cast<std::int32_t>(placement.Height());
+    cropMargins = {-visibleRect.left, -visibleRect.top, placedWidth - visibleRect.right,
+                   placedHeight - visibleRect.bottom};
+}
+
 GeometryStatus PrintGeometry::Compute(IntSize image, const ProductGeometry& product,
                                       const PrintOptions& options, PrintGeometry* result) {
     if (!result) {
@@ -125,17 +181,7 @@ GeometryStatus PrintGeometry::Compute(IntSize image, const ProductGeometry& prod
     g.placement = fitted.placement;
     g.cropMargins = fitted.margins;
 
-    const auto placedWidth = static_cast<std::int32_t>(g.placement.Width());
-    const auto placedHeight = static_cast<std::int32_t>(g.placement.Height());
-    g.visibleRect = {-g.cropMargins.left, -g.cropMargins.top, placedWidth - g.cropMargins.right,
-                     placedHeight - g.cropMargins.bottom};
-
-    const double sx = static_cast<double>(image.cx) / placedWidth;
-    const double sy = static_cast<double>(image.cy) / placedHeight;
-    g.clipRect = {Scaled(sx, g.visibleRect.left), Scaled(sy, g.visibleRect.top),
-                  Scaled(sx, g.visibleRect.right), Scaled(sy, g.visibleRect.bottom)};
-    g.cropAmounts = {g.clipRect.left, g.clipRect.top, image.cx - g.clipRect.right,
-                     image.cy - g.clipRect.bottom};
+    ClipFromPlacement(&g);
 
     // An alternative that cannot be computed is not offered as a change.
     PrintShape otherShape;

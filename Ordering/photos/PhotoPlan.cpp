@@ -72,6 +72,7 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
                                                        options, &plan.geometry);
         if (status != GeometryStatus::Ok)
             FailPhoto(photo.path, GeometryStatusText(status));
+        plan.geometry.PlaceCrop(photo.cropX, photo.cropY);
         std::int32_t quality = 0;
         QualityIndicator::Compute(plan.geometry, &quality);
         plan.quality = quality;

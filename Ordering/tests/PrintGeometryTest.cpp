@@ -364,6 +364,52 @@ TEST(PrintGeometryTest, FlagsAgreeWithTheSwitchedComputation) {
     }
 }
 
+// The printed part of a cut photo moves to where it is asked, whole pixels, the same size;
+// a photo printed whole does not move.
+TEST(PrintGeometryTest, APlacedCropMovesThePrintedPartAndKeepsItsSize) {
+    // The clip's left and top afterwards: kFar at the far edge, kAsComputed unmoved.
+    constexpr std::int32_t kFar = -1, kAsComputed = -2;
+    struct Case {
+        IntSize image;
+        PrintOptions options;
+        double x, y;
+        std::int32_t left, top;
+    } cases[] = {
+        {{5000, 2000}, kFill, 0.0, 0.5, 0, 0},           // a wide photo, its left part
+        {{5000, 2000}, kFill, 1.0, 0.5, kFar, 0},        // its right part
+        {{2000, 5000}, kFill, 0.5, 0.0, 0, 0},           // a tall photo, its top
+        {{2000, 5000}, kFill, 0.5, 1.0, 0, kFar},        // its bottom
+        {{5000, 2000}, kFill, 0.5, 0.5, kAsComputed, 0}, // the middle: where Compute puts it
+        {{5000, 2000}, kBorders, 0.0, 0.0, 0, 0},        // printed whole: nothing moves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.image.cx) + "x" + std::to_string(c.image.cy) + " at " +
+                     std::to_string(c.x) + "," + std::to_string(c.y));
+        PrintGeometry g;
+        ASSERT_EQ(PrintGeometry::Compute(c.image, kTenByFifteen, c.options, &g),
+                  GeometryStatus::Ok);
+        const PrintGeometry computed = g;
+        g.PlaceCrop(c.x, c.y);
+        EXPECT_EQ(g.clipRect.Width(), computed.clipRect.Width());
+        EXPECT_EQ(g.clipRect.Height(), computed.clipRect.Height());
+        auto expected = [&](std::int32_t want, std::int32_t side, std::int64_t clip,
+                            std::int32_t asComputed) {
+            return want == kFar          ? static_cast<std::int32_t>(side - clip)
+                   : want == kAsComputed ? asComputed
+                                         : want;
+        };
+        EXPECT_EQ(g.clipRect.left,
+                  expected(c.left, c.image.cx, computed.clipRect.Width(), computed.clipRect.left));
+        EXPECT_EQ(g.clipRect.top,
+                  expected(c.top, c.image.cy, computed.clipRect.Height(), computed.clipRect.top));
+        EXPECT_EQ(g.visibleRect.Width(), computed.visibleRect.Width());
+        EXPECT_EQ(g.cropAmounts.left + g.cropAmounts.right,
+                  computed.cropAmounts.left + computed.cropAmounts.right);
+        EXPECT_EQ(g.canvas, computed.canvas);
+        EXPECT_EQ(g.PrintedSharePerMille(), computed.PrintedSharePerMille());
+    }
+}
+
 } // namespace
 // Both clients: the sides as the photo lies, in centimetres, one decimal.
 TEST(PrintSizeTextTest, WidthFirstInCentimetres) {

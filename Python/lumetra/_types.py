@@ -32,9 +32,10 @@ class Photo:
     ``variable_width`` follows the photo's shape on a variable-width product.
 
     ``rotate`` turns the photo clockwise by 90, 180 or 270 degrees before it
-    is laid out on the paper; the file itself is never changed. ``crop`` is
-    taken for a later version of the order core, which prints every photo
-    whole or filling the paper: only ``crop=None`` is accepted today.
+    is laid out on the paper; the file itself is never changed. ``crop`` says
+    where the printed part of a photo that fills its paper lies, as ``(x, y)``
+    from 0 (the left or top edge) to 1 (the right or bottom edge); ``None``,
+    the default, is the middle. A photo printed whole is not moved.
     """
 
     path: PathLike
@@ -43,7 +44,7 @@ class Photo:
     white_borders: bool = False
     color_correction: bool = False
     variable_width: bool = False
-    crop: None = None
+    crop: Optional[Tuple[float, float]] = None
     rotate: int = 0
 
     def __post_init__(self) -> None:
@@ -52,8 +53,14 @@ class Photo:
             raise ValueError(f"{os.fspath(self.path)}: the quantity must be a whole number "
                              "of at least 1")
         if self.crop is not None:
-            raise ValueError("crop is not supported: a photo prints whole (white_borders=True) "
-                             "or filling the paper")
+            try:
+                x, y = self.crop
+                valid = all(not isinstance(v, bool) and 0 <= float(v) <= 1 for v in (x, y))
+            except (TypeError, ValueError):
+                valid = False
+            if not valid:
+                raise ValueError(f"{os.fspath(self.path)}: crop must be (x, y), each from 0 "
+                                 "(left or top) to 1 (right or bottom)")
         if isinstance(self.rotate, bool) or self.rotate not in (0, 90, 180, 270):
             raise ValueError(f"{os.fspath(self.path)}: rotate must be 0, 90, 180 or 270 "
                              "(degrees clockwise)")
@@ -61,7 +68,8 @@ class Photo:
     def _core(self) -> tuple:
         product = self.product.id if isinstance(self.product, Product) else self.product
         return (os.fspath(self.path), product, self.quantity, bool(self.white_borders),
-                bool(self.color_correction), bool(self.variable_width), int(self.rotate))
+                bool(self.color_correction), bool(self.variable_width), int(self.rotate),
+                *((0.5, 0.5) if self.crop is None else (float(self.crop[0]), float(self.crop[1]))))
 
 
 def _photo(item: Union[Photo, PathLike]) -> Photo:

@@ -13,7 +13,7 @@ namespace lumetra::python {
 std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& photos) {
     std::vector<orbisend::PhotoSpec> specs;
     for (const auto& [path, product, quantity, whiteBorders, colorCorrection, variableWidth,
-                      rotation] : photos) {
+                      rotation, cropX, cropY] : photos) {
         orbisend::PhotoSpec spec;
         spec.path = path;
         if (product)
@@ -23,6 +23,8 @@ std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& p
         spec.colorCorrection = colorCorrection;
         spec.variableWidth = variableWidth;
         spec.rotation = rotation;
+        spec.cropX = cropX;
+        spec.cropY = cropY;
         specs.push_back(std::move(spec));
     }
     return specs;

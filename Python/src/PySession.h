@@ -21,7 +21,8 @@ namespace py = pybind11;
 
 // path, product id (None: the first group's default), quantity, white borders, colour
 // correction, variable width: a lumetra.Photo as the package hands it over.
-using PhotoTuple = std::tuple<std::string, std::optional<long>, long, bool, bool, bool, long>;
+using PhotoTuple =
+    std::tuple<std::string, std::optional<long>, long, bool, bool, bool, long, double, double>;
 std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& photos);
 
 // name and value of each customer field, the account's user name, its password.

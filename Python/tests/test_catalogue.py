@@ -60,9 +60,10 @@ def test_a_failed_connection_raises_its_kind(home, arguments, error, words):
     assert "0x" not in str(raised.value), "no status code reaches Python"
 
 
-def test_a_crop_and_a_turn_that_is_no_quarter_are_refused_rather_than_ignored():
-    with pytest.raises(ValueError):
-        lumetra.Photo("a.jpg", crop=(0, 0, 10, 10))
+def test_a_crop_off_the_photo_and_a_turn_that_is_no_quarter_are_refused_rather_than_ignored():
+    for crop in ((0, 0, 10, 10), (0.5, 2), (-0.1, 0.5), ("left", 0), (True, 0)):
+        with pytest.raises(ValueError):
+            lumetra.Photo("a.jpg", crop=crop)
     for degrees in (45, -90, 360, True):
         with pytest.raises(ValueError):
             lumetra.Photo("a.jpg", rotate=degrees)
@@ -75,3 +76,13 @@ def test_a_turned_photo_is_quoted_as_the_portrait_it_became(home):
                                          lumetra.Photo(wide, product=101, rotate=90)])
     assert upright.print_size[0] > upright.print_size[1]
     assert turned.print_size[0] < turned.print_size[1]
+
+
+def test_a_placed_crop_prints_the_same_share_of_the_photo(home):
+    wide = home.photo("wide.jpg", 3000, 1000)
+    with lumetra.connect() as session:
+        middle, left, right = session.quote([lumetra.Photo(wide, product=101),
+                                             lumetra.Photo(wide, product=101, crop=(0, 0.5)),
+                                             lumetra.Photo(wide, product=101, crop=(1, 0.5))])
+    assert middle.printed < 0.9, "filling the paper cuts a wide photo"
+    assert left.printed == middle.printed == right.printed

@@ -20,6 +20,10 @@ struct PhotoSpec {
     bool colorCorrection = false;
     bool variableWidth = false;
     long rotation = 0; // clockwise: 0, 90, 180 or 270
+    // Where the printed part of a photo cut by its paper lies, from 0 (its left or top edge)
+    // to 1 (its right or bottom edge); the middle by default.
+    double cropX = 0.5;
+    double cropY = 0.5;
 };
 
 struct PhotoPlan {

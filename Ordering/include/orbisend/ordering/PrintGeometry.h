@@ -52,6 +52,11 @@ struct PrintGeometry {
     static GeometryStatus Compute(IntSize image, const ProductGeometry& product,
                                   const PrintOptions& options, PrintGeometry* result);
 
+    // Where the printed part of a cut image lies: `x` and `y` from 0 (its left or top
+    // edge) to 1 (its right or bottom edge); Compute gives 0.5, 0.5, the middle. An image
+    // that is not cut along an axis does not move along it.
+    void PlaceCrop(double x, double y);
+
     // Printed share of the image in per mille: 1000 unless the image is cut.
     std::int32_t PrintedSharePerMille() const;
 
