@@ -6,7 +6,7 @@
 namespace lumetra::cli {
 
 Arguments Arguments::Parse(const std::vector<std::string>& words,
-                           const std::vector<OptionSpec>& specs) {
+                           const std::vector<OptionSpec>& options) {
     Arguments result;
     bool onlyPositional = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -26,7 +26,7 @@ Arguments Arguments::Parse(const std::vector<std::string>& words,
             name.resize(eq);
         }
         const OptionSpec* option = nullptr;
-        for (const OptionSpec& s : specs)
+        for (const OptionSpec& s : options)
             if (s.name == name)
                 option = &s;
         if (!option)

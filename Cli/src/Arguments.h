@@ -24,7 +24,7 @@ public:
     // Parses `words` against the options a command knows; throws CliError
     // for an unknown option or a missing value.
     static Arguments Parse(const std::vector<std::string>& words,
-                           const std::vector<OptionSpec>& specs);
+                           const std::vector<OptionSpec>& options);
 
     bool has(const std::string& name) const { return values_.count(name) > 0; }
     std::optional<std::string> value(const std::string& name) const;

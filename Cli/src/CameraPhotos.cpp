@@ -118,22 +118,22 @@ std::string Fetch(Devices::Opened& opened, int number, const CameraPhoto& photo,
 
 } // namespace
 
-std::vector<PhotoSpec> FetchCameraPhotos(std::vector<PhotoSpec> specs) {
+std::vector<PhotoChoice> FetchCameraPhotos(std::vector<PhotoChoice> choices) {
     Devices devices;
-    std::vector<PhotoSpec> fetched;
-    for (PhotoSpec& spec : specs) {
-        if (spec.path.rfind(kCameraPrefix, 0) != 0) {
-            fetched.push_back(std::move(spec));
+    std::vector<PhotoChoice> fetched;
+    for (PhotoChoice& choice : choices) {
+        if (choice.path.rfind(kCameraPrefix, 0) != 0) {
+            fetched.push_back(std::move(choice));
             continue;
         }
-        const std::string word = spec.path;
+        const std::string word = choice.path;
         const CameraWord camera = ParseCameraWord(word);
         Devices::Opened& opened = devices.Get(camera.number, word);
         bool any = false;
         for (const CameraPhoto& photo : opened.photos) {
             if (camera.path != "/*" && photo.Path() != camera.path)
                 continue;
-            PhotoSpec one = spec;
+            PhotoChoice one = choice;
             one.path = Fetch(opened, camera.number, photo, word);
             fetched.push_back(std::move(one));
             any = true;

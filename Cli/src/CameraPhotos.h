@@ -10,13 +10,13 @@
 
 namespace lumetra::cli {
 
-using orbisend::PhotoSpec;
+using orbisend::PhotoChoice;
 
 inline constexpr const char* kCameraPrefix = "camera:";
 
-// The specs with every camera photo replaced by its fetched file (a "*"
-// by all the device's photos, newest first); other specs stay as they are.
+// The choices with every camera photo replaced by its fetched file (a "*"
+// by all the device's photos, newest first); other choices stay as they are.
 // Throws CliError naming the word on a device or photo that cannot be had.
-std::vector<PhotoSpec> FetchCameraPhotos(std::vector<PhotoSpec> specs);
+std::vector<PhotoChoice> FetchCameraPhotos(std::vector<PhotoChoice> choices);
 
 } // namespace lumetra::cli

@@ -12,22 +12,22 @@ constexpr const char* kUserAgentSuffix = "lumetra-cli";
 } // namespace
 
 std::vector<OptionSpec> ConnectionOptionSpecs(bool withLogin) {
-    std::vector<OptionSpec> specs = {
+    std::vector<OptionSpec> options = {
         {"root", true, "URL", "root server address (env LUMETRA_ROOT)"},
         {"oem", true, "N", "OEM id (env LUMETRA_OEM, default 0)"},
         {"test-server", false, "", "ask the root server for its test server"},
         {"ca-file", true, "FILE", "extra certificate authority for https (env LUMETRA_CA_FILE)"},
     };
     if (withLogin) {
-        specs.push_back(
+        options.push_back(
             {"service", true, "ID", "print service id (env LUMETRA_SERVICE, default the first)"});
-        specs.push_back({"language", true, "CODE",
-                         "service language (env LUMETRA_LANGUAGE, default the service's)"});
-        specs.push_back({"account", true, "NAME", "service account (env LUMETRA_ACCOUNT)"});
-        specs.push_back({"password-file", true, "FILE",
-                         "file holding the account password (env LUMETRA_PASSWORD_FILE)"});
+        options.push_back({"language", true, "CODE",
+                           "service language (env LUMETRA_LANGUAGE, default the service's)"});
+        options.push_back({"account", true, "NAME", "service account (env LUMETRA_ACCOUNT)"});
+        options.push_back({"password-file", true, "FILE",
+                           "file holding the account password (env LUMETRA_PASSWORD_FILE)"});
     }
-    return specs;
+    return options;
 }
 
 ConnectionOptions ReadConnectionOptions(const Arguments& args, bool withLogin) {

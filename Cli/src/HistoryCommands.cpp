@@ -131,11 +131,11 @@ int RunOrders(const Arguments& args, Output& output) {
 }
 
 std::vector<OptionSpec> ResumeOptions() {
-    auto specs = HistoryOrderOptionSpecs();
-    specs.push_back(
+    auto options = HistoryOrderOptionSpecs();
+    options.push_back(
         {"retries", true, "N", "tries again per image after a network failure (default 12)"});
-    specs.push_back({"retry-delay", true, "SECONDS", "between those tries (default 10)"});
-    return specs;
+    options.push_back({"retry-delay", true, "SECONDS", "between those tries (default 10)"});
+    return options;
 }
 
 int RunResume(const Arguments& args, Output& output) {

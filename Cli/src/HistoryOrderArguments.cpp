@@ -6,11 +6,11 @@
 namespace lumetra::cli {
 
 std::vector<OptionSpec> HistoryOrderOptionSpecs() {
-    auto specs = ConnectionOptionSpecs(true);
-    specs.push_back({"customer-password-file", true, "FILE",
-                     "password of the customer account the order belongs to (default: the one "
-                     "kept for an account the order made)"});
-    return specs;
+    auto options = ConnectionOptionSpecs(true);
+    options.push_back({"customer-password-file", true, "FILE",
+                       "password of the customer account the order belongs to (default: the one "
+                       "kept for an account the order made)"});
+    return options;
 }
 
 std::optional<std::string> CustomerPasswordArgument(const Arguments& args) {

@@ -15,9 +15,9 @@ using orbisend::Get;
 using orbisend::Walk;
 
 std::vector<OptionSpec> CountriesOptions() {
-    auto specs = ConnectionOptionSpecs(false);
-    specs.push_back({"language", true, "CODE", "show names in this language (for example DEU)"});
-    return specs;
+    auto options = ConnectionOptionSpecs(false);
+    options.push_back({"language", true, "CODE", "show names in this language (for example DEU)"});
+    return options;
 }
 
 std::vector<OptionSpec> ServicesOptions() {

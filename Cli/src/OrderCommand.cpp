@@ -98,11 +98,11 @@ bool AskToPlace(const std::string& total) {
 } // namespace
 
 std::vector<OptionSpec> OrderOptions() {
-    auto specs = ConnectionOptionSpecs(true);
+    auto options = ConnectionOptionSpecs(true);
     for (auto& s : PhotoOptionSpecs())
-        specs.push_back(s);
+        options.push_back(s);
     for (auto& s : CustomerOptionSpecs())
-        specs.push_back(s);
+        options.push_back(s);
     std::vector<OptionSpec> more = {
         {"delivery", true, "ID", "delivery method (default: the service's default)"},
         {"promo", true, "CODE", "promotion code"},
@@ -114,12 +114,12 @@ std::vector<OptionSpec> OrderOptions() {
         {"retries", true, "N", "tries again per image after a network failure (default 12)"},
         {"retry-delay", true, "SECONDS", "between those tries (default 10)"},
     };
-    specs.insert(specs.end(), more.begin(), more.end());
-    return specs;
+    options.insert(options.end(), more.begin(), more.end());
+    return options;
 }
 
 int RunOrder(const Arguments& args, Output& output) {
-    std::vector<PhotoSpec> specs = ReadPhotoSpecs(args);
+    std::vector<PhotoChoice> choices = ReadPhotoChoices(args);
     CustomerInput customerInput = ReadCustomerInput(args);
     std::string payment = args.value("payment").value_or("invoice");
     std::optional<CardInput> card;
@@ -137,7 +137,7 @@ int RunOrder(const Arguments& args, Output& output) {
     session.login();
     ILumetraConnection* connection = session.connection();
     const std::string& currency = session.currency();
-    std::vector<PhotoPlan> plans = orbisend::PlanPhotos(specs, connection);
+    std::vector<PhotoPlan> plans = orbisend::PlanPhotos(choices, connection);
 
     auto promo = args.value("promo");
     if (promo)

@@ -21,7 +21,7 @@ std::vector<OptionSpec> PhotoOptionSpecs() {
 
 namespace {
 
-void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& value,
+void ApplyOption(PhotoChoice& photo, const std::string& key, const std::string& value,
                  const std::string& word) {
     if (key == "product") {
         photo.productId = ParseNumber(value, "product in " + word);
@@ -45,8 +45,8 @@ void ApplyOption(PhotoSpec& photo, const std::string& key, const std::string& va
 
 } // namespace
 
-PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
-    PhotoSpec photo = defaults;
+PhotoChoice ParsePhotoChoice(const std::string& word, const PhotoChoice& defaults) {
+    PhotoChoice photo = defaults;
     auto question = word.rfind('?');
     std::error_code ignored;
     if (question == std::string::npos || std::filesystem::exists(word, ignored)) {
@@ -72,24 +72,24 @@ PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults) {
     return photo;
 }
 
-std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args) {
-    PhotoSpec defaults;
+std::vector<PhotoChoice> ReadPhotoChoices(const Arguments& args) {
+    PhotoChoice defaults;
     if (auto p = args.value("product"))
         defaults.productId = ParseNumber(*p, "--product");
     defaults.quantity = args.number("quantity", 1);
     defaults.whiteBorders = args.has("white-borders");
     defaults.colorCorrection = args.has("color-correction");
     defaults.variableWidth = args.has("variable-width");
-    std::vector<PhotoSpec> specs;
+    std::vector<PhotoChoice> choices;
     for (const std::string& word : args.positional())
-        specs.push_back(ParsePhotoSpec(word, defaults));
-    if (specs.empty())
+        choices.push_back(ParsePhotoChoice(word, defaults));
+    if (choices.empty())
         throw CliError("no photos given");
-    specs = FetchCameraPhotos(std::move(specs));
-    for (const PhotoSpec& s : specs)
+    choices = FetchCameraPhotos(std::move(choices));
+    for (const PhotoChoice& s : choices)
         if (s.quantity < 1)
             throw CliError(s.path + ": the quantity must be at least 1");
-    return specs;
+    return choices;
 }
 
 } // namespace lumetra::cli

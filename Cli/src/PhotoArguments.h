@@ -9,15 +9,15 @@
 
 namespace lumetra::cli {
 
+using orbisend::PhotoChoice;
 using orbisend::PhotoPlan;
-using orbisend::PhotoSpec;
 
 // The options that set the defaults of every photo.
 std::vector<OptionSpec> PhotoOptionSpecs();
 
 // "photo.jpg?product=11&quantity=2&white-borders" with the defaults of the
 // flags; a word that names an existing file is taken whole as its path.
-PhotoSpec ParsePhotoSpec(const std::string& word, const PhotoSpec& defaults);
-std::vector<PhotoSpec> ReadPhotoSpecs(const Arguments& args);
+PhotoChoice ParsePhotoChoice(const std::string& word, const PhotoChoice& defaults);
+std::vector<PhotoChoice> ReadPhotoChoices(const Arguments& args);
 
 } // namespace lumetra::cli

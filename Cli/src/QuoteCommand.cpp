@@ -18,14 +18,14 @@ namespace lumetra::cli {
 using namespace lumetra::net;
 
 std::vector<OptionSpec> QuoteOptions() {
-    auto specs = ConnectionOptionSpecs(true);
+    auto options = ConnectionOptionSpecs(true);
     for (auto& s : PhotoOptionSpecs())
-        specs.push_back(s);
-    return specs;
+        options.push_back(s);
+    return options;
 }
 
 int RunQuote(const Arguments& args, Output& output) {
-    std::vector<PhotoSpec> specs = ReadPhotoSpecs(args);
+    std::vector<PhotoChoice> choices = ReadPhotoChoices(args);
     ServiceSession session(ReadConnectionOptions(args, true));
     session.open();
     session.login();
@@ -33,9 +33,9 @@ int RunQuote(const Arguments& args, Output& output) {
     // the run ends with a failure.
     std::vector<PhotoPlan> plans;
     std::vector<std::string> unreadable;
-    for (const PhotoSpec& spec : specs) {
+    for (const PhotoChoice& choice : choices) {
         try {
-            for (PhotoPlan& plan : orbisend::PlanPhotos({spec}, session.connection()))
+            for (PhotoPlan& plan : orbisend::PlanPhotos({choice}, session.connection()))
                 plans.push_back(std::move(plan));
         } catch (const orbisend::OrderFailure& e) {
             if (e.kind() != orbisend::FailureKind::Photo)

@@ -28,11 +28,11 @@ void PrintOverview(std::ostream& out) {
 
 // A command's own options and those every command has.
 std::vector<OptionSpec> OptionsOf(const Command& c) {
-    std::vector<OptionSpec> specs = c.options();
-    specs.push_back({"json", false, "", "print the result as JSON"});
-    specs.push_back({"verbose", false, "", "also show the imaging library's warnings"});
-    specs.push_back({"help", false, "", "show this help"});
-    return specs;
+    std::vector<OptionSpec> options = c.options();
+    options.push_back({"json", false, "", "print the result as JSON"});
+    options.push_back({"verbose", false, "", "also show the imaging library's warnings"});
+    options.push_back({"help", false, "", "show this help"});
+    return options;
 }
 
 void PrintCommandHelp(const Command& c, std::ostream& out) {

@@ -34,7 +34,7 @@ using namespace orbisend;
 namespace fs = std::filesystem;
 
 namespace {
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionSpec> kOptions = {
     {"root", true, "URL", ""}, {"yes", false, "", ""}, {"oem", true, "N", ""}};
 
 // A fresh folder for one test, removed after it.
@@ -74,7 +74,7 @@ protected:
 
 TEST(ArgumentsTest, FormsOfOptionsAndPositionalWords) {
     Arguments a = Arguments::Parse(
-        {"a.jpg", "--root", "http://x/", "--oem=7", "--yes", "b.jpg", "--", "--c.jpg"}, kSpecs);
+        {"a.jpg", "--root", "http://x/", "--oem=7", "--yes", "b.jpg", "--", "--c.jpg"}, kOptions);
     EXPECT_EQ(a.value("root"), "http://x/");
     EXPECT_EQ(a.number("oem", 0), 7);
     EXPECT_TRUE(a.has("yes"));
@@ -90,26 +90,26 @@ TEST(ArgumentsTest, FormsOfOptionsAndPositionalWords) {
     };
     for (const Bad& b : bad) {
         try {
-            Arguments::Parse(b.words, kSpecs);
+            Arguments::Parse(b.words, kOptions);
             ADD_FAILURE() << b.message;
         } catch (const orbisend::OrderFailure& e) {
             EXPECT_STREQ(e.what(), b.message);
         }
     }
-    EXPECT_THROW(Arguments::Parse({"--oem", "x7"}, kSpecs).number("oem", 0), OrderFailure);
+    EXPECT_THROW(Arguments::Parse({"--oem", "x7"}, kOptions).number("oem", 0), OrderFailure);
 }
 
-TEST(PhotoSpecTest, OptionsAfterTheQuestionMarkOverrideTheDefaults) {
-    PhotoSpec defaults;
+TEST(PhotoChoiceTest, OptionsAfterTheQuestionMarkOverrideTheDefaults) {
+    PhotoChoice defaults;
     defaults.quantity = 2;
     defaults.productId = 10;
-    PhotoSpec plain = ParsePhotoSpec("holiday.jpg", defaults);
+    PhotoChoice plain = ParsePhotoChoice("holiday.jpg", defaults);
     EXPECT_EQ(plain.path, "holiday.jpg");
     EXPECT_EQ(plain.quantity, 2);
     EXPECT_EQ(plain.productId, 10);
 
-    PhotoSpec custom =
-        ParsePhotoSpec("dir/pano.jpg?product=20&quantity=3&white-borders&variable-width", defaults);
+    PhotoChoice custom = ParsePhotoChoice(
+        "dir/pano.jpg?product=20&quantity=3&white-borders&variable-width", defaults);
     EXPECT_EQ(custom.path, "dir/pano.jpg");
     EXPECT_EQ(custom.productId, 20);
     EXPECT_EQ(custom.quantity, 3);
@@ -117,16 +117,17 @@ TEST(PhotoSpecTest, OptionsAfterTheQuestionMarkOverrideTheDefaults) {
     EXPECT_TRUE(custom.variableWidth);
     EXPECT_FALSE(custom.colorCorrection);
 
-    EXPECT_THROW(ParsePhotoSpec("a.jpg?size=9", defaults), OrderFailure);
-    EXPECT_THROW(ParsePhotoSpec("a.jpg?quantity=many", defaults), OrderFailure);
+    EXPECT_THROW(ParsePhotoChoice("a.jpg?size=9", defaults), OrderFailure);
+    EXPECT_THROW(ParsePhotoChoice("a.jpg?quantity=many", defaults), OrderFailure);
 }
 
-TEST(PhotoSpecTest, RotateTakesQuarterTurnsClockwise) {
-    EXPECT_EQ(ParsePhotoSpec("a.jpg", {}).rotation, 0);
+TEST(PhotoChoiceTest, RotateTakesQuarterTurnsClockwise) {
+    EXPECT_EQ(ParsePhotoChoice("a.jpg", {}).rotation, 0);
     for (LONG degrees : {0, 90, 180, 270})
-        EXPECT_EQ(ParsePhotoSpec("a.jpg?rotate=" + std::to_string(degrees), {}).rotation, degrees);
+        EXPECT_EQ(ParsePhotoChoice("a.jpg?rotate=" + std::to_string(degrees), {}).rotation,
+                  degrees);
     for (const char* refused : {"45", "-90", "360", "left", ""})
-        EXPECT_THROW(ParsePhotoSpec(std::string("a.jpg?rotate=") + refused, {}), OrderFailure)
+        EXPECT_THROW(ParsePhotoChoice(std::string("a.jpg?rotate=") + refused, {}), OrderFailure)
             << refused;
 }
 

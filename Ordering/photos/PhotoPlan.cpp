@@ -20,14 +20,14 @@ ProductGeometry ProductGeometryOf(ILumetraProduct* p) {
     return g;
 }
 
-std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
+std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoChoice>& choices,
                                   ILumetraConnection* connection) {
     ComPtr<ILumetraProductsCollection> products;
     Check(connection->get_Products(products.GetAddressOf()), "no products");
     ComPtr<ILumetraProduct> fallback;
 
     std::vector<PhotoPlan> plans;
-    for (const PhotoSpec& photo : specs) {
+    for (const PhotoChoice& photo : choices) {
         PhotoPlan plan;
         plan.photo = photo;
         if (std::string problem = FileProblem(photo.path, "a photo"); !problem.empty())

@@ -45,8 +45,9 @@ py::list OrderSummary::rows() const {
 }
 
 OrderCall::OrderCall(const OrderRequest& request)
-    : specs_(PhotoSpecsFrom(request.photos)), delivery_(request.delivery), promo_(request.promo),
-      retries_(request.retries), retryDelay_(request.retryDelay), interruptible_(request.progress) {
+    : choices_(PhotoChoicesFrom(request.photos)), delivery_(request.delivery),
+      promo_(request.promo), retries_(request.retries), retryDelay_(request.retryDelay),
+      interruptible_(request.progress) {
     const auto& [fields, user, password] = request.customer;
     customer_.fields = fields;
     customer_.userName = user;
@@ -60,7 +61,7 @@ OrderCall::OrderCall(const OrderRequest& request)
 void OrderCall::prepare(orbisend::ServiceSession& session) {
     ILumetraConnection* connection = session.connection();
     currency_ = session.currency();
-    std::vector<orbisend::PhotoPlan> plans = orbisend::PlanPhotos(specs_, connection);
+    std::vector<orbisend::PhotoPlan> plans = orbisend::PlanPhotos(choices_, connection);
     if (promo_)
         orbisend::CheckPromotion(connection, *promo_);
     account_ = orbisend::PrepareCustomer(connection, customer_);

@@ -37,7 +37,7 @@ public:
     py::dict answer();
 
 private:
-    std::vector<orbisend::PhotoSpec> specs_;
+    std::vector<orbisend::PhotoChoice> choices_;
     orbisend::CustomerInput customer_;
     std::optional<long> delivery_;
     std::optional<std::string> promo_;

@@ -10,24 +10,24 @@
 
 namespace lumetra::python {
 
-std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& photos) {
-    std::vector<orbisend::PhotoSpec> specs;
+std::vector<orbisend::PhotoChoice> PhotoChoicesFrom(const std::vector<PhotoTuple>& photos) {
+    std::vector<orbisend::PhotoChoice> choices;
     for (const auto& [path, product, quantity, whiteBorders, colorCorrection, variableWidth,
                       rotation, cropX, cropY] : photos) {
-        orbisend::PhotoSpec spec;
-        spec.path = path;
+        orbisend::PhotoChoice choice;
+        choice.path = path;
         if (product)
-            spec.productId = static_cast<LONG>(*product);
-        spec.quantity = static_cast<LONG>(quantity);
-        spec.whiteBorders = whiteBorders;
-        spec.colorCorrection = colorCorrection;
-        spec.variableWidth = variableWidth;
-        spec.rotation = rotation;
-        spec.cropX = cropX;
-        spec.cropY = cropY;
-        specs.push_back(std::move(spec));
+            choice.productId = static_cast<LONG>(*product);
+        choice.quantity = static_cast<LONG>(quantity);
+        choice.whiteBorders = whiteBorders;
+        choice.colorCorrection = colorCorrection;
+        choice.variableWidth = variableWidth;
+        choice.rotation = rotation;
+        choice.cropX = cropX;
+        choice.cropY = cropY;
+        choices.push_back(std::move(choice));
     }
-    return specs;
+    return choices;
 }
 
 PySession::PySession(orbisend::ConnectionOptions options) {
@@ -78,7 +78,7 @@ py::dict PySession::catalogue() {
 }
 
 py::dict PySession::quote(const std::vector<PhotoTuple>& photos) {
-    std::vector<orbisend::PhotoSpec> specs = PhotoSpecsFrom(photos);
+    std::vector<orbisend::PhotoChoice> choices = PhotoChoicesFrom(photos);
     std::vector<orbisend::PhotoPlan> plans;
     std::vector<orbisend::PhotoPrice> prices;
     Money sum;
@@ -87,7 +87,7 @@ py::dict PySession::quote(const std::vector<PhotoTuple>& photos) {
         py::gil_scoped_release released;
         std::lock_guard lock(mutex_);
         orbisend::ServiceSession& s = open();
-        plans = orbisend::PlanPhotos(specs, s.connection());
+        plans = orbisend::PlanPhotos(choices, s.connection());
         prices = orbisend::PricePhotos(plans, &sum);
         currency = s.currency();
     }

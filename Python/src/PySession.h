@@ -23,7 +23,7 @@ namespace py = pybind11;
 // correction, variable width: a lumetra.Photo as the package hands it over.
 using PhotoTuple =
     std::tuple<std::string, std::optional<long>, long, bool, bool, bool, long, double, double>;
-std::vector<orbisend::PhotoSpec> PhotoSpecsFrom(const std::vector<PhotoTuple>& photos);
+std::vector<orbisend::PhotoChoice> PhotoChoicesFrom(const std::vector<PhotoTuple>& photos);
 
 // name and value of each customer field, the account's user name, its password.
 using CustomerTuple = std::tuple<std::map<std::string, std::string>, std::string, std::string>;

@@ -12,7 +12,7 @@
 
 namespace orbisend {
 
-struct PhotoSpec {
+struct PhotoChoice {
     std::string path;
     std::optional<lumetra::LONG> productId;
     lumetra::LONG quantity = 1;
@@ -27,7 +27,7 @@ struct PhotoSpec {
 };
 
 struct PhotoPlan {
-    PhotoSpec photo;
+    PhotoChoice photo;
     lumetra::ComPtr<lumetra::net::ILumetraProduct> product;
     lumetra::LONG productId = 0;
     std::string productName;
@@ -39,7 +39,7 @@ struct PhotoPlan {
 // Checks each photo (readable, an image), finds its product (the photo's,
 // else the default product of the first product group) and computes its
 // print. Throws OrderFailure naming the photo on the first that fails.
-std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoSpec>& specs,
+std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoChoice>& choices,
                                   lumetra::net::ILumetraConnection* connection);
 
 // The product's values in the geometry's terms.
