@@ -224,18 +224,15 @@ RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr
     // pulling the decoder in order always sees the failure.
     const auto lineBytes = static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(in));
     for (int top = 0; top < in->Ysize; top += kRenderStripLines) {
+        VipsRect strip{0, top, in->Xsize, std::min(kRenderStripLines, in->Ysize - top)};
+        const bool failed = vips_region_prepare(region.get(), &strip) != 0;
+        // A checkpoint in the pipeline fails the strip once the abort came.
         if (abort && abort()) {
             vips_error_clear();
             return RenderStatus::Aborted;
         }
-        VipsRect strip{0, top, in->Xsize, std::min(kRenderStripLines, in->Ysize - top)};
-        if (vips_region_prepare(region.get(), &strip)) {
-            if (abort && abort()) {
-                vips_error_clear();
-                return RenderStatus::Aborted;
-            }
+        if (failed)
             return ClassifyVipsFailure();
-        }
         for (int y = strip.top; y < strip.top + strip.height; ++y)
             std::memcpy(VIPS_IMAGE_ADDR(memory.get(), 0, y), VIPS_REGION_ADDR(region.get(), 0, y),
                         lineBytes);
