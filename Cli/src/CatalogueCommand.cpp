@@ -40,9 +40,9 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* t
                 LONG from = Get(level, &ILumetraPriceQuantityBreak::get_Break, "a quantity break");
                 Money price =
                     Get(level, &ILumetraPriceQuantityBreak::get_Price, "a quantity break");
-                breaks.push(Json::object().set("from", from).set("unitPrice", MoneyAmount(price)));
+                breaks.push(Json::object().set("from", from).set("unitPrice", MoneyNumber(price)));
                 breakText += Format("%s from %d: %s", breakText.empty() ? "" : ",", from,
-                                    MoneyAmount(price).c_str());
+                                    MoneyText(price, currency).c_str());
             });
     }
     *text = Format("  %6d  %-24s %5s x %-5s cm  %4d dpi%s  %s", id, name.c_str(),
@@ -57,7 +57,7 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* t
         .set("printShortSide", shortSide)
         .set("optimalDpi", dpi)
         .set("variableWidth", variable)
-        .set("unitPrice", MoneyAmount(unit))
+        .set("unitPrice", MoneyNumber(unit))
         .set("quantityPrices", breaks);
 }
 
@@ -115,7 +115,7 @@ int RunCatalogue(const Arguments& args, Output& output) {
             deliveries.push(Json::object()
                                 .set("id", id)
                                 .set("name", name)
-                                .set("price", MoneyAmount(price))
+                                .set("price", MoneyNumber(price))
                                 .set("default", isDefault));
         });
 
