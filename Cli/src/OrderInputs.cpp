@@ -1,12 +1,12 @@
 #include "OrderInputs.h"
 
+#include "EchoOff.h"
 #include "Failure.h"
 #include "lumetra/Text.h"
 #include "orbisend/ordering/SecretFile.h"
 
 #include <iostream>
 #include <sstream>
-#include <termios.h>
 #include <unistd.h>
 
 namespace lumetra::cli {
@@ -20,20 +20,14 @@ const char* const kCustomerKeys[] = {"title",    "gender", "first", "last",  "ad
 // Reads one line from the terminal with echo off. Echo goes off before the prompt shows, so
 // that nothing typed after the prompt can be echoed.
 std::string ReadHidden(const std::string& prompt) {
-    termios saved{};
-    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    std::cerr << prompt << std::flush;
     std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << "\n";
+    {
+        EchoOff quiet(STDIN_FILENO);
+        std::cerr << prompt << std::flush;
+        std::getline(std::cin, line);
     }
+    if (isatty(STDIN_FILENO))
+        std::cerr << "\n";
     return line;
 }
 

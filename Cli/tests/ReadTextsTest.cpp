@@ -6,6 +6,7 @@
 #include "orbisend/ordering/OrderHistory.h"
 
 #include <algorithm>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -152,7 +153,7 @@ TEST_F(ReadTextsTest, TheOrdersColumnsLineUpByWhatTheScreenShows) {
 
 // `order --card -` on a terminal: the summary and the question come first, the card is
 // asked for after them and never echoed; a card not given or refused leaves nothing ordered
-// or the order cancelled.
+// or the order cancelled; whatever happens, the terminal echoes again afterwards.
 TEST_F(ReadTextsTest, ACardTypedOnTheTerminalIsAskedForAfterThePrice) {
     const std::string good = "4111 1111 1111 1111";
     const std::string declined = "4000000000000002";
@@ -197,6 +198,12 @@ TEST_F(ReadTextsTest, ACardTypedOnTheTerminalIsAskedForAfterThePrice) {
          1,
          "lumetra: no card number was given; nothing was ordered",
          nullptr},
+        {"Ctrl-C at the card",
+         true,
+         {{"Card number: ", "\x03"}},
+         128 + SIGINT,
+         "Card number: ",
+         nullptr},
         {"a card the service declines",
          true,
          {{"Card number: ", declined + "\n"},
@@ -221,6 +228,7 @@ TEST_F(ReadTextsTest, ACardTypedOnTheTerminalIsAskedForAfterThePrice) {
             terminal.type(step.answer);
         }
         EXPECT_EQ(terminal.finish(), c.exitCode) << terminal.transcript();
+        EXPECT_TRUE(terminal.echoesAtEnd());
         const std::string& shown = terminal.transcript();
         EXPECT_NE(shown.find(c.lastWords), std::string::npos) << shown;
         EXPECT_LT(shown.find("  Total "), shown.find("Card number")) << shown;

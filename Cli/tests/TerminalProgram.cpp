@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 TerminalProgram::TerminalProgram(const std::string& program,
@@ -42,6 +43,8 @@ bool TerminalProgram::readSome(int timeoutMs) {
     const ssize_t n = read(terminal_, buffer, sizeof buffer);
     // The terminal reads as an error (EIO) once the program and its children are gone.
     if (n <= 0) {
+        termios left{};
+        echoesAtEnd_ = tcgetattr(terminal_, &left) == 0 && (left.c_lflag & ECHO) != 0;
         close(terminal_);
         terminal_ = -1;
         return false;
@@ -73,10 +76,13 @@ int TerminalProgram::finish(std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline && readSome(100)) {
     }
-    if (terminal_ >= 0)
+    const bool late = terminal_ >= 0;
+    if (late)
         kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (late)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

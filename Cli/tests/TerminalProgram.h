@@ -19,10 +19,13 @@ public:
     // the program ended without showing it.
     bool waitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60));
     void type(const std::string& text);
-    // Reads to the end and returns the exit code (-1 if the program had to be killed).
+    // Reads to the end and returns the exit code: 128 + the signal for one that ended it, -1
+    // when the program had to be killed at the limit.
     int finish(std::chrono::seconds limit = std::chrono::seconds(120));
     // All the terminal showed, the echo of what was typed included.
     const std::string& transcript() const { return transcript_; }
+    // Whether the terminal echoed what is typed when the program left it.
+    bool echoesAtEnd() const { return echoesAtEnd_; }
 
 private:
     // False once the terminal is closed.
@@ -32,4 +35,5 @@ private:
     int terminal_ = -1;
     std::string transcript_;
     std::size_t seen_ = 0;
+    bool echoesAtEnd_ = false;
 };
