@@ -12,36 +12,46 @@ TextTable::TextTable(std::vector<Align> columns, std::string indent, std::string
 
 void TextTable::add(std::vector<std::string> cells) {
     cells.resize(columns_.size());
-    rows_.push_back(std::move(cells));
+    rows_.push_back({std::move(cells), {}});
+}
+
+void TextTable::addLine(std::string line) {
+    rows_.push_back({{}, std::move(line)});
 }
 
 std::vector<std::size_t> TextTable::widths() const {
     std::vector<std::size_t> widths(columns_.size(), 0);
-    for (const auto& row : rows_)
-        for (std::size_t i = 0; i < row.size(); ++i)
-            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+    for (const Row& row : rows_)
+        for (std::size_t i = 0; i < row.cells.size(); ++i)
+            widths[i] = std::max(widths[i], DisplayWidth(row.cells[i]));
     return widths;
+}
+
+std::string TextTable::rowText(const Row& row, const std::vector<std::size_t>& width) const {
+    if (row.cells.empty())
+        return row.line;
+    std::string line = indent_;
+    bool first = true;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        // A column empty in every row takes no room, nor its gap.
+        if (width[i] == 0)
+            continue;
+        if (!first)
+            line += gap_;
+        first = false;
+        const std::string& cell = row.cells[i];
+        const std::string padding(width[i] - DisplayWidth(cell), ' ');
+        line += columns_[i] == Align::Right ? padding + cell : cell + padding;
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    return line;
 }
 
 std::string TextTable::text() const {
     const std::vector<std::size_t> width = widths();
     std::string text;
-    for (const auto& row : rows_) {
-        std::string line = indent_;
-        bool first = true;
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            // A column empty in every row takes no room, nor its gap.
-            if (width[i] == 0)
-                continue;
-            if (!first)
-                line += gap_;
-            first = false;
-            const std::string padding(width[i] - DisplayWidth(row[i]), ' ');
-            line += columns_[i] == Align::Right ? padding + row[i] : row[i] + padding;
-        }
-        line.erase(line.find_last_not_of(' ') + 1);
-        text += line + "\n";
-    }
+    for (const Row& row : rows_)
+        text += rowText(row, width) + "\n";
     return text;
 }
 

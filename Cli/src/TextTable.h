@@ -16,6 +16,8 @@ public:
 
     // Missing cells at the end are empty.
     void add(std::vector<std::string> cells);
+    // A line of its own between the rows (a heading, a note), which no column measures.
+    void addLine(std::string line);
     // Every row, each ending in a line break and without spaces at its end.
     std::string text() const;
 
@@ -25,7 +27,13 @@ private:
     std::vector<Align> columns_;
     std::string indent_;
     std::string gap_;
-    std::vector<std::vector<std::string>> rows_;
+    struct Row {
+        std::vector<std::string> cells;
+        std::string line; // when there are no cells
+    };
+    std::string rowText(const Row& row, const std::vector<std::size_t>& widths) const;
+
+    std::vector<Row> rows_;
 };
 
 } // namespace lumetra::cli

@@ -169,20 +169,29 @@ TEST(JsonTest, EscapesTextAndKeepsKeyOrder) {
 }
 
 // Columns measured on the screen: an accent written as a combining mark takes no column,
-// a Japanese letter two, a no-break space one; a column no row fills takes no room.
+// a Japanese letter two, a no-break space one; a column no row fills takes no room, nor
+// does a line between the rows.
 TEST(TextTableTest, ColumnsLineUpByDisplayWidth) {
     using Align = TextTable::Align;
     TextTable table({Align::Left, Align::Left, Align::Right, Align::Left}, "> ");
     table.add({"name", "", "amount", "note"});
     table.add({"Zu\u0308rich", "", "1\u202f234,50\u00a0CHF"});
+    table.addLine("a heading longer than any row, which no column measures");
     table.add({"Zürich", "", "2,00\u00a0CHF"});
     table.add({"東京", "", "JPY5", "late"});
     table.add({"\xff?", "", "0"});
-    EXPECT_EQ(table.text(), "> name" + std::string(10, ' ') + "amount  note\n" +
-                                "> Zu\u0308rich  1\u202f234,50\u00a0CHF\n" + "> Zürich" +
-                                std::string(6, ' ') + "2,00\u00a0CHF\n" + "> 東京" +
-                                std::string(12, ' ') + "JPY5  late\n" + "> \xff?" +
-                                std::string(17, ' ') + "0\n");
+    const std::string lines[] = {
+        "> name" + std::string(10, ' ') + "amount  note",
+        "> Zu\u0308rich  1\u202f234,50\u00a0CHF",
+        "a heading longer than any row, which no column measures",
+        "> Zürich" + std::string(6, ' ') + "2,00\u00a0CHF",
+        "> 東京" + std::string(12, ' ') + "JPY5  late",
+        "> \xff?" + std::string(17, ' ') + "0",
+    };
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\n";
+    EXPECT_EQ(table.text(), expected);
 }
 
 TEST(GetTest, TextFromTheServiceReachesTheTerminalAsPlainText) {

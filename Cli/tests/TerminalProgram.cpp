@@ -1,5 +1,7 @@
 #include "TerminalProgram.h"
 
+#include "ProgramRun.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
@@ -12,16 +14,8 @@ TerminalProgram::TerminalProgram(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::map<std::string, std::string>& environment) {
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-        for (const auto& [name, value] : environment)
-            setenv(name.c_str(), value.c_str(), 1);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    if (pid_ == 0)
+        ExecProgram(program, arguments, environment);
 }
 
 TerminalProgram::~TerminalProgram() {
