@@ -4,10 +4,10 @@
 #include "Failure.h"
 #include "Json.h"
 #include "MoneyText.h"
+#include "TextTable.h"
 #include "lumetra/Text.h"
 #include "orbisend/ordering/Walk.h"
 
-#include <iomanip>
 #include <ostream>
 
 namespace lumetra::cli {
@@ -22,7 +22,8 @@ std::string Centimetres(LONG hundredthsOfMm) {
     return Format("%.1f", hundredthsOfMm / 1000.0);
 }
 
-Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* text) {
+// One row of `table`, and a line under it with the quantity prices where there are any.
+Json ProductJson(ILumetraProduct* p, const std::string& currency, TextTable& table) {
     LONG id = Get(p, &ILumetraProduct::get_ID, "a product id");
     std::string name = Get(p, &ILumetraProduct::get_Name, "a product name");
     LONG longSide = Get(p, &ILumetraProduct::get_WidthHiRes, "a print size");
@@ -40,16 +41,17 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* t
                 LONG from = Get(level, &ILumetraPriceQuantityBreak::get_Break, "a quantity break");
                 Money price =
                     Get(level, &ILumetraPriceQuantityBreak::get_Price, "a quantity break");
-                breaks.push(Json::object().set("from", from).set("unitPrice", MoneyAmount(price)));
+                breaks.push(Json::object().set("from", from).set("unitPrice", MoneyNumber(price)));
                 breakText += Format("%s from %d: %s", breakText.empty() ? "" : ",", from,
-                                    MoneyAmount(price).c_str());
+                                    MoneyText(price, currency).c_str());
             });
     }
-    *text = Format("  %6d  %-24s %5s x %-5s cm  %4d dpi%s  %s", id, name.c_str(),
-                   Centimetres(longSide).c_str(), Centimetres(shortSide).c_str(), dpi,
-                   variable ? "  variable width" : "", MoneyText(unit, currency).c_str());
+    table.add({std::to_string(id), name,
+               Centimetres(longSide) + " x " + Centimetres(shortSide) + " cm",
+               std::to_string(dpi) + " dpi", MoneyText(unit, currency),
+               variable ? "variable width" : ""});
     if (!breakText.empty())
-        *text += "\n          quantity prices:" + breakText;
+        table.addLine("      quantity prices:" + breakText);
     return Json::object()
         .set("id", id)
         .set("name", name)
@@ -57,7 +59,7 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, std::string* t
         .set("printShortSide", shortSide)
         .set("optimalDpi", dpi)
         .set("variableWidth", variable)
-        .set("unitPrice", MoneyAmount(unit))
+        .set("unitPrice", MoneyNumber(unit))
         .set("quantityPrices", breaks);
 }
 
@@ -78,6 +80,10 @@ int RunCatalogue(const Arguments& args, Output& output) {
 
     Json groups = Json::array();
     std::string text = "Service: " + serviceName + " (prices in " + currency + ")\n";
+    using Align = TextTable::Align;
+    // One table for every group, so that the columns line up from group to group.
+    TextTable productTable(
+        {Align::Right, Align::Left, Align::Right, Align::Right, Align::Right, Align::Left}, "  ");
     ComPtr<ILumetraProductGroupsCollection> groupList;
     Check(connection->get_ProductGroups(groupList.GetAddressOf()), "no product groups");
     ComPtr<ILumetraProductsCollection> products;
@@ -86,21 +92,23 @@ int RunCatalogue(const Arguments& args, Output& output) {
         groupList.Get(), [&](ILumetraProductGroup* group) {
             std::string name = Get(group, &ILumetraProductGroup::get_Name, "a group name");
             LONG id = Get(group, &ILumetraProductGroup::get_ID, "a group id");
-            text += Format("\n%s (group %d)\n", name.c_str(), id);
+            productTable.addLine("");
+            productTable.addLine(Format("%s (group %d)", name.c_str(), id));
             Json productList = Json::array();
             Check(products->put_GroupFilter(group), "cannot filter the products");
             Walk<ILumetraProductsCollection, ILumetraProduct>(
                 products.Get(), [&](ILumetraProduct* product) {
-                    std::string line;
-                    productList.push(ProductJson(product, currency, &line));
-                    text += line + "\n";
+                    productList.push(ProductJson(product, currency, productTable));
                 });
             groups.push(
                 Json::object().set("id", id).set("name", name).set("products", productList));
         });
 
+    text += productTable.text();
+
     Json deliveries = Json::array();
     text += "\nDelivery\n";
+    TextTable deliveryTable({Align::Right, Align::Left, Align::Right, Align::Left}, "  ");
     ComPtr<ILumetraDeliveryMethodsCollection> deliveryList;
     Check(connection->get_DeliveryMethods(deliveryList.GetAddressOf()), "no delivery methods");
     Walk<ILumetraDeliveryMethodsCollection, ILumetraDeliveryMethod>(
@@ -110,17 +118,20 @@ int RunCatalogue(const Arguments& args, Output& output) {
             Money price = Get(d, &ILumetraDeliveryMethod::get_Price, "a delivery price");
             bool isDefault =
                 Get(d, &ILumetraDeliveryMethod::get_IsDefault, "a delivery method") != 0;
-            text += Format("  %6d  %-24s %s%s\n", id, name.c_str(),
-                           MoneyText(price, currency).c_str(), isDefault ? "  (default)" : "");
+            deliveryTable.add({std::to_string(id), name, MoneyText(price, currency),
+                               isDefault ? "(default)" : ""});
             deliveries.push(Json::object()
                                 .set("id", id)
                                 .set("name", name)
-                                .set("price", MoneyAmount(price))
+                                .set("price", MoneyNumber(price))
                                 .set("default", isDefault));
         });
 
+    text += deliveryTable.text();
+
     Json payments = Json::array();
     text += "\nPayment\n";
+    TextTable paymentTable({Align::Right, Align::Left, Align::Left}, "  ");
     ComPtr<ILumetraPaymentMethodsCollection> paymentList;
     Check(connection->get_PaymentMethods(paymentList.GetAddressOf()), "no payment methods");
     Walk<ILumetraPaymentMethodsCollection, ILumetraPaymentMethod>(
@@ -129,9 +140,11 @@ int RunCatalogue(const Arguments& args, Output& output) {
             std::string name = Get(p, &ILumetraPaymentMethod::get_Name, "a payment name");
             LONG type = Get(p, &ILumetraPaymentMethod::get_Type, "a payment type");
             const char* kind = type == ZORV2_PAYMENT_TYPE_CREDIT_CARD ? "card" : "invoice";
-            text += Format("  %6d  %-24s %s\n", id, name.c_str(), kind);
+            paymentTable.add({std::to_string(id), name, kind});
             payments.push(Json::object().set("id", id).set("name", name).set("type", kind));
         });
+
+    text += paymentTable.text();
 
     if (output.json) {
         output.out << Json::object()

@@ -7,6 +7,7 @@
 #include "Json.h"
 #include "MoneyText.h"
 #include "OrderEndReport.h"
+#include "TextTable.h"
 #include "lumetra/Text.h"
 #include "orbisend/ordering/OrderJournal.h"
 
@@ -73,11 +74,23 @@ Json OrderJson(const OrderRecord& o) {
         .set("service", o.serviceName)
         .set("serviceId", o.serviceId)
         .set("prints", static_cast<long long>(o.prints()))
-        .set("total", MoneyAmount(Money{o.total}))
+        .set("total", MoneyNumber(Money{o.total}))
         .set("currency", o.currency)
         .set("images", static_cast<unsigned long>(o.photos.size()))
         .set("uploaded", static_cast<unsigned long>(o.acknowledgedCount()))
         .set("photos", photos);
+}
+
+// What the user can do about an order that is not done.
+std::string OrderNote(const OrderRecord& o) {
+    if (o.state == OrderState::Unfinished)
+        return Format("%zu of %zu images uploaded; lumetra resume %s", o.acknowledgedCount(),
+                      o.photos.size(), o.number.c_str());
+    if (o.state == OrderState::Unknown)
+        return Format("may have been placed: check it before ordering again (lumetra resume %s "
+                      "asks the service)",
+                      o.number.c_str());
+    return {};
 }
 
 } // namespace
@@ -110,23 +123,15 @@ int RunOrders(const Arguments& args, Output& output) {
         output.out << "No orders yet.\n";
         return 0;
     }
-    output.out << Format("%-12s %-11s %-20s %-20s %6s %14s\n", "NUMBER", "STATE", "PLACED",
-                         "SERVICE", "PRINTS", "TOTAL");
-    for (const OrderRecord& o : orders) {
-        std::string placed = orbisend::IsoTime(o.placedMs);
-        output.out << Format("%-12s %-11s %-20s %-20s %6lld %14s", o.number.c_str(),
-                             orbisend::OrderStateName(o.state), placed.c_str(),
-                             o.serviceName.c_str(), static_cast<long long>(o.prints()),
-                             MoneyText(Money{o.total}, o.currency).c_str());
-        if (o.state == OrderState::Unfinished)
-            output.out << Format("  %zu of %zu images uploaded; lumetra resume %s",
-                                 o.acknowledgedCount(), o.photos.size(), o.number.c_str());
-        if (o.state == OrderState::Unknown)
-            output.out << Format("  may have been placed: check it before ordering again "
-                                 "(lumetra resume %s asks the service)",
-                                 o.number.c_str());
-        output.out << "\n";
-    }
+    using Align = TextTable::Align;
+    TextTable table({Align::Left, Align::Left, Align::Left, Align::Left, Align::Right, Align::Right,
+                     Align::Left});
+    table.add({"NUMBER", "STATE", "PLACED", "SERVICE", "PRINTS", "TOTAL"});
+    for (const OrderRecord& o : orders)
+        table.add({o.number, orbisend::OrderStateName(o.state), orbisend::IsoTime(o.placedMs),
+                   o.serviceName, std::to_string(o.prints()), MoneyText(Money{o.total}, o.currency),
+                   OrderNote(o)});
+    output.out << table.text();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ConnectionArguments.h"
 #include "Failure.h"
 #include "Json.h"
+#include "TextTable.h"
 #include "orbisend/ordering/Walk.h"
 
 #include <iomanip>
@@ -57,6 +58,8 @@ int RunServices(const Arguments& args, Output& output) {
     ComPtr<ILumetraServicesCollection> services;
     Check(session.connection()->get_Services(services.GetAddressOf()), "no services");
     Json list = Json::array();
+    using Align = TextTable::Align;
+    TextTable table({Align::Right, Align::Left, Align::Left, Align::Left}, "    ");
     Walk<ILumetraServicesCollection, ILumetraService>(
         services.Get(), [&](ILumetraService* service) {
             LONG id = Get(service, &ILumetraService::get_ID, "a service id");
@@ -84,15 +87,13 @@ int RunServices(const Arguments& args, Output& output) {
                               .set("country", country)
                               .set("languages", languageList));
             } else {
-                output.out << std::right << std::setw(10) << id << "  " << std::left
-                           << std::setw(28) << name << " " << std::setw(4) << country << " "
-                           << languageText << "\n";
+                table.add({std::to_string(id), name, country, languageText});
             }
         });
     if (output.json) {
         output.out << list.dump() << "\n";
     } else {
-        output.out << "(* marks a service's default language)\n";
+        output.out << table.text() << "(* marks a service's default language)\n";
     }
     return 0;
 }

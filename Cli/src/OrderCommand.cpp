@@ -8,6 +8,7 @@
 #include "OrderEndReport.h"
 #include "OrderInputs.h"
 #include "PhotoArguments.h"
+#include "TextTable.h"
 #include "lumetra/Module.h"
 #include "lumetra/Text.h"
 #include "lumetra/net/LumetraOrder.h"
@@ -43,7 +44,11 @@ orbisend::Payment PaymentChoice(const std::string& wanted) {
     return wanted == "card" ? orbisend::Payment::Card : orbisend::Payment::Invoice;
 }
 
+// The service's breakdown, then delivery, promotion, tax and total, their amounts in one
+// column; the promotion as the reduction it is.
 Json Summary(ILumetraOrder* order, const std::string& currency, std::string* text) {
+    using Align = TextTable::Align;
+    TextTable table({Align::Right, Align::Left, Align::Right, Align::Right}, "  ");
     Json rows = Json::array();
     ComPtr<ILumetraOrderBreakdownCollection> breakdown;
     Check(order->get_Breakdown(breakdown.GetAddressOf()), "cannot read the price breakdown");
@@ -53,36 +58,37 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
             LONG quantity = Get(row, &ILumetraOrderBreak::get_Quantity, "a breakdown row");
             Money unit = Get(row, &ILumetraOrderBreak::get_UnitPrice, "a breakdown row");
             Money total = Get(row, &ILumetraOrderBreak::get_TotalPrice, "a breakdown row");
-            *text += Format("  %4d x %-38s %10s %14s\n", quantity, name.c_str(),
-                            MoneyAmount(unit).c_str(), MoneyText(total, currency).c_str());
+            table.add({std::to_string(quantity) + " x", name, MoneyText(unit, currency) + " each",
+                       MoneyText(total, currency)});
             rows.push(Json::object()
                           .set("name", name)
                           .set("quantity", quantity)
-                          .set("unitPrice", MoneyAmount(unit))
-                          .set("total", MoneyAmount(total)));
+                          .set("unitPrice", MoneyNumber(unit))
+                          .set("total", MoneyNumber(total)));
         });
     Money delivery = Get(order, &ILumetraOrder::get_DeliveryPrice, "the delivery price");
-    Money discount = Get(order, &ILumetraOrder::get_PromoDiscountAmount, "the discount");
+    Money discount = Reduction(Get(order, &ILumetraOrder::get_PromoDiscountAmount, "the discount"));
     Money tax = Get(order, &ILumetraOrder::get_TaxAmount, "the tax");
     Money total = Get(order, &ILumetraOrder::get_TotalPrice, "the total");
     std::string deliveryName =
         Get(order, &ILumetraOrder::get_DeliveryMethodName, "the delivery method");
     std::string taxText = Get(order, &ILumetraOrder::get_TaxDescription, "the tax");
     std::string promo = Get(order, &ILumetraOrder::get_PromoDescription, "the promotion");
-    *text += Format("  %-56s %14s\n", ("Delivery: " + deliveryName).c_str(),
-                    MoneyText(delivery, currency).c_str());
+    auto line = [&](const std::string& label, Money amount) {
+        table.add({"", label, "", MoneyText(amount, currency)});
+    };
+    line("Delivery: " + deliveryName, delivery);
     if (discount.int64 != 0)
-        *text += Format("  %-56s %14s\n", ("Promotion: " + promo).c_str(),
-                        MoneyText(discount, currency).c_str());
-    *text +=
-        Format("  %-56s %14s\n", ("Tax: " + taxText).c_str(), MoneyText(tax, currency).c_str());
-    *text += Format("  %-56s %14s\n", "Total", MoneyText(total, currency).c_str());
+        line("Promotion: " + promo, discount);
+    line("Tax: " + taxText, tax);
+    line("Total", total);
+    *text = table.text();
     return Json::object()
         .set("rows", rows)
-        .set("delivery", MoneyAmount(delivery))
-        .set("discount", MoneyAmount(discount))
-        .set("tax", MoneyAmount(tax))
-        .set("total", MoneyAmount(total));
+        .set("delivery", MoneyNumber(delivery))
+        .set("discount", MoneyNumber(discount))
+        .set("tax", MoneyNumber(tax))
+        .set("total", MoneyNumber(total));
 }
 
 bool AskToPlace(const std::string& total) {
@@ -93,6 +99,16 @@ bool AskToPlace(const std::string& total) {
     std::string answer;
     std::getline(tty, answer);
     return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+// The card only travels at payment, so it may come after the price; one that cannot be
+// taken ends the run before anything is ordered.
+void TakeCard(ILumetraOrder* order, const std::optional<CardInput>& given) {
+    try {
+        orbisend::SetCard(order, given ? *given : AskForCard());
+    } catch (const orbisend::OrderFailure& e) {
+        throw CliError(std::string(e.what()) + "; nothing was ordered");
+    }
 }
 
 } // namespace
@@ -109,7 +125,7 @@ std::vector<OptionSpec> OrderOptions() {
         {"payment", true, "invoice|card", "how to pay (default invoice)"},
         {"card", true, "FILE|-",
          "card data as the lines 'number = ...', 'expiry = MM/YY' and 'name = ...'; - reads "
-         "standard input"},
+         "standard input, or asks on a terminal once the price is shown"},
         {"yes", false, "", "place the order without asking"},
         {"retries", true, "N", "tries again per image after a network failure (default 12)"},
         {"retry-delay", true, "SECONDS", "between those tries (default 10)"},
@@ -121,13 +137,17 @@ std::vector<OptionSpec> OrderOptions() {
 int RunOrder(const Arguments& args, Output& output) {
     std::vector<PhotoChoice> choices = ReadPhotoChoices(args);
     CustomerInput customerInput = ReadCustomerInput(args);
-    std::string payment = args.value("payment").value_or("invoice");
+    const orbisend::Payment paidBy = PaymentChoice(args.value("payment").value_or("invoice"));
+    const bool byCard = paidBy == orbisend::Payment::Card;
+    // A card file or piped card is read now, so that a bad one stops the run at once; a card
+    // typed on the terminal is asked for once the person has seen the price.
     std::optional<CardInput> card;
-    if (payment == "card") {
+    if (byCard) {
         auto source = args.value("card");
         if (!source)
             throw CliError("payment by card needs --card FILE or --card -");
-        card = ReadCardInput(*source);
+        if (!CardTypedOnTerminal(*source))
+            card = ReadCardInput(*source);
     }
     LONG retries = args.number("retries", 12);
     LONG retryDelay = args.number("retry-delay", 10);
@@ -153,11 +173,7 @@ int RunOrder(const Arguments& args, Output& output) {
     Check(order->put_Customer(customer), "cannot set the customer");
     orbisend::AddOrderItems(order.Get(), plans);
     orbisend::ChooseDelivery(connection, order.Get(), DeliveryChoice(args));
-    const orbisend::Payment paidBy = PaymentChoice(payment);
     orbisend::ChoosePayment(connection, order.Get(), paidBy);
-    const bool byCard = paidBy == orbisend::Payment::Card;
-    if (byCard)
-        orbisend::SetCard(order.Get(), *card);
 
     Check(order->Calculate(), "the service could not price the order");
     std::string summaryText;
@@ -169,6 +185,8 @@ int RunOrder(const Arguments& args, Output& output) {
         output.err << "lumetra: nothing was ordered\n";
         return 1;
     }
+    if (byCard)
+        TakeCard(order.Get(), card);
 
     // Ctrl-C, kill and a closed terminal stop the run; the order stays unfinished, to be
     // resumed, unless a second Ctrl-C cancels it.

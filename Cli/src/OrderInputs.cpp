@@ -1,12 +1,12 @@
 #include "OrderInputs.h"
 
+#include "EchoOff.h"
 #include "Failure.h"
 #include "lumetra/Text.h"
 #include "orbisend/ordering/SecretFile.h"
 
 #include <iostream>
 #include <sstream>
-#include <termios.h>
 #include <unistd.h>
 
 namespace lumetra::cli {
@@ -17,22 +17,24 @@ const char* const kCustomerKeys[] = {"title",    "gender", "first", "last",  "ad
                                      "address2", "city",   "zip",   "state", "country",
                                      "phone",    "fax",    "email"};
 
-// Reads one line from the terminal with echo off.
+// Reads one line from the terminal with echo off. Echo goes off before the prompt shows, so
+// that nothing typed after the prompt can be echoed.
 std::string ReadHidden(const std::string& prompt) {
-    std::cerr << prompt << std::flush;
-    termios saved{};
-    bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::string line;
+    {
+        EchoOff quiet(STDIN_FILENO);
+        std::cerr << prompt << std::flush;
+        std::getline(std::cin, line);
     }
+    if (isatty(STDIN_FILENO))
+        std::cerr << "\n";
+    return line;
+}
+
+std::string ReadLine(const std::string& prompt) {
+    std::cerr << prompt << std::flush;
     std::string line;
     std::getline(std::cin, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::cerr << "\n";
-    }
     return line;
 }
 
@@ -128,22 +130,25 @@ CardInput ParseCardText(const std::string& text, const std::string& source) {
     return card;
 }
 
+bool CardTypedOnTerminal(const std::string& source) {
+    return source == "-" && isatty(STDIN_FILENO) == 1;
+}
+
 CardInput ReadCardInput(const std::string& source) {
     if (source != "-")
         return ParseCardText(orbisend::ReadSecretFile(source, "card"), source);
-    if (isatty(STDIN_FILENO)) {
-        std::string text = "number = " + ReadHidden("Card number: ") + "\n";
-        std::cerr << "Expiry (MM/YY): " << std::flush;
-        std::string line;
-        std::getline(std::cin, line);
-        text += "expiry = " + line + "\n";
-        std::cerr << "Name on card: " << std::flush;
-        std::getline(std::cin, line);
-        text += "name = " + line + "\n";
-        return ParseCardText(text, "standard input");
-    }
     return ParseCardText(orbisend::ReadSecretText(std::cin, "standard input", "card"),
                          "standard input");
+}
+
+CardInput AskForCard() {
+    const std::string number = ReadHidden("Card number: ");
+    if (Trimmed(number).empty())
+        throw CliError("no card number was given");
+    std::string text = "number = " + number + "\n";
+    text += "expiry = " + ReadLine("Expiry (MM/YY): ") + "\n";
+    text += "name = " + ReadLine("Name on card: ") + "\n";
+    return ParseCardText(text, "the card typed");
 }
 
 } // namespace lumetra::cli

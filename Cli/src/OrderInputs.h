@@ -25,9 +25,12 @@ std::vector<OptionSpec> CustomerOptionSpecs();
 // From --customer-file and the customer flags; flags win over the file.
 CustomerInput ReadCustomerInput(const Arguments& args);
 
-// number, expiry ("MM/YY" or "MM/YYYY") and name, from a file or, with
-// "-", from standard input (prompted without echo on a terminal).
+// number, expiry ("MM/YY" or "MM/YYYY") and name, from a file or, with "-", from standard
+// input; on a terminal they are asked for instead, once the price is known.
+bool CardTypedOnTerminal(const std::string& source);
 CardInput ReadCardInput(const std::string& source);
+// Prompts on the terminal, the number without echo.
+CardInput AskForCard();
 CardInput ParseCardText(const std::string& text, const std::string& source);
 
 } // namespace lumetra::cli

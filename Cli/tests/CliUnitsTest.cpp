@@ -8,6 +8,7 @@
 #include "MoneyText.h"
 #include "OrderInputs.h"
 #include "PhotoArguments.h"
+#include "TextTable.h"
 #include "UploadProgressLine.h"
 #include "lumetra/Report.h"
 #include "lumetra/Text.h"
@@ -152,14 +153,45 @@ TEST(MoneyTextTest, TwoDecimalsRoundedHalfAwayFromZero) {
     for (const Case& c : cases)
         EXPECT_EQ(MoneyAmount(Money{c.tenThousandths}), c.text) << c.tenThousandths;
     EXPECT_EQ(MoneyText(Money{125000}, "CHF"), "12,50\u00a0CHF");
+    // A discount reduces the price whichever sign the service sent it with.
+    EXPECT_EQ(MoneyText(Reduction(Money{26300}), "CHF"), "-2,63\u00a0CHF");
+    EXPECT_EQ(Reduction(Money{-26300}).int64, -26300);
+    EXPECT_EQ(MoneyNumber(Reduction(Money{26300})).dump(), "-2.63");
 }
 
 TEST(JsonTest, EscapesTextAndKeepsKeyOrder) {
     Json j = Json::object()
                  .set("b", 1)
                  .set("a", "x\"y\\z\n\x01")
-                 .set("list", Json::array().push(true).push(nullptr));
-    EXPECT_EQ(j.dump(), R"({"b":1,"a":"x\"y\\z\n\u0001","list":[true,null]})");
+                 .set("list", Json::array().push(true).push(nullptr))
+                 .set("amount", Json::decimal("-0.50"));
+    EXPECT_EQ(j.dump(), R"({"b":1,"a":"x\"y\\z\n\u0001","list":[true,null],"amount":-0.50})");
+}
+
+// Columns measured on the screen: an accent written as a combining mark takes no column,
+// a Japanese letter two, a no-break space one; a column no row fills takes no room, nor
+// does a line between the rows.
+TEST(TextTableTest, ColumnsLineUpByDisplayWidth) {
+    using Align = TextTable::Align;
+    TextTable table({Align::Left, Align::Left, Align::Right, Align::Left}, "> ");
+    table.add({"name", "", "amount", "note"});
+    table.add({"Zu\u0308rich", "", "1\u202f234,50\u00a0CHF"});
+    table.addLine("a heading longer than any row, which no column measures");
+    table.add({"Zürich", "", "2,00\u00a0CHF"});
+    table.add({"東京", "", "JPY5", "late"});
+    table.add({"\xff?", "", "0"});
+    const std::string lines[] = {
+        "> name" + std::string(10, ' ') + "amount  note",
+        "> Zu\u0308rich  1\u202f234,50\u00a0CHF",
+        "a heading longer than any row, which no column measures",
+        "> Zürich" + std::string(6, ' ') + "2,00\u00a0CHF",
+        "> 東京" + std::string(12, ' ') + "JPY5  late",
+        "> \xff?" + std::string(17, ' ') + "0",
+    };
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\n";
+    EXPECT_EQ(table.text(), expected);
 }
 
 TEST(GetTest, TextFromTheServiceReachesTheTerminalAsPlainText) {

@@ -32,6 +32,10 @@ private:
     int fd_ = -1;
 };
 
+// In a forked child: becomes `program` with the extra environment; never returns.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::map<std::string, std::string>& environment);
+
 // `started`, when given, learns the child's process id as soon as it runs; a thread that
 // signals it later takes a ProgramHandle there, while the child cannot have been reaped yet.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,

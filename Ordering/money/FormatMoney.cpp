@@ -69,11 +69,14 @@ QString FormatMoney(const MoneyValue& value, const std::string& currency) {
     double scale = 1;
     for (int i = 0; i < digits; ++i)
         scale *= 10;
-    const double units = (negative ? -1.0 : 1.0) * static_cast<double>(magnitude) / scale;
+    const double units = static_cast<double>(magnitude) / scale;
 
     const QString symbol = currency.empty() ? locale.currencySymbol(QLocale::CurrencySymbol)
                                             : QString::fromStdString(currency);
-    return WithAsciiDigits(locale.toCurrencyString(units, symbol, digits), locale);
+    // Some home locales write a negative amount in accountants' brackets ("(2,63 CHF)" in
+    // fr_CH); a discount must read as the minus it is.
+    const QString sign = negative && magnitude != 0 ? locale.negativeSign() : QString();
+    return WithAsciiDigits(sign + locale.toCurrencyString(units, symbol, digits), locale);
 }
 
 QString FormatMoney(lumetra::Money amount, const std::string& currency) {

@@ -42,6 +42,8 @@ TEST_F(FormatMoneyTest, TableLocalesAndRounding) {
         {"lower-case code is not in the table", 125000, "usd", "12,50" + kNbsp + "usd"},
         {"no code: the user's locale and its symbol", 125000, "", "12,50" + kNbsp + "€"},
         {"negative amount", -125000, "XYZ", "-12,50" + kNbsp + "XYZ"},
+        {"negative in a home locale that would bracket it", -26300, "CHF", "-2,63" + kNbsp + "CHF"},
+        {"negative that rounds to nothing has no sign", -49, "CHF", "0,00" + kNbsp + "CHF"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatMoney(lumetra::Money{c.tenThousandths}, c.currency).toStdString(),

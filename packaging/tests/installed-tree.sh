@@ -22,8 +22,36 @@ unset LUMETRA_MODULE_PATH LD_LIBRARY_PATH
 fail() { echo "installed-tree: $*" >&2; exit 1; }
 
 "$prefix/bin/lumetra" --help | grep -q '^usage: lumetra' || fail "lumetra --help"
-[ -s "$prefix/share/man/man1/lumetra.1" ] || fail "no manual page for lumetra"
-[ -s "$prefix/share/man/man1/lumetra-lab.1" ] || fail "no manual page for lumetra-lab"
+
+# A manual page for each program and, as git has them, one for each command of lumetra; each
+# reads without a warning from groff or man, and lumetra(1) names the commands' pages.
+man1=$prefix/share/man/man1
+check_page() {
+  [ -s "$1" ] || fail "no manual page $(basename "$1")"
+  local warnings
+  if command -v groff >/dev/null; then
+    warnings=$(groff -ww -z -man "$1" 2>&1)
+    [ -z "$warnings" ] || fail "groff warns about $(basename "$1"): $warnings"
+  fi
+  if command -v man >/dev/null; then
+    warnings=$(MANWIDTH=80 man --warnings -l "$1" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about $(basename "$1"): $warnings"
+  fi
+}
+check_page "$man1/lumetra.1"
+check_page "$man1/lumetra-lab.1"
+commands=$("$prefix/bin/lumetra" --help | awk '/^commands:/ {on = 1; next} on && /^  [a-z]/ {print $1} on && /^$/ {exit}')
+[ -n "$commands" ] || fail "lumetra --help lists no commands"
+for command in $commands; do
+  page=$man1/lumetra-$command.1
+  check_page "$page"
+  grep -q "^\.BR lumetra\\\\-$command (1)" "$man1/lumetra.1" || fail "lumetra(1) does not name lumetra-$command(1)"
+  if command -v man >/dev/null; then
+    shown=$(MANWIDTH=200 MANPAGER=cat man -l "$page")
+    grep -Eq "^ +lumetra-$command +- " <<<"$shown" || fail "lumetra-$command(1) has no NAME line of its own"
+    grep -Eq "usage: +lumetra +$command " <<<"$shown" || fail "lumetra-$command(1) is not that command's help"
+  fi
+done
 [ -f "$prefix/share/bash-completion/completions/lumetra" ] || fail "no bash completion"
 
 # The lab from its installed catalogue, the client with its installed modules.
