@@ -41,7 +41,7 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, TextTable& tab
                 LONG from = Get(level, &ILumetraPriceQuantityBreak::get_Break, "a quantity break");
                 Money price =
                     Get(level, &ILumetraPriceQuantityBreak::get_Price, "a quantity break");
-                breaks.push(Json::object().set("from", from).set("unitPrice", MoneyNumber(price)));
+                breaks.push(Json::object().set("from", from).set("unitPrice", MoneyAmount(price)));
                 breakText += Format("%s from %d: %s", breakText.empty() ? "" : ",", from,
                                     MoneyText(price, currency).c_str());
             });
@@ -59,7 +59,7 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, TextTable& tab
         .set("printShortSide", shortSide)
         .set("optimalDpi", dpi)
         .set("variableWidth", variable)
-        .set("unitPrice", MoneyNumber(unit))
+        .set("unitPrice", MoneyAmount(unit))
         .set("quantityPrices", breaks);
 }
 
@@ -123,7 +123,7 @@ int RunCatalogue(const Arguments& args, Output& output) {
             deliveries.push(Json::object()
                                 .set("id", id)
                                 .set("name", name)
-                                .set("price", MoneyNumber(price))
+                                .set("price", MoneyAmount(price))
                                 .set("default", isDefault));
         });
 

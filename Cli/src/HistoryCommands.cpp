@@ -74,7 +74,7 @@ Json OrderJson(const OrderRecord& o) {
         .set("service", o.serviceName)
         .set("serviceId", o.serviceId)
         .set("prints", static_cast<long long>(o.prints()))
-        .set("total", MoneyNumber(Money{o.total}))
+        .set("total", MoneyAmount(Money{o.total}))
         .set("currency", o.currency)
         .set("images", static_cast<unsigned long>(o.photos.size()))
         .set("uploaded", static_cast<unsigned long>(o.acknowledgedCount()))

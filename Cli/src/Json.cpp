@@ -41,10 +41,6 @@ void Escape(const std::string& s, std::string& out) {
 
 } // namespace
 
-Json Json::decimal(std::string text) {
-    return Json(Decimal{std::move(text)});
-}
-
 Json& Json::set(const std::string& key, Json value) {
     if (auto* object = std::get_if<std::shared_ptr<Object>>(&value_))
         (*object)->emplace_back(key, std::move(value));
@@ -81,8 +77,6 @@ void Json::dumpTo(std::string& out) const {
                     std::snprintf(buffer, sizeof buffer, "%.15g", v);
                     out += buffer;
                 }
-            } else if constexpr (std::is_same_v<T, Decimal>) {
-                out += v.text;
             } else if constexpr (std::is_same_v<T, std::string>) {
                 Escape(v, out);
             } else if constexpr (std::is_same_v<T, std::shared_ptr<Object>>) {

@@ -31,9 +31,6 @@ public:
 
     static Json object() { return Json(Object{}); }
     static Json array() { return Json(Array{}); }
-    // A number written as given ("12.50", "-0.28"): amounts keep their decimals exactly,
-    // which a double would not. The text must be a JSON number.
-    static Json decimal(std::string text);
 
     // For objects: appends a member. For arrays: use push.
     Json& set(const std::string& key, Json value);
@@ -42,14 +39,10 @@ public:
     std::string dump() const;
 
 private:
-    struct Decimal {
-        std::string text;
-    };
-    explicit Json(Decimal d) : value_(std::move(d)) {}
     void dumpTo(std::string& out) const;
 
-    std::variant<std::monostate, bool, std::int64_t, double, Decimal, std::string,
-                 std::shared_ptr<Object>, std::shared_ptr<Array>>
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, std::shared_ptr<Object>,
+                 std::shared_ptr<Array>>
         value_;
 };
 

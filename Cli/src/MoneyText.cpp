@@ -18,10 +18,6 @@ std::string MoneyAmount(Money money) {
     return buffer;
 }
 
-Json MoneyNumber(Money money) {
-    return Json::decimal(MoneyAmount(money));
-}
-
 Money Reduction(Money discount) {
     // The most negative amount has no positive twin; it is a reduction already.
     return Money{discount.int64 > 0 ? -discount.int64 : discount.int64};

@@ -2,17 +2,15 @@
 // conventions for people.
 #pragma once
 
-#include "Json.h"
 #include "lumetra/Money.h"
 
 #include <string>
 
 namespace lumetra::cli {
 
-// "12.50": rounded half away from zero to hundredths.
+// "12.50": rounded half away from zero to hundredths. JSON output carries amounts as
+// these strings, exact to the hundredth, as scripts already read them.
 std::string MoneyAmount(Money money);
-// The amount as a JSON number with those two decimals: 12.50.
-Json MoneyNumber(Money money);
 // A discount as what it does to the price: never positive, whichever sign the service gave.
 Money Reduction(Money discount);
 // As the desktop program shows it: "12,50 CHF" (the currency's home locale).

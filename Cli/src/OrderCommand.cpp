@@ -63,11 +63,14 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
             rows.push(Json::object()
                           .set("name", name)
                           .set("quantity", quantity)
-                          .set("unitPrice", MoneyNumber(unit))
-                          .set("total", MoneyNumber(total)));
+                          .set("unitPrice", MoneyAmount(unit))
+                          .set("total", MoneyAmount(total)));
         });
     Money delivery = Get(order, &ILumetraOrder::get_DeliveryPrice, "the delivery price");
-    Money discount = Reduction(Get(order, &ILumetraOrder::get_PromoDiscountAmount, "the discount"));
+    // People read the promotion as what it takes off the price; JSON keeps the service's
+    // amount, as scripts have read it.
+    Money served = Get(order, &ILumetraOrder::get_PromoDiscountAmount, "the discount");
+    Money discount = Reduction(served);
     Money tax = Get(order, &ILumetraOrder::get_TaxAmount, "the tax");
     Money total = Get(order, &ILumetraOrder::get_TotalPrice, "the total");
     std::string deliveryName =
@@ -85,10 +88,10 @@ Json Summary(ILumetraOrder* order, const std::string& currency, std::string* tex
     *text = table.text();
     return Json::object()
         .set("rows", rows)
-        .set("delivery", MoneyNumber(delivery))
-        .set("discount", MoneyNumber(discount))
-        .set("tax", MoneyNumber(tax))
-        .set("total", MoneyNumber(total));
+        .set("delivery", MoneyAmount(delivery))
+        .set("discount", MoneyAmount(served))
+        .set("tax", MoneyAmount(tax))
+        .set("total", MoneyAmount(total));
 }
 
 bool AskToPlace(const std::string& total) {

@@ -74,8 +74,8 @@ int RunQuote(const Arguments& args, Output& output) {
                                        .push(canvas.bottom - canvas.top))
                     .set("printedSharePerMille", share)
                     .set("quality", p.quality)
-                    .set("unitPrice", MoneyNumber(unit))
-                    .set("price", MoneyNumber(price)));
+                    .set("unitPrice", MoneyAmount(unit))
+                    .set("price", MoneyAmount(price)));
         } else {
             output.out << p.photo.path << "\n"
                        << Format("  product   %s (%d), %d print%s\n", p.productName.c_str(),
@@ -97,7 +97,7 @@ int RunQuote(const Arguments& args, Output& output) {
         output.out << Json::object()
                           .set("currency", currency)
                           .set("photos", photos)
-                          .set("total", MoneyNumber(sum))
+                          .set("total", MoneyAmount(sum))
                           .dump()
                    << "\n";
     } else {

@@ -156,16 +156,15 @@ TEST(MoneyTextTest, TwoDecimalsRoundedHalfAwayFromZero) {
     // A discount reduces the price whichever sign the service sent it with.
     EXPECT_EQ(MoneyText(Reduction(Money{26300}), "CHF"), "-2,63\u00a0CHF");
     EXPECT_EQ(Reduction(Money{-26300}).int64, -26300);
-    EXPECT_EQ(MoneyNumber(Reduction(Money{26300})).dump(), "-2.63");
+    EXPECT_EQ(MoneyAmount(Reduction(Money{26300})), "-2.63");
 }
 
 TEST(JsonTest, EscapesTextAndKeepsKeyOrder) {
     Json j = Json::object()
                  .set("b", 1)
                  .set("a", "x\"y\\z\n\x01")
-                 .set("list", Json::array().push(true).push(nullptr))
-                 .set("amount", Json::decimal("-0.50"));
-    EXPECT_EQ(j.dump(), R"({"b":1,"a":"x\"y\\z\n\u0001","list":[true,null],"amount":-0.50})");
+                 .set("list", Json::array().push(true).push(nullptr));
+    EXPECT_EQ(j.dump(), R"({"b":1,"a":"x\"y\\z\n\u0001","list":[true,null]})");
 }
 
 // Columns measured on the screen: an accent written as a combining mark takes no column,

@@ -406,7 +406,7 @@ TEST_F(OrderEndToEndTest, AnOrderKilledDuringItsUploadIsFinishedByResumeWithoutR
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     std::regex entry("\\{\"number\":\"" + record.number +
                      "\",\"state\":\"unfinished\",\"placed\":\"\\d{4}-\\d\\d-\\d\\dT[^\"]+Z\","
-                     "\"service\":\"[^\"]+\",\"serviceId\":\\d+,\"prints\":4,\"total\":[0-9.]+,"
+                     "\"service\":\"[^\"]+\",\"serviceId\":\\d+,\"prints\":4,\"total\":\"[0-9.]+\","
                      "\"currency\":\"[A-Z]{3}\"");
     EXPECT_TRUE(std::regex_search(listed.out, entry)) << listed.out;
     ProgramResult text = lumetra({"orders"});

@@ -60,7 +60,7 @@ TEST_F(ReadTextsTest, EveryAmountReadsAsMoneyWithItsCurrency) {
     }
 }
 
-TEST_F(ReadTextsTest, ThePromotionIsANegativeAmountInTextAndJson) {
+TEST_F(ReadTextsTest, ThePromotionReadsAsANegativeAmount) {
     const std::string a = photo("a.jpg", 1200, 900);
     std::vector<std::string> args = orderArguments({a + "?quantity=3", a + "?product=202"});
     args.insert(args.end(), {"--promo", "WELCOME10"});
@@ -79,12 +79,11 @@ TEST_F(ReadTextsTest, ThePromotionIsANegativeAmountInTextAndJson) {
         text.out, line, std::regex("  Promotion: 10% off all prints +(\\S+)" + kNbsp + "CHF\n")))
         << text.out;
     EXPECT_EQ(line[1].str(), "-2,63");
-    // Amounts stay numbers in JSON, the discount as negative as the text shows it.
-    for (const char* member : {"\"discount\":-2.63,", "\"unitPrice\":0.45,", "\"total\":26.52}"})
+    // JSON amounts stay the exact decimal strings scripts read, the discount as the service gave
+    // it.
+    for (const char* member :
+         {"\"discount\":\"2.63\",", "\"unitPrice\":\"0.45\",", "\"total\":\"26.52\"}"})
         EXPECT_NE(json.out.find(member), std::string::npos) << member << "\n" << json.out;
-    EXPECT_FALSE(std::regex_search(
-        json.out, std::regex("\"(unitPrice|price|total|discount|delivery|tax)\":\"")))
-        << json.out;
 }
 
 // Orders kept with a long service name, one in another script and a wide amount: every
