@@ -102,7 +102,6 @@ CFileExplorerForm::CFileExplorerForm(const ResourceModule& module, std::filesyst
 CFileExplorerForm::~CFileExplorerForm() {
     PaneTable(&displayFolders_).Save(keyFolder_);
     delete viewModel_;
-    delete files_;
     delete treeModel_;
 }
 
@@ -222,13 +221,8 @@ void CFileExplorerForm::BuildViews() {
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CFileExplorerForm::OnTreeSelection);
 
-    files_ = new QFileSystemModel(this);
-    files_->setIconProvider(icons_.get());
-    files_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
-    files_->setNameFilters(FolderViewModel::ImagePatterns());
-    files_->setNameFilterDisables(false);
     thumbnails_ = new FolderThumbnailCache(kThumbnailSide, this);
-    viewModel_ = new FolderViewModel(files_, thumbnails_, this);
+    viewModel_ = new FolderViewModel(thumbnails_, icons_.get(), this);
     view_ = new QListView(splitter_);
     view_->setObjectName(QStringLiteral("FolderView"));
     view_->setAccessibleName(module_.Text(ids::kStrFolderViewName));
@@ -293,7 +287,7 @@ void CFileExplorerForm::ShowFolder(const QString& folder) {
     navigating_ = true;
     current_ = folder;
     thumbnails_->CancelPending();
-    viewModel_->SetRoot(files_->setRootPath(folder));
+    viewModel_->SetFolder(folder);
     view_->clearSelection();
     const QModelIndex item = treeModel_->index(folder);
     tree_->setCurrentIndex(item);

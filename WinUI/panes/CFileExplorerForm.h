@@ -122,7 +122,6 @@ private:
     QTreeView* tree_ = nullptr;
     QListView* view_ = nullptr;
     QFileSystemModel* treeModel_ = nullptr;
-    QFileSystemModel* files_ = nullptr;
     FolderThumbnailCache* thumbnails_ = nullptr;
     FolderViewModel* viewModel_ = nullptr;
 };

@@ -33,8 +33,12 @@ QIcon FolderIconProvider::icon(const QFileInfo& info) const {
         return drive_;
     if (!info.isDir())
         return file_;
+    return FolderIcon(info.absoluteFilePath());
+}
+
+QIcon FolderIconProvider::FolderIcon(const QString& path) const {
     std::lock_guard lock(mutex_);
-    return media_.contains(info.absoluteFilePath()) ? medium_ : folder_;
+    return media_.contains(path) ? medium_ : folder_;
 }
 
 QString FolderIconProvider::type(const QFileInfo& info) const {

@@ -19,6 +19,8 @@ public:
     // icons from their own threads.
     void SetMedia(QSet<QString> folders);
     QIcon MediumIcon() const { return medium_; }
+    // The icon of the folder at `path` without looking at the disk.
+    QIcon FolderIcon(const QString& path) const;
 
     QIcon icon(IconType type) const override;
     QIcon icon(const QFileInfo& info) const override;
