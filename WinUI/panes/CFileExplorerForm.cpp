@@ -2,6 +2,7 @@
 
 #include "panes/FolderIconProvider.h"
 #include "panes/FolderThumbnailCache.h"
+#include "panes/FolderTreeModel.h"
 #include "panes/FolderViewModel.h"
 #include "panes/UserFolders.h"
 #include "resources/ResourceIds.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileIconProvider>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -204,16 +204,11 @@ void CFileExplorerForm::BuildViews() {
     // Folders only, hidden ones left out; the model reads each folder on a
     // thread of its own when it is first expanded.
     icons_ = std::make_unique<FolderIconProvider>();
-    treeModel_ = new QFileSystemModel(this);
-    treeModel_->setIconProvider(icons_.get());
-    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    treeModel_->setRootPath(QStringLiteral("/"));
+    treeModel_ = new FolderTreeModel(icons_.get(), this);
     tree_ = new QTreeView(splitter_);
     tree_->setObjectName(QStringLiteral("FolderTree"));
     tree_->setAccessibleName(module_.Text(ids::kStrFolderTreeName));
     tree_->setModel(treeModel_);
-    for (int column = 1; column < treeModel_->columnCount(); ++column)
-        tree_->hideColumn(column);
     tree_->setHeaderHidden(true);
     tree_->setMinimumWidth(kSplitterMinimum);
     tree_->setUniformRowHeights(true);
@@ -289,7 +284,7 @@ void CFileExplorerForm::ShowFolder(const QString& folder) {
     thumbnails_->CancelPending();
     viewModel_->SetFolder(folder);
     view_->clearSelection();
-    const QModelIndex item = treeModel_->index(folder);
+    const QModelIndex item = treeModel_->IndexOf(folder);
     tree_->setCurrentIndex(item);
     tree_->expand(item);
     tree_->scrollTo(item);
@@ -324,7 +319,7 @@ void CFileExplorerForm::SetAddress(const QString& folder) {
 void CFileExplorerForm::OnTreeSelection() {
     if (navigating_)
         return;
-    const QString folder = treeModel_->filePath(tree_->currentIndex());
+    const QString folder = treeModel_->FilePath(tree_->currentIndex());
     if (folder != current_)
         GoTo(folder, true);
 }

@@ -43,7 +43,8 @@ std::optional<bool> FolderOrFile(int dirFd, const dirent& entry) {
 
 } // namespace
 
-std::vector<FolderEntry> ListFolder(const QString& folder, const std::function<bool()>& cancelled) {
+std::vector<FolderEntry> ListFolder(const QString& folder, Listed listed,
+                                    const std::function<bool()>& cancelled) {
     DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
     if (!dir)
         return {};
@@ -56,7 +57,9 @@ std::vector<FolderEntry> ListFolder(const QString& folder, const std::function<b
         if (entry->d_name[0] == '.')
             continue; // hidden, and the folder itself and its parent
         const std::optional<bool> folderEntry = FolderOrFile(::dirfd(dir.get()), *entry);
-        if (!folderEntry || (!*folderEntry && !lumetra::image::HasPictureExtension(entry->d_name)))
+        if (!folderEntry ||
+            (!*folderEntry &&
+             (listed == Listed::Folders || !lumetra::image::HasPictureExtension(entry->d_name))))
             continue;
         entries.push_back(
             MakeFolderEntry(collator, QFile::decodeName(entry->d_name), *folderEntry));

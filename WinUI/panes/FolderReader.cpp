@@ -46,7 +46,8 @@ void FolderReader::Start() {
         auto cancelled = [&] { return *current != generation; };
         if (cancelled())
             return;
-        std::vector<FolderEntry> entries = ListFolder(folder, cancelled);
+        std::vector<FolderEntry> entries =
+            ListFolder(folder, Listed::FoldersAndPictures, cancelled);
         if (cancelled())
             return;
         // The destructor waits for this job, so `this` outlives the call.
