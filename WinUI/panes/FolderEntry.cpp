@@ -3,7 +3,12 @@
 namespace orbisend {
 
 QCollator FolderCollator() {
-    QCollator collator;
+    // Qt's collator in the C locale compares bytes, whatever the options:
+    // "Zeta" before "alpha", "IMG_10" before "IMG_2".
+    const QLocale locale = QLocale().language() == QLocale::C
+                               ? QLocale(QLocale::English, QLocale::UnitedStates)
+                               : QLocale();
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
