@@ -10,11 +10,14 @@
 // waiting for a core on a busy machine), full_listing_ms (folder opened to
 // every entry in the view), floor_ms (the folder's names alone read and
 // sorted, in the same run), listing_ratio (full listing over the floor),
+// reading_ms (the browser's own reading and sorting on its worker, the part
+// of the full listing before any row is shown),
 // first_screen_ms (folder opened to every visible thumbnail shown),
 // end_screen_ms (dragged to the end after ten quick pages down, to that
 // screen complete), thumbnails (made in the run).
 #include "LinkedPhotoFolder.h"
 #include "panes/CFileExplorerForm.h"
+#include "panes/FolderListing.h"
 #include "panes/FolderThumbnailCache.h"
 #include "panes/FolderViewModel.h"
 #include "resources/ResourceModule.h"
@@ -114,6 +117,11 @@ void BM_BrowseCameraFolder(benchmark::State& state) {
     AppSettings app;
     for (auto _ : state) {
         const double floor = FloorMs(folder);
+        QElapsedTimer reading;
+        reading.start();
+        benchmark::DoNotOptimize(
+            ListFolder(folder, Listed::FoldersAndPictures, [] { return false; }).size());
+        const double readingMs = double(reading.nsecsElapsed()) / 1e6;
         CFileExplorerForm pane(module, key, &app, nullptr, nullptr);
         pane.resize(790, 330); // the pane in the smallest window
         pane.show();
@@ -180,6 +188,7 @@ void BM_BrowseCameraFolder(benchmark::State& state) {
         state.counters["full_listing_ms"] = double(listed);
         state.counters["floor_ms"] = floor;
         state.counters["listing_ratio"] = double(listed) / floor;
+        state.counters["reading_ms"] = readingMs;
         state.counters["first_screen_ms"] = double(firstScreen);
         state.counters["end_screen_ms"] = double(endScreen);
         state.counters["thumbnails"] = thumbnails;

@@ -11,7 +11,6 @@ FolderIconProvider::FolderIconProvider()
 }
 
 void FolderIconProvider::SetMedia(QSet<QString> folders) {
-    std::lock_guard lock(mutex_);
     media_ = std::move(folders);
 }
 
@@ -37,13 +36,7 @@ QIcon FolderIconProvider::icon(const QFileInfo& info) const {
 }
 
 QIcon FolderIconProvider::FolderIcon(const QString& path) const {
-    std::lock_guard lock(mutex_);
     return media_.contains(path) ? medium_ : folder_;
-}
-
-QString FolderIconProvider::type(const QFileInfo& info) const {
-    // The models sort and show no type column; the suffix says enough.
-    return info.isDir() ? QStringLiteral("Folder") : info.suffix().toUpper();
 }
 
 } // namespace orbisend

@@ -24,7 +24,7 @@ public:
     static constexpr int kCellMargin = 22;
     // Rows inserted or removed at a time; the view then lays them out and
     // paints before the next piece.
-    static constexpr int kRowsAPiece = 2000;
+    static constexpr int kRowsAPiece = 5000;
 
     FolderViewModel(FolderThumbnailCache* cache, const FolderIconProvider* icons, QObject* parent);
 

@@ -20,7 +20,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDrag>
-#include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QListView>
