@@ -358,6 +358,25 @@ private slots:
         QCOMPARE(pane_->CurrentFolder(), root_ + "/docs");
     }
 
+    // A card pulled out while the tree shows a folder on it: its rows go,
+    // and nothing of them is left for the tree to paint or the pane to use.
+    void aFolderRemovedUnderTheTreeLeavesNoRowBehind() {
+        pane_->Navigate(0, root_ + "/media/CARD/DCIM");
+        QTreeView* tree = Tree();
+        const QPersistentModelIndex card = tree->currentIndex().parent();
+        QCOMPARE(card.data().toString(), QString("CARD"));
+        QVERIFY(QTest::qWaitFor([&] { return tree->model()->rowCount(card.parent()) == 2; },
+                                5000)); // CARD, OTHER
+        QVERIFY(QDir(root_ + "/media/CARD").removeRecursively());
+        QVERIFY(QTest::qWaitFor([&] { return !card.isValid(); }, 5000));
+        QVERIFY(!tree->currentIndex().isValid() ||
+                tree->currentIndex().data().toString() != "DCIM");
+        tree->viewport()->repaint();
+        pane_->Navigate(0, root_ + "/media/OTHER");
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/media/OTHER");
+        QCOMPARE(tree->currentIndex().data().toString(), QString("OTHER"));
+    }
+
     void doubleClickGoesIntoAFolderAndWithAltAddsIt() {
         pane_->Navigate(0, root_ + "/photos");
         DoubleClick("sub1", Qt::NoModifier);
