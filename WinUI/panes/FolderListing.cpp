@@ -44,16 +44,24 @@ std::optional<bool> FolderOrFile(int dirFd, const dirent& entry) {
 } // namespace
 
 std::vector<FolderEntry> ListFolder(const QString& folder, Listed listed,
-                                    const std::function<bool()>& cancelled) {
+                                    const std::function<bool()>& cancelled,
+                                    const ListingProgress& progress) {
     DirHandle dir(::opendir(QFile::encodeName(folder).constData()));
     if (!dir)
         return {};
     const QCollator collator = FolderCollator();
     std::vector<FolderEntry> entries;
     int seen = 0;
+    auto reported = std::chrono::steady_clock::now();
     while (const dirent* entry = ::readdir(dir.get())) {
         if (++seen % kCancelCheckEvery == 0 && cancelled())
             return {};
+        if (progress.sofar && std::chrono::steady_clock::now() - reported >= progress.every) {
+            std::vector<FolderEntry> sofar = entries;
+            std::sort(sofar.begin(), sofar.end(), ComesBefore);
+            progress.sofar(std::move(sofar));
+            reported = std::chrono::steady_clock::now();
+        }
         if (entry->d_name[0] == '.')
             continue; // hidden, and the folder itself and its parent
         const std::optional<bool> folderEntry = FolderOrFile(::dirfd(dir.get()), *entry);

@@ -5,15 +5,26 @@
 
 #include "panes/FolderEntry.h"
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
 namespace orbisend {
 
+enum class Listed { FoldersAndPictures, Folders };
+
+// A folder on a slow medium (a phone through the desktop's FUSE mount)
+// takes seconds to read: what has been read so far is handed on, sorted,
+// every `every` while the reading goes on.
+struct ListingProgress {
+    std::chrono::milliseconds every{250};
+    std::function<void(std::vector<FolderEntry> sorted)> sofar;
+};
+
 // Empty when the folder cannot be read, or when `cancelled` said so
 // part-way (asked every few hundred entries).
-enum class Listed { FoldersAndPictures, Folders };
 std::vector<FolderEntry> ListFolder(const QString& folder, Listed listed,
-                                    const std::function<bool()>& cancelled);
+                                    const std::function<bool()>& cancelled,
+                                    const ListingProgress& progress = {});
 
 } // namespace orbisend

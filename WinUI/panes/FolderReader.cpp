@@ -46,23 +46,30 @@ void FolderReader::Start() {
         auto cancelled = [&] { return *current != generation; };
         if (cancelled())
             return;
+        ListingProgress progress;
+        progress.sofar = [&](std::vector<FolderEntry> sofar) {
+            Post(std::move(sofar), false, generation);
+        };
         std::vector<FolderEntry> entries =
-            ListFolder(folder, Listed::FoldersAndPictures, cancelled);
-        if (cancelled())
-            return;
-        // The destructor waits for this job, so `this` outlives the call.
-        QMetaObject::invokeMethod(
-            this,
-            [this, entries = std::move(entries), generation]() mutable {
-                Deliver(std::move(entries), generation);
-            },
-            Qt::QueuedConnection);
+            ListFolder(folder, Listed::FoldersAndPictures, cancelled, progress);
+        if (!cancelled())
+            Post(std::move(entries), true, generation);
     }));
 }
 
-void FolderReader::Deliver(std::vector<FolderEntry> entries, int generation) {
+void FolderReader::Post(std::vector<FolderEntry> entries, bool complete, int generation) {
+    // The destructor waits for the job that calls this, so `this` outlives it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, entries = std::move(entries), complete, generation]() mutable {
+            Deliver(std::move(entries), complete, generation);
+        },
+        Qt::QueuedConnection);
+}
+
+void FolderReader::Deliver(std::vector<FolderEntry> entries, bool complete, int generation) {
     if (generation == *generation_)
-        read_(std::move(entries));
+        read_(std::move(entries), complete);
 }
 
 } // namespace orbisend

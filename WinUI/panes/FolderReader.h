@@ -22,8 +22,10 @@ class FolderReader : public QObject {
 public:
     static constexpr int kSettleMs = 250;
 
-    // `read` takes each reading of the folder watched now, on the GUI thread.
-    using Reading = std::function<void(std::vector<FolderEntry> entries)>;
+    // `read` takes each reading of the folder watched now, on the GUI
+    // thread: what has been read so far while a slow folder is read, then
+    // the whole (`complete`).
+    using Reading = std::function<void(std::vector<FolderEntry> entries, bool complete)>;
     explicit FolderReader(Reading read, QObject* parent = nullptr);
     // Cancels the reading under way and waits for it.
     ~FolderReader() override;
@@ -33,7 +35,9 @@ public:
 
 private:
     void Start();
-    void Deliver(std::vector<FolderEntry> entries, int generation);
+    // Any thread: the reading goes to the GUI thread.
+    void Post(std::vector<FolderEntry> entries, bool complete, int generation);
+    void Deliver(std::vector<FolderEntry> entries, bool complete, int generation);
 
     Reading read_;
     QString folder_;

@@ -12,7 +12,9 @@ FolderViewModel::FolderViewModel(FolderThumbnailCache* cache, const FolderIconPr
                                  QObject* parent)
     : QAbstractListModel(parent), cache_(cache), icons_(icons),
       cellSize_(cache->Side() + 2 * kCellMargin, cache->Side() + 2 * kCellMargin),
-      reader_([this](std::vector<FolderEntry> entries) { TakeReading(std::move(entries)); }) {
+      reader_([this](std::vector<FolderEntry> entries, bool complete) {
+          TakeReading(std::move(entries), complete);
+      }) {
     piece_.setSingleShot(true);
     piece_.setInterval(0);
     connect(&piece_, &QTimer::timeout, this, &FolderViewModel::ShowPiece);
@@ -29,8 +31,9 @@ void FolderViewModel::SetFolder(const QString& folder) {
     reader_.Watch(folder);
 }
 
-void FolderViewModel::TakeReading(std::vector<FolderEntry> entries) {
+void FolderViewModel::TakeReading(std::vector<FolderEntry> entries, bool complete) {
     rows_.Aim(std::move(entries));
+    complete_ = complete;
     settled_ = false;
     ShowPiece();
 }
@@ -39,8 +42,10 @@ void FolderViewModel::ShowPiece() {
     const RowChange change = rows_.Next(kRowsAPiece);
     switch (change.kind) {
     case RowChange::None:
-        settled_ = true;
-        emit Listed();
+        if (complete_) {
+            settled_ = true;
+            emit Listed();
+        }
         return;
     case RowChange::Insert:
         beginInsertRows({}, change.first, change.first + change.count - 1);

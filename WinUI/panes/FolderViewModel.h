@@ -32,7 +32,7 @@ public:
     void SetFolder(const QString& folder);
     QString FilePath(const QModelIndex& index) const;
     bool IsFolder(const QModelIndex& index) const;
-    // The rows are the folder's latest reading.
+    // The rows are the whole of the folder's latest reading.
     bool Settled() const { return settled_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -47,11 +47,11 @@ public:
     }
 
 signals:
-    // The rows have become the folder's latest reading.
+    // The rows have become the whole of the folder's latest reading.
     void Listed();
 
 private:
-    void TakeReading(std::vector<FolderEntry> entries);
+    void TakeReading(std::vector<FolderEntry> entries, bool complete);
     void ShowPiece();
     void ThumbnailReady(const QString& path);
 
@@ -61,6 +61,7 @@ private:
     QString folder_;
     FolderRows rows_;
     bool settled_ = false;
+    bool complete_ = false; // the reading aimed at is the whole folder
     QTimer piece_;
     FolderReader reader_;
 };

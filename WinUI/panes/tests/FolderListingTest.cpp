@@ -88,6 +88,26 @@ private slots:
         QCOMPARE(Names(ListFolder(dir_.path(), listed, [] { return false; })), expected);
     }
 
+    // What is handed on part-way is sorted (the rows are merged with it)
+    // and only grows toward the whole.
+    void aSlowReadingIsHandedOnAsItGoes() {
+        std::vector<QStringList> sofar;
+        ListingProgress progress;
+        progress.every = std::chrono::milliseconds(0);
+        progress.sofar = [&](std::vector<FolderEntry> entries) {
+            QVERIFY(Sorted(entries));
+            sofar.push_back(Names(entries));
+        };
+        const QStringList whole = Names(ListFolder(
+            dir_.path(), Listed::FoldersAndPictures, [] { return false; }, progress));
+        QVERIFY(sofar.size() > 1);
+        for (std::size_t i = 0; i < sofar.size(); ++i) {
+            QVERIFY(i == 0 || sofar[i].size() >= sofar[i - 1].size());
+            for (const QString& name : sofar[i])
+                QVERIFY2(whole.contains(name), qPrintable(name));
+        }
+    }
+
     void aFolderThatCannotBeReadListsNothing() {
         QVERIFY(
             ListFolder(dir_.filePath("no-such"), Listed::Folders, [] { return false; }).empty());
