@@ -317,7 +317,7 @@ void CFileExplorerForm::SetAddress(const QString& folder) {
 }
 
 void CFileExplorerForm::OnTreeSelection() {
-    if (navigating_)
+    if (navigating_ || treeModel_->Removing())
         return;
     const QString folder = treeModel_->FilePath(tree_->currentIndex());
     if (folder != current_)

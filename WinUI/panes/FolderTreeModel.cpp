@@ -142,12 +142,14 @@ void FolderTreeModel::TakeReading(const QString& folder, std::vector<FolderEntry
 }
 
 void FolderTreeModel::RemoveChildren(FolderTreeNode* node, int first, int last) {
+    removing_ = true;
     beginRemoveRows(IndexOf(node), first, last);
     auto& children = node->children;
     for (int row = first; row <= last; ++row)
         Unwatch(*children[std::size_t(row)]);
     children.erase(children.begin() + first, children.begin() + last + 1);
     endRemoveRows();
+    removing_ = false;
 }
 
 void FolderTreeModel::InsertChildren(FolderTreeNode* node, int first,

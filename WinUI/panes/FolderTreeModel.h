@@ -32,6 +32,9 @@ public:
     // of their own before their parents have been read.
     QModelIndex IndexOf(const QString& folder);
     QString FilePath(const QModelIndex& index) const;
+    // Folders gone from the disk are being taken out: the tree's current
+    // row moves by itself, and the pane must not follow it.
+    bool Removing() const { return removing_; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -65,6 +68,7 @@ private:
     QTimer settle_;
     QSet<QString> changed_;
     std::shared_ptr<std::atomic<bool>> gone_;
+    bool removing_ = false;
 };
 
 } // namespace orbisend

@@ -377,6 +377,18 @@ private slots:
         QCOMPARE(tree->currentIndex().data().toString(), QString("OTHER"));
     }
 
+    // The tree lists no hidden folder: one typed in stays shown when its
+    // parent changes and the tree takes its row out.
+    void aHiddenFolderTypedInStaysWhenItsParentChanges() {
+        pane_->Navigate(0, root_ + "/docs");
+        QVERIFY(QTest::qWaitFor([&] { return TreeChildren() == QStringList{"inner"}; }, 5000));
+        pane_->Navigate(0, root_ + "/docs/.hidden");
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/docs/.hidden");
+        Touch(root_ + "/docs/new.txt");
+        QTest::qWait(800);
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/docs/.hidden");
+    }
+
     void doubleClickGoesIntoAFolderAndWithAltAddsIt() {
         pane_->Navigate(0, root_ + "/photos");
         DoubleClick("sub1", Qt::NoModifier);
