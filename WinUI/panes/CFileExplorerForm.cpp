@@ -2,6 +2,7 @@
 
 #include "panes/FolderIconProvider.h"
 #include "panes/FolderThumbnailCache.h"
+#include "panes/FolderTreeModel.h"
 #include "panes/FolderViewModel.h"
 #include "panes/UserFolders.h"
 #include "resources/ResourceIds.h"
@@ -17,7 +18,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileIconProvider>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -102,7 +102,6 @@ CFileExplorerForm::CFileExplorerForm(const ResourceModule& module, std::filesyst
 CFileExplorerForm::~CFileExplorerForm() {
     PaneTable(&displayFolders_).Save(keyFolder_);
     delete viewModel_;
-    delete files_;
     delete treeModel_;
 }
 
@@ -205,16 +204,11 @@ void CFileExplorerForm::BuildViews() {
     // Folders only, hidden ones left out; the model reads each folder on a
     // thread of its own when it is first expanded.
     icons_ = std::make_unique<FolderIconProvider>();
-    treeModel_ = new QFileSystemModel(this);
-    treeModel_->setIconProvider(icons_.get());
-    treeModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    treeModel_->setRootPath(QStringLiteral("/"));
+    treeModel_ = new FolderTreeModel(icons_.get(), this);
     tree_ = new QTreeView(splitter_);
     tree_->setObjectName(QStringLiteral("FolderTree"));
     tree_->setAccessibleName(module_.Text(ids::kStrFolderTreeName));
     tree_->setModel(treeModel_);
-    for (int column = 1; column < treeModel_->columnCount(); ++column)
-        tree_->hideColumn(column);
     tree_->setHeaderHidden(true);
     tree_->setMinimumWidth(kSplitterMinimum);
     tree_->setUniformRowHeights(true);
@@ -222,13 +216,8 @@ void CFileExplorerForm::BuildViews() {
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &CFileExplorerForm::OnTreeSelection);
 
-    files_ = new QFileSystemModel(this);
-    files_->setIconProvider(icons_.get());
-    files_->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Drives);
-    files_->setNameFilters(FolderViewModel::ImagePatterns());
-    files_->setNameFilterDisables(false);
     thumbnails_ = new FolderThumbnailCache(kThumbnailSide, this);
-    viewModel_ = new FolderViewModel(files_, thumbnails_, this);
+    viewModel_ = new FolderViewModel(thumbnails_, icons_.get(), this);
     view_ = new QListView(splitter_);
     view_->setObjectName(QStringLiteral("FolderView"));
     view_->setAccessibleName(module_.Text(ids::kStrFolderViewName));
@@ -293,9 +282,9 @@ void CFileExplorerForm::ShowFolder(const QString& folder) {
     navigating_ = true;
     current_ = folder;
     thumbnails_->CancelPending();
-    viewModel_->SetRoot(files_->setRootPath(folder));
+    viewModel_->SetFolder(folder);
     view_->clearSelection();
-    const QModelIndex item = treeModel_->index(folder);
+    const QModelIndex item = treeModel_->IndexOf(folder);
     tree_->setCurrentIndex(item);
     tree_->expand(item);
     tree_->scrollTo(item);
@@ -328,9 +317,9 @@ void CFileExplorerForm::SetAddress(const QString& folder) {
 }
 
 void CFileExplorerForm::OnTreeSelection() {
-    if (navigating_)
+    if (navigating_ || treeModel_->Removing())
         return;
-    const QString folder = treeModel_->filePath(tree_->currentIndex());
+    const QString folder = treeModel_->FilePath(tree_->currentIndex());
     if (folder != current_)
         GoTo(folder, true);
 }

@@ -16,7 +16,6 @@
 
 class QAction;
 class QComboBox;
-class QFileSystemModel;
 class QListView;
 class QMenu;
 class QSplitter;
@@ -26,6 +25,7 @@ namespace orbisend {
 
 class FolderIconProvider;
 class FolderThumbnailCache;
+class FolderTreeModel;
 class FolderViewModel;
 class IWorkspaceItems;
 class RemovableMediaMonitor;
@@ -121,8 +121,7 @@ private:
     QSplitter* splitter_ = nullptr;
     QTreeView* tree_ = nullptr;
     QListView* view_ = nullptr;
-    QFileSystemModel* treeModel_ = nullptr;
-    QFileSystemModel* files_ = nullptr;
+    FolderTreeModel* treeModel_ = nullptr;
     FolderThumbnailCache* thumbnails_ = nullptr;
     FolderViewModel* viewModel_ = nullptr;
 };

@@ -11,7 +11,6 @@ FolderIconProvider::FolderIconProvider()
 }
 
 void FolderIconProvider::SetMedia(QSet<QString> folders) {
-    std::lock_guard lock(mutex_);
     media_ = std::move(folders);
 }
 
@@ -33,13 +32,11 @@ QIcon FolderIconProvider::icon(const QFileInfo& info) const {
         return drive_;
     if (!info.isDir())
         return file_;
-    std::lock_guard lock(mutex_);
-    return media_.contains(info.absoluteFilePath()) ? medium_ : folder_;
+    return FolderIcon(info.absoluteFilePath());
 }
 
-QString FolderIconProvider::type(const QFileInfo& info) const {
-    // The models sort and show no type column; the suffix says enough.
-    return info.isDir() ? QStringLiteral("Folder") : info.suffix().toUpper();
+QIcon FolderIconProvider::FolderIcon(const QString& path) const {
+    return media_.contains(path) ? medium_ : folder_;
 }
 
 } // namespace orbisend

@@ -20,7 +20,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDrag>
-#include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLineEdit>
 #include <QListView>
@@ -86,14 +85,31 @@ class FolderPaneTest : public QObject {
 
     QListView* View() { return pane_->findChild<QListView*>("FolderView"); }
 
-    // The names the view lists once the folder has been read.
-    QStringList Shown() {
+    QTreeView* Tree() { return pane_->findChild<QTreeView*>("FolderTree"); }
+
+    // The names the view lists, in its order.
+    QStringList ShownInOrder() {
         QListView* view = View();
         auto* model = view->model();
         QStringList names;
         for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
             names << model->index(row, 0, view->rootIndex()).data().toString();
+        return names;
+    }
+
+    // The names the view lists once the folder has been read.
+    QStringList Shown() {
+        QStringList names = ShownInOrder();
         names.sort(Qt::CaseInsensitive);
+        return names;
+    }
+
+    // The sub-folders the tree shows under the folder shown.
+    QStringList TreeChildren() {
+        const QModelIndex folder = Tree()->currentIndex();
+        QStringList names;
+        for (int row = 0; row < Tree()->model()->rowCount(folder); ++row)
+            names << Tree()->model()->index(row, 0, folder).data().toString();
         return names;
     }
 
@@ -287,6 +303,90 @@ private slots:
         // Nothing else turns up once the model has read the whole folder.
         QTest::qWait(200);
         QCOMPARE(Shown(), shown);
+    }
+
+    // Pictures copied in or deleted and folders made while the folder is
+    // shown reach the view and the tree, in their places.
+    void viewAndTreeFollowTheFoldersChanges() {
+        pane_->Navigate(0, root_ + "/photos");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return ShownInOrder() == QStringList{"sub1",         "sub2",     "holiday.jpeg",
+                                                     "IMG_0001.JPG", "logo.png", "old.bmp",
+                                                     "raw.tif",      "scan.TIFF"};
+            },
+            5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return TreeChildren() == QStringList{"sub1", "sub2"};
+            },
+            5000));
+        QListView* view = View();
+        view->selectionModel()->select(Row("logo.png"), QItemSelectionModel::Select);
+        SaveJpeg(root_ + "/photos/IMG_0002.jpg", {64, 48});
+        Touch(root_ + "/photos/notes.txt");
+        QVERIFY(QFile::remove(root_ + "/photos/old.bmp"));
+        QVERIFY(QDir().mkpath(root_ + "/photos/sub0"));
+        const QStringList expected = {"sub0",         "sub1",         "sub2",
+                                      "holiday.jpeg", "IMG_0001.JPG", "IMG_0002.jpg",
+                                      "logo.png",     "raw.tif",      "scan.TIFF"};
+        QVERIFY2(QTest::qWaitFor([&] { return ShownInOrder() == expected; }, 5000),
+                 qPrintable(ShownInOrder().join(", ")));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return TreeChildren() == QStringList{"sub0", "sub1", "sub2"};
+            },
+            5000));
+        // The rows that stayed kept their selection.
+        const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QString("logo.png"));
+    }
+
+    // The tree reads a folder's sub-folders (hidden ones left out) and goes
+    // where it is clicked.
+    void treeListsSubFoldersAndGoesWhereClicked() {
+        pane_->Navigate(0, root_ + "/docs");
+        QVERIFY(QTest::qWaitFor([&] { return TreeChildren() == QStringList{"inner"}; }, 5000));
+        QTreeView* tree = Tree();
+        const QModelIndex inner = tree->model()->index(0, 0, tree->currentIndex());
+        tree->scrollTo(inner);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualRect(inner).center());
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/docs/inner");
+        pane_->Command(CFileExplorerForm::kBack)->trigger();
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/docs");
+    }
+
+    // A card pulled out while the tree shows a folder on it: its rows go,
+    // and nothing of them is left for the tree to paint or the pane to use.
+    void aFolderRemovedUnderTheTreeLeavesNoRowBehind() {
+        pane_->Navigate(0, root_ + "/media/CARD/DCIM");
+        QTreeView* tree = Tree();
+        const QPersistentModelIndex card = tree->currentIndex().parent();
+        QCOMPARE(card.data().toString(), QString("CARD"));
+        QVERIFY(QTest::qWaitFor([&] { return tree->model()->rowCount(card.parent()) == 2; },
+                                5000)); // CARD, OTHER
+        QVERIFY(QDir(root_ + "/media/CARD").removeRecursively());
+        QVERIFY(QTest::qWaitFor([&] { return !card.isValid(); }, 5000));
+        QVERIFY(!tree->currentIndex().isValid() ||
+                tree->currentIndex().data().toString() != "DCIM");
+        tree->viewport()->repaint();
+        pane_->Navigate(0, root_ + "/media/OTHER");
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/media/OTHER");
+        QCOMPARE(tree->currentIndex().data().toString(), QString("OTHER"));
+    }
+
+    // The tree lists no hidden folder: one typed in stays shown when its
+    // parent changes and the tree takes its row out.
+    void aHiddenFolderTypedInStaysWhenItsParentChanges() {
+        pane_->Navigate(0, root_ + "/docs");
+        QVERIFY(QTest::qWaitFor([&] { return TreeChildren() == QStringList{"inner"}; }, 5000));
+        pane_->Navigate(0, root_ + "/docs/.hidden");
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/docs/.hidden");
+        Touch(root_ + "/docs/new.txt");
+        QTest::qWait(800);
+        QCOMPARE(pane_->CurrentFolder(), root_ + "/docs/.hidden");
     }
 
     void doubleClickGoesIntoAFolderAndWithAltAddsIt() {
