@@ -4,6 +4,7 @@
 #include "checkout/CheckoutStrings.h"
 #include "checkout/ServiceCall.h"
 #include "dialogs/COrderHistoryDlg.h"
+#include "dialogs/HistoryPageLoader.h"
 #include "frame/CMainFrame.h"
 #include "orbisend/ordering/CarryOutOrderEnd.h"
 #include "orbisend/ordering/CustomerSecret.h"
@@ -49,14 +50,10 @@ int ConfirmedNowText(EndMessage message) {
 } // namespace
 
 void CMainFrame::OnOrderHistory() {
-    std::vector<OrderRecord> orders;
-    std::string notice;
-    {
-        OrderHistory history(OrderHistory::DefaultFile());
-        orders = history.orders();
-        notice = history.notice();
-    }
-    COrderHistoryDlg dialog(module_, std::move(orders), notice, this);
+    // The window shows at once; the history is opened and read beside it.
+    COrderHistoryDlg dialog(module_, this);
+    HistoryPageLoader loader(OrderHistory::DefaultFile(),
+                             [&dialog](HistoryPage page) { dialog.Receive(std::move(page)); });
     if (dialog.exec() != QDialog::Accepted || !dialog.ChosenOrder())
         return;
     const OrderRecord order = *dialog.ChosenOrder();
