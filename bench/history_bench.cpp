@@ -2,12 +2,15 @@
 // `lumetra resume N`, each beside its floor in the same run.
 //
 //   shown_ms       the window made, shown and painted, in its loading state
-//   first_rows_ms  ... until the newest orders are in the list
+//   first_rows_ms  ... until the newest orders are in the list, beside the check and the
+//                  first page's queries alone
 //   full_ms        ... until the whole list is in it
 //   stall_ms       the longest gap between two ticks of a 10 ms GUI-thread timer from the
 //                  window's making to the full list (target: under 50 ms; the window's
 //                  showing must be within 100 ms)
-//   open_ms        opening the history (which checks the whole file) on the worker
+//   open_ms        the worker's start to its first page handed over: the history opened
+//                  (it checks the whole file and writes its version) and the page read,
+//                  beside that check alone (PRAGMA quick_check)
 //   page_floor_ms  the first page's two queries alone, on a connection of their own
 //   list_floor_ms  the whole list's two queries alone, each row's columns read
 //   resume_ms      `lumetra resume N` of a confirmed order, which reads it and stops
@@ -174,18 +177,33 @@ double SqlFloor(const fs::path& file, int limit) {
     const std::string picked =
         " FROM orders WHERE 1 ORDER BY placed_ms DESC, id DESC LIMIT " + std::to_string(limit);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    Statement orders(db, ("SELECT id, number, root, service_id, service_name, language, "
-                          "customer_user, placed_ms, state, total, currency, customer_secret" +
-                          picked)
-                             .c_str());
-    Statement photos(db, ("SELECT photos.* FROM (SELECT id" + picked +
-                          ") AS picked CROSS JOIN photos ON photos.order_id = picked.id "
-                          "ORDER BY photos.order_id, photos.position")
-                             .c_str());
-    const std::size_t bytes = orders.ReadAll() + photos.ReadAll();
+    std::size_t bytes = 0;
+    {
+        Statement orders(db, ("SELECT id, number, root, service_id, service_name, language, "
+                              "customer_user, placed_ms, state, total, currency, customer_secret" +
+                              picked)
+                                 .c_str());
+        Statement photos(db, ("SELECT photos.* FROM (SELECT id" + picked +
+                              ") AS picked CROSS JOIN photos ON photos.order_id = picked.id "
+                              "ORDER BY photos.order_id, photos.position")
+                                 .c_str());
+        bytes = orders.ReadAll() + photos.ReadAll();
+    }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The statements are gone: the connection closes for good.
     sqlite3_close(db);
     return bytes > 0 ? Ms(clock) : -1;
+}
+
+// The check the store makes of the whole file on opening, alone.
+double CheckFloor(const fs::path& file) {
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return Ms(clock);
 }
 
 double LumetraResume(const fs::path& data, const std::string& number) {
@@ -232,7 +250,7 @@ int main(int argc, char** argv) {
         // The oldest order: the farthest from the list's start.
         const std::string number = AnOrder(1).number;
         std::vector<double> shown, firstRows, full, stall, open, pageFloor, listFloor, resume,
-            resumeFloor;
+            resumeFloor, checkFloor;
         int rows = 0;
         for (int round = 0; round < kRounds; ++round) {
             const WindowRun run = OpenWindow(module, file);
@@ -242,6 +260,10 @@ int main(int argc, char** argv) {
             stall.push_back(run.stall);
             open.push_back(run.open);
             rows = run.rows;
+            if (run.rows != count)
+                std::fprintf(stderr, "round %d: %d of %d orders in the list\n", round, run.rows,
+                             count);
+            checkFloor.push_back(CheckFloor(file));
             pageFloor.push_back(SqlFloor(file, 100));
             listFloor.push_back(SqlFloor(file, -1));
             resume.push_back(LumetraResume(data, number));
@@ -249,10 +271,10 @@ int main(int argc, char** argv) {
         }
         std::printf("%d orders (%d in the list):\n", count, rows);
         Row("shown_ms", Median(shown), Median(pageFloor));
-        Row("first_rows_ms", Median(firstRows), Median(pageFloor));
+        Row("first_rows_ms", Median(firstRows), Median(checkFloor) + Median(pageFloor));
         Row("full_ms", Median(full), Median(listFloor));
         Row("stall_ms", Median(stall), 0);
-        Row("open_ms", Median(open), 0);
+        Row("open_ms", Median(open), Median(checkFloor));
         Row("resume_ms", Median(resume), Median(resumeFloor));
         std::fflush(stdout);
     }
