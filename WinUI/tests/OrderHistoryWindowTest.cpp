@@ -12,6 +12,7 @@
 #include <QTreeView>
 #include <QtTest>
 #include <fstream>
+#include <sqlite3.h>
 
 using namespace orbisend;
 
@@ -110,6 +111,11 @@ private slots:
                                  << "The order history was damaged";
         QTest::newRow("not kept") << "none" << module_.Text(ids::kStrHistoryEmpty)
                                   << "The order history is not kept";
+        // Opens, but its list cannot be read: that is said, not taken for no order.
+        QTest::newRow("unreadable") << "unreadable"
+                                    << module_.Text(ids::kStrHistoryNotRead)
+                                           .arg("database prepare: no such column: customer_secret")
+                                    << QString();
     }
     void theEndOfTheReadingIsShown() {
         QFETCH(QString, file);
@@ -122,6 +128,15 @@ private slots:
         }
         if (file == "none")
             path.clear();
+        if (file == "unreadable") {
+            OrderHistory(path).add(AnOrder(1));
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, "ALTER TABLE orders DROP COLUMN customer_secret", nullptr,
+                                  nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
         COrderHistoryDlg dialog(module_, nullptr);
         HistoryPageLoader loader(path, [&](HistoryPage page) { dialog.Receive(std::move(page)); });
         dialog.show();
