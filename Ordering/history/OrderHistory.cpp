@@ -4,9 +4,12 @@
 #include "lumetra/sqlite/SqliteStatement.h"
 #include "lumetra/sqlite/SqliteTransaction.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace orbisend {
 
@@ -64,9 +67,19 @@ CREATE TABLE IF NOT EXISTS photos (
     PRIMARY KEY (order_id, position));
 )";
 
+// The indexes serve the window's pages, newest first, and the unfinished orders a start
+// offers to resume. An index changes no table: a file with or without them opens in any
+// version of the program, whose writes keep them up to date.
+constexpr const char* kIndexes = R"(
+CREATE INDEX IF NOT EXISTS orders_by_number ON orders (number);
+CREATE INDEX IF NOT EXISTS orders_by_placed ON orders (placed_ms, id);
+CREATE INDEX IF NOT EXISTS orders_unfinished ON orders (placed_ms, id)
+    WHERE state = 'unfinished';
+)";
+
 std::string Schema() {
-    return std::string("CREATE TABLE IF NOT EXISTS orders ") + kOrdersTable +
-           ";\nCREATE INDEX IF NOT EXISTS orders_by_number ON orders (number);" + kPhotosTable;
+    return std::string("CREATE TABLE IF NOT EXISTS orders ") + kOrdersTable + ";" + kIndexes +
+           kPhotosTable;
 }
 
 constexpr const char* kFromVersion1 =
@@ -91,7 +104,13 @@ ALTER TABLE orders_version3 RENAME TO orders;
 
 constexpr const char* kOrderColumns =
     "SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms, "
-    "state, total, currency, customer_secret FROM orders";
+    "state, total, currency, customer_secret";
+
+constexpr const char* kPhotoColumns =
+    "SELECT photos.order_id, path, client_image_id, display_name, product_id, product_name, "
+    "quantity, width, height, quality, white_borders, variable_width, color_correction, "
+    "clip_left, clip_top, clip_right, clip_bottom, canvas_left, canvas_top, canvas_right, "
+    "canvas_bottom, server_image_name, acknowledged_ms, working_copy, rotation";
 
 bool MakePrivateFolders(const std::filesystem::path& folder) {
     std::error_code ec;
@@ -119,6 +138,38 @@ OrderRecord ReadOrder(const SqliteStatement& row) {
     o.currency = row.text(10);
     o.customerSecret = row.text(11);
     return o;
+}
+
+// A row of kPhotoColumns; column 0 is the order's id.
+PhotoRecord ReadPhoto(const SqliteStatement& row) {
+    PhotoRecord p;
+    auto i32 = [&](int c) { return static_cast<std::int32_t>(row.integer(c)); };
+    auto u32 = [&](int c) { return static_cast<std::uint32_t>(row.integer(c)); };
+    p.path = row.text(1);
+    p.clientImageId = row.text(2);
+    p.displayName = row.text(3);
+    p.productId = i32(4);
+    p.productName = row.text(5);
+    p.quantity = i32(6);
+    p.width = u32(7);
+    p.height = u32(8);
+    p.quality = u32(9);
+    p.whiteBorders = row.integer(10) != 0;
+    p.variableWidth = row.integer(11) != 0;
+    p.colorCorrection = row.integer(12) != 0;
+    p.clip = {i32(13), i32(14), i32(15), i32(16)};
+    p.canvas = {i32(17), i32(18), i32(19), i32(20)};
+    p.serverImageName = row.text(21);
+    p.acknowledgedMs = row.integer(22);
+    p.workingCopy = row.text(23);
+    p.rotation = NormalRotation(i32(24));
+    return p;
+}
+
+std::optional<OrderRecord> First(std::optional<std::vector<OrderRecord>> list) {
+    if (!list || list->empty())
+        return std::nullopt;
+    return std::move(list->front());
 }
 
 } // namespace
@@ -312,76 +363,76 @@ bool OrderHistory::setState(std::int64_t orderId, OrderState state) {
     });
 }
 
-std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
-    std::vector<PhotoRecord> photos;
-    SqliteStatement row(*db_,
-                        "SELECT path, client_image_id, display_name, product_id, product_name, "
-                        "quantity, width, height, quality, white_borders, variable_width, "
-                        "color_correction, clip_left, clip_top, clip_right, clip_bottom, "
-                        "canvas_left, canvas_top, canvas_right, canvas_bottom, "
-                        "server_image_name, acknowledged_ms, working_copy, rotation FROM photos "
-                        "WHERE order_id = ? "
-                        "ORDER BY position");
-    row.bindAll(orderId);
-    while (row.step()) {
-        PhotoRecord p;
-        auto i32 = [&](int c) { return static_cast<std::int32_t>(row.integer(c)); };
-        auto u32 = [&](int c) { return static_cast<std::uint32_t>(row.integer(c)); };
-        p.path = row.text(0);
-        p.clientImageId = row.text(1);
-        p.displayName = row.text(2);
-        p.productId = i32(3);
-        p.productName = row.text(4);
-        p.quantity = i32(5);
-        p.width = u32(6);
-        p.height = u32(7);
-        p.quality = u32(8);
-        p.whiteBorders = row.integer(9) != 0;
-        p.variableWidth = row.integer(10) != 0;
-        p.colorCorrection = row.integer(11) != 0;
-        p.clip = {i32(12), i32(13), i32(14), i32(15)};
-        p.canvas = {i32(16), i32(17), i32(18), i32(19)};
-        p.serverImageName = row.text(20);
-        p.acknowledgedMs = row.integer(21);
-        p.workingCopy = row.text(22);
-        p.rotation = NormalRotation(i32(23));
-        photos.push_back(std::move(p));
-    }
-    return photos;
+std::optional<std::vector<OrderRecord>>
+OrderHistory::ordersAfter(std::optional<OrderListPlace> after, std::size_t count) const {
+    const auto limit = static_cast<std::int64_t>(std::min<std::size_t>(count, INT64_MAX));
+    if (!after)
+        return pick("1", [&](SqliteStatement& s) { s.bindAll(limit); });
+    return pick("(placed_ms, id) < (?, ?)",
+                [&](SqliteStatement& s) { s.bindAll(after->placedMs, after->id, limit); });
 }
 
 std::vector<OrderRecord> OrderHistory::orders() const {
-    std::lock_guard lock(mutex_);
-    std::vector<OrderRecord> list;
-    if (!db_)
-        return list;
-    try {
-        SqliteTransaction t(*db_, false); // one consistent view of orders and photos
-        SqliteStatement row(*db_, std::string(kOrderColumns) + " ORDER BY placed_ms DESC, id DESC");
-        while (row.step())
-            list.push_back(ReadOrder(row));
-        for (OrderRecord& o : list)
-            o.photos = photosOf(o.id);
-        t.commit();
-    } catch (const std::exception& e) {
-        error_ = e.what();
-        list.clear();
-    }
-    return list;
+    return ordersAfter(std::nullopt, SIZE_MAX).value_or(std::vector<OrderRecord>{});
+}
+
+std::vector<OrderRecord> OrderHistory::unfinishedOrders() const {
+    return pick("state = 'unfinished'", [](SqliteStatement& s) { s.bindAll(std::int64_t{-1}); })
+        .value_or(std::vector<OrderRecord>{});
 }
 
 std::optional<OrderRecord> OrderHistory::order(std::int64_t id) const {
-    for (OrderRecord& o : orders())
-        if (o.id == id)
-            return std::move(o);
-    return std::nullopt;
+    return First(pick("id = ?", [&](SqliteStatement& s) { s.bindAll(id, 1); }));
 }
 
 std::optional<OrderRecord> OrderHistory::find(const std::string& number) const {
-    for (OrderRecord& o : orders())
-        if (o.number == number)
-            return std::move(o);
-    return std::nullopt;
+    return First(pick("number = ?", [&](SqliteStatement& s) { s.bindAll(number, 1); }));
+}
+
+// The orders `where` picks, newest first, with their photos: one query for the orders and one
+// for all their photos, in one consistent view. `bind` binds the parameters of `where`, then
+// the most to pick (-1: all).
+template <class Bind>
+std::optional<std::vector<OrderRecord>> OrderHistory::pick(const char* where, Bind&& bind) const {
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        error_ = "the order history is not open";
+        return std::nullopt;
+    }
+    const std::string picked =
+        std::string(" FROM orders WHERE ") + where + " ORDER BY placed_ms DESC, id DESC LIMIT ?";
+    try {
+        SqliteTransaction t(*db_, false);
+        std::vector<OrderRecord> list;
+        SqliteStatement row(*db_, kOrderColumns + picked);
+        bind(row);
+        while (row.step())
+            list.push_back(ReadOrder(row));
+        if (!list.empty())
+            readPhotos(picked, std::forward<Bind>(bind), list);
+        t.commit();
+        return list;
+    } catch (const std::exception& e) {
+        error_ = e.what();
+        return std::nullopt;
+    }
+}
+
+// The photos of the orders `picked` chose, in their places. The CROSS JOIN keeps the picked
+// orders the outer loop, each looking its photos up by key, however many the table holds.
+template <class Bind>
+void OrderHistory::readPhotos(const std::string& picked, Bind&& bind,
+                              std::vector<OrderRecord>& list) const {
+    std::unordered_map<std::int64_t, std::size_t> place;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        place.emplace(list[i].id, i);
+    SqliteStatement row(*db_, std::string(kPhotoColumns) + " FROM (SELECT id" + picked +
+                                  ") AS picked CROSS JOIN photos ON photos.order_id = picked.id "
+                                  "ORDER BY photos.order_id, photos.position");
+    bind(row);
+    while (row.step())
+        if (auto found = place.find(row.integer(0)); found != place.end())
+            list[found->second].photos.push_back(ReadPhoto(row));
 }
 
 } // namespace orbisend

@@ -329,3 +329,109 @@ TEST_F(OrderHistoryTest, AWriterKilledMidWayLeavesWholeOrders) {
     for (const OrderRecord& o : list)
         EXPECT_EQ(o.photos.size(), 22u) << o.number;
 }
+
+// The window reads the list a page at a time: orders placed in the same millisecond must
+// neither repeat nor go missing at a page's edge, and each keeps its own photos.
+TEST_F(OrderHistoryTest, PagesTogetherAreTheWholeListEachOrderWithItsPhotos) {
+    OrderHistory history(file_);
+    const std::int64_t placed[] = {500, 300, 300, 300, 300, 100, 900, 300, 700};
+    for (std::size_t i = 0; i < std::size(placed); ++i) {
+        OrderRecord o = Order("N" + std::to_string(i), placed[i]);
+        o.photos.resize(i % 3); // some with no photo at all
+        ASSERT_NE(history.add(o), 0) << history.error();
+    }
+    const std::vector<OrderRecord> whole = history.orders();
+    ASSERT_EQ(whole.size(), std::size(placed));
+    for (std::size_t count : {1u, 2u, 4u, 9u, 50u}) {
+        SCOPED_TRACE(count);
+        std::vector<OrderRecord> paged;
+        std::optional<OrderListPlace> after;
+        for (int pages = 0; pages < 20; ++pages) {
+            std::optional<std::vector<OrderRecord>> page = history.ordersAfter(after, count);
+            ASSERT_TRUE(page) << history.error();
+            ASSERT_LE(page->size(), count);
+            if (page->empty())
+                break;
+            after = OrderListPlace{page->back().placedMs, page->back().id};
+            paged.insert(paged.end(), page->begin(), page->end());
+        }
+        ASSERT_EQ(paged.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(paged[i].id, whole[i].id) << i;
+            EXPECT_EQ(paged[i].photos, whole[i].photos) << i;
+        }
+    }
+    // Newest first; of the same moment, the later written first.
+    for (std::size_t i = 1; i < whole.size(); ++i)
+        EXPECT_TRUE(whole[i - 1].placedMs > whole[i].placedMs ||
+                    (whole[i - 1].placedMs == whole[i].placedMs && whole[i - 1].id > whole[i].id))
+            << i;
+    for (const OrderRecord& o : whole)
+        EXPECT_EQ(o.photos.size(), std::stoul(o.number.substr(1)) % 3) << o.number;
+}
+
+// Resuming one order reads that order: by its id, by its number (the newest of two with the
+// same number), and the unfinished ones a start offers.
+TEST_F(OrderHistoryTest, OneOrderIsReadByItsIdOrNumber) {
+    OrderHistory history(file_);
+    const std::int64_t first = history.add(Order("7", 100));
+    const std::int64_t again = history.add(Order("7", 200));
+    const std::int64_t other = history.add(Order("8", 150));
+    ASSERT_TRUE(history.setState(first, OrderState::Confirmed));
+    ASSERT_TRUE(history.acknowledge(again, "{a.jpg}", "IMG1", 5));
+
+    std::optional<OrderRecord> byId = history.order(again);
+    ASSERT_TRUE(byId);
+    EXPECT_EQ(byId->number, "7");
+    ASSERT_EQ(byId->photos.size(), 2u);
+    EXPECT_EQ(byId->photos[0].serverImageName, "IMG1");
+    EXPECT_EQ(byId->photos[1].rotation, 270);
+    EXPECT_FALSE(history.order(other + 1));
+    EXPECT_EQ(history.find("7")->id, again);
+    EXPECT_EQ(history.find("8")->id, other);
+    EXPECT_FALSE(history.find(""));
+
+    std::vector<std::int64_t> unfinished;
+    for (const OrderRecord& o : history.unfinishedOrders()) {
+        unfinished.push_back(o.id);
+        EXPECT_EQ(o.photos.size(), 2u);
+    }
+    EXPECT_EQ(unfinished, (std::vector<std::int64_t>{again, other}));
+}
+
+// A file made before the list's indexes opens as it was, and gains them; a file that has
+// them stays what an older program reads (the tables are the same).
+TEST_F(OrderHistoryTest, AFileWithoutTheListIndexesOpensAndGainsThem) {
+    {
+        OrderHistory create(file_);
+        ASSERT_NE(create.add(Order("1", 1)), 0);
+    }
+    auto indexes = [&] {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        std::string names;
+        sqlite3_exec(
+            db,
+            "SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'orders_%' "
+            "ORDER BY name",
+            [](void* out, int, char** value, char**) {
+                *static_cast<std::string*>(out) += std::string(value[0]) + " ";
+                return 0;
+            },
+            &names, nullptr);
+        sqlite3_close(db);
+        return names;
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX orders_by_placed; DROP INDEX orders_unfinished", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(indexes(), "orders_by_number ");
+
+    OrderHistory history(file_);
+    EXPECT_TRUE(history.notice().empty()) << history.notice();
+    EXPECT_EQ(history.orders().size(), 1u);
+    EXPECT_EQ(indexes(), "orders_by_number orders_by_placed orders_unfinished ");
+}

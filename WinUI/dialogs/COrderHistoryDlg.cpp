@@ -1,56 +1,32 @@
 #include "dialogs/COrderHistoryDlg.h"
 
 #include "dialogs/MessageBoxPresenter.h"
-#include "orbisend/ordering/FormatMoney.h"
+#include "dialogs/OrderListModel.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 
-#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace orbisend {
 
-namespace {
-
-int StateText(OrderState state) {
-    switch (state) {
-    case OrderState::Confirmed:
-        return ids::kStrHistoryConfirmed;
-    case OrderState::Cancelled:
-        return ids::kStrHistoryCancelled;
-    case OrderState::Unknown:
-        return ids::kStrHistoryUnknown;
-    case OrderState::Unfinished:
-        break;
-    }
-    return ids::kStrHistoryUnfinished;
-}
-
-QString ButtonText(const ResourceModule& module, int id) {
-    return module.Text(id);
-}
-
-} // namespace
-
-COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<OrderRecord> orders,
-                                   const std::string& notice, QWidget* parent)
-    : QDialog(parent), module_(module), orders_(std::move(orders)), list_(new QTreeWidget(this)),
-      resume_(new QPushButton(ButtonText(module, ids::kStrHistoryResume), this)),
-      again_(new QPushButton(ButtonText(module, ids::kStrHistoryOrderAgain), this)) {
+COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, QWidget* parent)
+    : QDialog(parent), module_(module), model_(new OrderListModel(module, this)),
+      notice_(new QLabel(this)), list_(new QTreeView(this)),
+      status_(new QLabel(module.Text(ids::kStrHistoryLoading), this)),
+      resume_(new QPushButton(module.Text(ids::kStrHistoryResume), this)),
+      again_(new QPushButton(module.Text(ids::kStrHistoryOrderAgain), this)) {
     setObjectName(QStringLiteral("OrderHistory"));
     setWindowTitle(module.Text(ids::kStrHistoryTitle));
     auto* layout = new QVBoxLayout(this);
-    if (!notice.empty()) {
-        auto* note = new QLabel(QString::fromStdString(notice), this);
-        note->setObjectName(QStringLiteral("notice"));
-        note->setWordWrap(true);
-        layout->addWidget(note);
-    }
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setWordWrap(true);
+    notice_->hide();
+    layout->addWidget(notice_);
     auto* caption = new QLabel(module.Text(ids::kStrHistoryList), this);
     caption->setBuddy(list_);
     layout->addWidget(caption);
@@ -58,30 +34,14 @@ COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<Ord
     list_->setObjectName(QStringLiteral("orders"));
     list_->setAccessibleName(module.Text(ids::kStrHistoryList).remove(QLatin1Char('&')));
     list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
     list_->setUniformRowHeights(true);
-    list_->setHeaderLabels(module.Text(ids::kStrHistoryColumns).split(QLatin1Char('\n')));
-    for (int column : {4, 5})
-        list_->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    for (const OrderRecord& o : orders_) {
-        const QString number = QString::fromStdString(o.number);
-        const QString state = module.Text(StateText(o.state));
-        const QString placed = QLocale().toString(
-            QDateTime::fromMSecsSinceEpoch(o.placedMs).toLocalTime(), QLocale::ShortFormat);
-        auto* row = new QTreeWidgetItem(
-            list_, {number, state, placed, QString::fromStdString(o.serviceName),
-                    QString::number(o.prints()), FormatMoney(lumetra::Money{o.total}, o.currency)});
-        row->setTextAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
-        row->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-        // A screen reader reads the number first, then what the other columns say.
-        row->setData(0, Qt::AccessibleTextRole,
-                     module.Text(ids::kStrHistoryRow).arg(number, state, placed));
-    }
-    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    if (!orders_.empty())
-        list_->setCurrentItem(list_->topLevelItem(0));
+    list_->setAllColumnsShowFocus(true);
+    list_->setModel(model_);
     layout->addWidget(list_, 1);
-    if (orders_.empty())
-        layout->addWidget(new QLabel(module.Text(ids::kStrHistoryEmpty), this));
+    status_->setObjectName(QStringLiteral("status"));
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
 
     auto* buttons = new QDialogButtonBox(this);
     resume_->setObjectName(QStringLiteral("resume"));
@@ -96,8 +56,9 @@ COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<Ord
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(resume_, &QPushButton::clicked, this, [this] { Choose(Choice::Resume); });
     connect(again_, &QPushButton::clicked, this, &COrderHistoryDlg::OrderAgain);
-    connect(list_, &QTreeWidget::currentItemChanged, this, &COrderHistoryDlg::UpdateButtons);
-    connect(list_, &QTreeWidget::itemActivated, this, [this] {
+    connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &COrderHistoryDlg::UpdateButtons);
+    connect(list_, &QTreeView::activated, this, [this] {
         if (resume_->isEnabled())
             Choose(Choice::Resume);
     });
@@ -105,13 +66,40 @@ COrderHistoryDlg::COrderHistoryDlg(const ResourceModule& module, std::vector<Ord
     resize(720, 380);
 }
 
-const OrderRecord* COrderHistoryDlg::Current() const {
-    const int row = list_->indexOfTopLevelItem(list_->currentItem());
-    return row >= 0 && row < static_cast<int>(orders_.size()) ? &orders_[row] : nullptr;
+void COrderHistoryDlg::Receive(HistoryPage page) {
+    ShowNotice(page.notice);
+    const bool first = model_->rowCount() == 0;
+    model_->Append(std::move(page.orders));
+    if (first && model_->rowCount() > 0) {
+        // The columns fit the newest orders; measuring all would cost the GUI thread a
+        // while at tens of thousands.
+        list_->header()->resizeSections(QHeaderView::ResizeToContents);
+        list_->setCurrentIndex(model_->index(0, 0));
+    }
+    if (page.last)
+        EndLoading(page.failure);
 }
 
-const OrderRecord* COrderHistoryDlg::ChosenOrder() const {
-    return chosenRow_ >= 0 ? &orders_[chosenRow_] : nullptr;
+void COrderHistoryDlg::ShowNotice(const std::string& notice) {
+    if (notice.empty())
+        return;
+    notice_->setText(QString::fromStdString(notice));
+    notice_->show();
+}
+
+void COrderHistoryDlg::EndLoading(const std::string& failure) {
+    loading_ = false;
+    if (!failure.empty())
+        status_->setText(
+            module_.Text(ids::kStrHistoryNotRead).arg(QString::fromStdString(failure)));
+    else if (model_->rowCount() == 0)
+        status_->setText(module_.Text(ids::kStrHistoryEmpty));
+    else
+        status_->hide();
+}
+
+const OrderRecord* COrderHistoryDlg::Current() const {
+    return model_->Order(list_->currentIndex().row());
 }
 
 void COrderHistoryDlg::UpdateButtons() {
@@ -142,10 +130,11 @@ void COrderHistoryDlg::OrderAgain() {
 }
 
 void COrderHistoryDlg::Choose(Choice choice) {
-    if (!Current())
+    const OrderRecord* o = Current();
+    if (!o)
         return;
     choice_ = choice;
-    chosenRow_ = list_->indexOfTopLevelItem(list_->currentItem());
+    chosen_ = *o;
     accept();
 }
 

@@ -1,21 +1,23 @@
 // The order history window: the orders placed from this computer, newest first, with their
-// state, prints and total. For an unfinished order it offers Resume; for any order, Order
-// again (its photos back into the work area), after a question for an order that may have
-// been placed. The choice is the caller's to carry out.
+// state, prints and total. It shows at once and fills as the pages of the list come (Receive);
+// until the last, it says it is loading. For an unfinished order it offers Resume; for any
+// order, Order again (its photos back into the work area), after a question for an order that
+// may have been placed. The choice is the caller's to carry out.
 #pragma once
 
+#include "dialogs/HistoryPage.h"
 #include "orbisend/ordering/OrderRecord.h"
 
 #include <QDialog>
 #include <optional>
-#include <vector>
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace orbisend {
 
+class OrderListModel;
 class ResourceModule;
 
 class COrderHistoryDlg : public QDialog {
@@ -23,28 +25,35 @@ class COrderHistoryDlg : public QDialog {
 public:
     enum class Choice { None, Resume, OrderAgain };
 
-    // `notice`: what the history had to say on opening (a damaged file set aside), shown above
-    // the list when not empty.
-    COrderHistoryDlg(const ResourceModule& module, std::vector<OrderRecord> orders,
-                     const std::string& notice, QWidget* parent);
+    COrderHistoryDlg(const ResourceModule& module, QWidget* parent);
+
+    // The next page of the list; `page.notice`, what the history had to say on opening (a
+    // damaged file set aside), shows above the list.
+    void Receive(HistoryPage page);
+    bool Loading() const { return loading_; }
 
     Choice Chosen() const { return choice_; }
     // The order the choice is about.
-    const OrderRecord* ChosenOrder() const;
+    const OrderRecord* ChosenOrder() const { return chosen_ ? &*chosen_ : nullptr; }
 
 private:
+    void ShowNotice(const std::string& notice);
+    void EndLoading(const std::string& failure);
     void UpdateButtons();
     void Choose(Choice choice);
     void OrderAgain();
     const OrderRecord* Current() const;
 
     const ResourceModule& module_;
-    std::vector<OrderRecord> orders_;
-    QTreeWidget* list_;
+    OrderListModel* model_;
+    QLabel* notice_;
+    QTreeView* list_;
+    QLabel* status_; // loading, then nothing, no order, or why the list is not whole
     QPushButton* resume_;
     QPushButton* again_;
+    bool loading_ = true;
     Choice choice_ = Choice::None;
-    int chosenRow_ = -1;
+    std::optional<OrderRecord> chosen_;
 };
 
 } // namespace orbisend

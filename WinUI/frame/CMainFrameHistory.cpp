@@ -4,6 +4,7 @@
 #include "checkout/CheckoutStrings.h"
 #include "checkout/ServiceCall.h"
 #include "dialogs/COrderHistoryDlg.h"
+#include "dialogs/HistoryPageLoader.h"
 #include "frame/CMainFrame.h"
 #include "orbisend/ordering/CarryOutOrderEnd.h"
 #include "orbisend/ordering/CustomerSecret.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <lumetra/Module.h>
+#include <optional>
 
 namespace orbisend {
 
@@ -49,21 +51,23 @@ int ConfirmedNowText(EndMessage message) {
 } // namespace
 
 void CMainFrame::OnOrderHistory() {
-    std::vector<OrderRecord> orders;
-    std::string notice;
+    std::optional<OrderRecord> order;
+    COrderHistoryDlg::Choice chosen = COrderHistoryDlg::Choice::None;
     {
-        OrderHistory history(OrderHistory::DefaultFile());
-        orders = history.orders();
-        notice = history.notice();
+        // The window shows at once; the history is opened and read beside it, and the
+        // reading stops with the window, before the choice is carried out.
+        COrderHistoryDlg dialog(module_, this);
+        HistoryPageLoader loader(OrderHistory::DefaultFile(),
+                                 [&dialog](HistoryPage page) { dialog.Receive(std::move(page)); });
+        if (dialog.exec() != QDialog::Accepted || !dialog.ChosenOrder())
+            return;
+        order = *dialog.ChosenOrder();
+        chosen = dialog.Chosen();
     }
-    COrderHistoryDlg dialog(module_, std::move(orders), notice, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.ChosenOrder())
-        return;
-    const OrderRecord order = *dialog.ChosenOrder();
-    if (dialog.Chosen() == COrderHistoryDlg::Choice::Resume)
-        ResumeOrder(order);
-    else if (dialog.Chosen() == COrderHistoryDlg::Choice::OrderAgain)
-        OrderAgain(order);
+    if (chosen == COrderHistoryDlg::Choice::Resume)
+        ResumeOrder(*order);
+    else if (chosen == COrderHistoryDlg::Choice::OrderAgain)
+        OrderAgain(*order);
 }
 
 void CMainFrame::ResumeOrder(const OrderRecord& record) {

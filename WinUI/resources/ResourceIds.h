@@ -233,6 +233,8 @@ inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
 inline constexpr int kStrHistoryUnknown = 5216;
 inline constexpr int kStrHistoryAgainUnknown = 5217; // %1 number
 inline constexpr int kStrHistoryNotConfirmed = 5218; // %1 number
+inline constexpr int kStrHistoryLoading = 5219;
+inline constexpr int kStrHistoryNotRead = 5220; // %1 the reason
 
 // The window that imports from a camera or a phone; %1 names the device.
 inline constexpr int kStrCameraTitle = 5300;

@@ -94,12 +94,14 @@ class DialogFitTest : public QObject {
             return question;
         };
         makers["order history"] = [](const ResourceModule& module) {
-            std::vector<OrderRecord> orders;
+            HistoryPage page;
             for (int i = 0; i < 30; ++i)
-                orders.push_back(AnOrder(40));
-            return std::make_unique<COrderHistoryDlg>(
-                module, std::move(orders), "The order history was damaged; it was kept aside.",
-                nullptr);
+                page.orders.push_back(AnOrder(40));
+            page.notice = "The order history was damaged; it was kept aside.";
+            page.last = true;
+            auto dialog = std::make_unique<COrderHistoryDlg>(module, nullptr);
+            dialog->Receive(std::move(page));
+            return dialog;
         };
         makers["error box"] = [](const ResourceModule& module) {
             auto box = std::make_unique<QMessageBox>(

@@ -54,6 +54,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QToolBar>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <filesystem>
@@ -688,17 +689,21 @@ class WizardTest : public QObject {
             QVERIFY(dialog);
             seen = true;
             pageFaults_ << test::AccessibilityFaults(dialog);
-            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("orders"));
+            auto* list = dialog->findChild<QTreeView*>(QStringLiteral("orders"));
             QVERIFY(list);
+            // The window fills as the history is read, and says so until it is all there.
+            QTRY_VERIFY(!dialog->Loading());
+            QVERIFY(!dialog->findChild<QLabel*>(QStringLiteral("status"))->isVisible());
             list->setFocus();
             QTest::keyClick(list, Qt::Key_Home);
-            for (int i = 0; i < list->topLevelItemCount() &&
-                            list->currentItem()->text(0).toStdString() != number;
+            auto current = [list] { return list->currentIndex().siblingAtColumn(0); };
+            for (int i = 0; i < list->model()->rowCount() &&
+                            current().data().toString().toStdString() != number;
                  ++i)
                 QTest::keyClick(list, Qt::Key_Down);
-            QCOMPARE(list->currentItem()->text(0).toStdString(), number);
-            QVERIFY(list->currentItem()
-                        ->data(0, Qt::AccessibleTextRole)
+            QCOMPARE(current().data().toString().toStdString(), number);
+            QVERIFY(current()
+                        .data(Qt::AccessibleTextRole)
                         .toString()
                         .startsWith(QStringLiteral("Order ") + QString::fromStdString(number)));
             auto* press = dialog->findChild<QPushButton*>(QLatin1String(button));

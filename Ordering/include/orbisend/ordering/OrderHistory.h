@@ -21,6 +21,13 @@ class SqliteDatabase;
 
 namespace orbisend {
 
+// A place in the list of orders, newest first: that of the last order of a page, after which
+// the next page goes on.
+struct OrderListPlace {
+    std::int64_t placedMs = 0;
+    std::int64_t id = 0;
+};
+
 class OrderHistory {
 public:
     // $XDG_DATA_HOME/Lumetra/Client/1.0/OrderHistory.sqlite (~/.local/share when unset);
@@ -47,7 +54,15 @@ public:
                      const std::string& serverImageName, std::int64_t whenMs);
     bool setState(std::int64_t orderId, OrderState state);
 
+    // Readers: each a consistent view, with the orders' photos. A failure reads as no order,
+    // but for ordersAfter, which says so (error() tells why).
     std::vector<OrderRecord> orders() const; // newest first
+    // A page of the list: up to `count` orders, newest first, after `after` (from the
+    // newest when none); an empty page ends the list.
+    std::optional<std::vector<OrderRecord>> ordersAfter(std::optional<OrderListPlace> after,
+                                                        std::size_t count) const;
+    // The orders still unfinished, newest first.
+    std::vector<OrderRecord> unfinishedOrders() const;
     std::optional<OrderRecord> order(std::int64_t id) const;
     // The newest order with this service number.
     std::optional<OrderRecord> find(const std::string& number) const;
@@ -56,7 +71,10 @@ private:
     bool open();
     void setAside(const char* why);
     template <class Work> bool write(Work&& work);
-    std::vector<PhotoRecord> photosOf(std::int64_t orderId) const;
+    template <class Bind>
+    std::optional<std::vector<OrderRecord>> pick(const char* where, Bind&& bind) const;
+    template <class Bind>
+    void readPhotos(const std::string& picked, Bind&& bind, std::vector<OrderRecord>& list) const;
 
     std::filesystem::path file_;
     std::string notice_;
