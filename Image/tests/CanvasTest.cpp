@@ -232,10 +232,11 @@ TEST_F(CanvasTest, AbortStopsFittingAndEncodingPartWay) {
 
     canvas = Fit(path, Request(1800, 1800));
     polls = 0;
-    std::vector<std::uint8_t> jpeg;
-    EXPECT_FALSE(lumetra::image::EncodeJpeg(canvas.image.get(), 85, 300, 300, {}, abort, &jpeg));
+    const std::string target = dir.File("aborted.jpg");
+    EXPECT_EQ(lumetra::image::WriteJpegFile(canvas.image.get(), 85, 300, 300, {}, abort, target),
+              lumetra::image::SaveStatus::Aborted);
     EXPECT_GT(polls.load(), 2);
-    EXPECT_TRUE(jpeg.empty());
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(CanvasTest, ObjectAbortFlagStopsFitAndSaveUntilCleared) {
