@@ -27,12 +27,14 @@ SaveStatus StatusOf(RenderStatus status) {
     return SaveStatus::PixelsFailed;
 }
 
-// The colour profile the pixels carry, if any.
+// The colour profile the pixels carry, if any; as libvips' own encoder
+// does, one that cannot be read or is not for RGB is left out.
 std::pair<const void*, std::size_t> ProfileOf(VipsImage* image) {
     const void* data = nullptr;
     std::size_t length = 0;
     if (vips_image_get_typeof(image, VIPS_META_ICC_NAME) == 0 ||
-        vips_image_get_blob(image, VIPS_META_ICC_NAME, &data, &length) != 0) {
+        vips_image_get_blob(image, VIPS_META_ICC_NAME, &data, &length) != 0 ||
+        !vips_icc_is_compatible_profile(image, data, length)) {
         vips_error_clear();
         return {nullptr, 0};
     }
