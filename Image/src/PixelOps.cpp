@@ -7,10 +7,6 @@ namespace lumetra::image {
 
 namespace {
 
-// Lines computed at a time: enough to keep the per-call overhead small,
-// few enough that every step of the pipeline holds only a thin band.
-constexpr int kRenderStripLines = 64;
-
 VipsArrayDoublePtr ColourArray(Rgb c) {
     return VipsArrayDoublePtr(vips_array_double_newv(3, c.red, c.green, c.blue));
 }
@@ -218,8 +214,8 @@ RenderStatus PullStrips(VipsImage* in, const AbortCheck& abort, const StripSink&
     // decoder's failure (a cut or broken file) and hand out the rows it
     // could not compute as black pixels, reported as a success. One thread
     // pulling the decoder in order always sees the failure.
-    for (int top = 0; top < in->Ysize; top += kRenderStripLines) {
-        VipsRect strip{0, top, in->Xsize, std::min(kRenderStripLines, in->Ysize - top)};
+    for (int top = 0; top < in->Ysize; top += kStripLines) {
+        VipsRect strip{0, top, in->Xsize, std::min(kStripLines, in->Ysize - top)};
         const bool failed = vips_region_prepare(region.get(), &strip) != 0;
         // A checkpoint in the pipeline fails the strip once the abort came.
         if (abort && abort()) {

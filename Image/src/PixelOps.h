@@ -50,6 +50,11 @@ bool AbortCheckpoint(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);
 // libvips refused it.
 bool GuardWithAbort(VipsImagePtr* image, const AbortCheck& abort);
 
+// Lines computed at a time by PullStrips, each strip starting at a multiple
+// of it: enough to keep the per-call overhead small, few enough that every
+// step of the pipeline holds only a thin band.
+inline constexpr int kStripLines = 64;
+
 // Receives the pixels of one strip of lines: `region` holds `strip`. False
 // stops the work.
 using StripSink = std::function<bool(VipsRegion* region, const VipsRect& strip)>;
