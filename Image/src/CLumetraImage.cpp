@@ -406,38 +406,49 @@ HRESULT CLumetraImage::SaveAsJpeg(const std::string& bstrTarget, LONG lQuality) 
     });
 }
 
+HRESULT CLumetraImage::CanvasSourceLocked(const AbortCheck& abort, VipsImagePtr* source) {
+    switch (DrawCanvas(path_, picture_, *canvas_, abort, source)) {
+    case CanvasStatus::Ok:
+        return S_OK;
+    case CanvasStatus::Aborted:
+        return E_ABORT;
+    case CanvasStatus::OutOfMemory:
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    case CanvasStatus::Failed:
+        break;
+    }
+    return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
+}
+
+// The whole picture at its own size, upright.
+HRESULT CLumetraImage::PictureSourceLocked(const AbortCheck& abort, VipsImagePtr* source) {
+    VipsImagePtr picture;
+    VipsImagePtr rgb;
+    if (OpenPicture(path_, picture_.format, 1, &picture) != OpenStatus::Ok)
+        return E_FAIL;
+    if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &rgb)) {
+        vips_error_clear();
+        return E_FAIL;
+    }
+    switch (TurnUpright(rgb.get(), picture_.orientation, abort, source)) {
+    case RenderStatus::Ok:
+        return S_OK;
+    case RenderStatus::Aborted:
+        return E_ABORT;
+    default:
+        return E_FAIL;
+    }
+}
+
 HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
     const AbortCheck abort = AbortCheckOf(abortFlag_.load());
     VipsImagePtr source;
-    unsigned xDpi = 0;
-    unsigned yDpi = 0;
-    if (canvas_) {
-        switch (DrawCanvas(path_, picture_, *canvas_, abort, &source)) {
-        case CanvasStatus::Ok:
-            break;
-        case CanvasStatus::Aborted:
-            return E_ABORT;
-        case CanvasStatus::OutOfMemory:
-            return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
-        case CanvasStatus::Failed:
-            return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
-        }
-        xDpi = canvas_->xDpi;
-        yDpi = canvas_->yDpi;
-    } else {
-        VipsImagePtr picture;
-        VipsImagePtr rgb;
-        if (OpenPicture(path_, picture_.format, 1, &picture) != OpenStatus::Ok)
-            return E_FAIL;
-        if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &rgb)) {
-            vips_error_clear();
-            return E_FAIL;
-        }
-        if (TurnUpright(rgb.get(), picture_.orientation, {}, &source) != RenderStatus::Ok)
-            return E_FAIL;
-        xDpi = WholeDpi(picture_.xDpi);
-        yDpi = WholeDpi(picture_.yDpi);
-    }
+    HRESULT drawn =
+        canvas_ ? CanvasSourceLocked(abort, &source) : PictureSourceLocked(abort, &source);
+    if (Failed(drawn))
+        return drawn;
+    const unsigned xDpi = canvas_ ? canvas_->xDpi : WholeDpi(picture_.xDpi);
+    const unsigned yDpi = canvas_ ? canvas_->yDpi : WholeDpi(picture_.yDpi);
     switch (WriteJpegFile(source.get(), quality, xDpi, yDpi, kept_, abort, target)) {
     case SaveStatus::Ok:
         return S_OK;

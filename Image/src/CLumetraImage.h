@@ -81,6 +81,9 @@ private:
     HRESULT FitLocked(const CanvasRequest& request);
     RenderStatus CanvasThumbnailLocked(const ThumbnailRequest& request, const AbortCheck& abort,
                                        Thumbnail* out);
+    // What a save writes: the canvas fitted, or else the whole picture.
+    HRESULT CanvasSourceLocked(const AbortCheck& abort, VipsImagePtr* source);
+    HRESULT PictureSourceLocked(const AbortCheck& abort, VipsImagePtr* source);
     HRESULT SaveLocked(const std::string& target, int quality);
 
     std::mutex mutex_;

@@ -1,6 +1,7 @@
 #include "JpegFileSink.h"
 
-#include <cerrno>
+#include "WholeTransfer.h"
+
 #include <jerror.h>
 #include <new>
 #include <unistd.h>
@@ -104,16 +105,9 @@ void JpegFileSink::PassHeader(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool JpegFileSink::WriteAll(const std::uint8_t* bytes, std::size_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd_, bytes, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferWhole(count, [&](std::size_t done, std::size_t left) {
+        return ::write(fd_, bytes + done, left);
+    });
 }
 
 } // namespace lumetra::image

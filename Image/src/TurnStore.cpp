@@ -1,9 +1,9 @@
 #include "TurnStore.h"
 
 #include "Orientation.h"
+#include "WholeTransfer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -29,31 +29,15 @@ Pixel StoredPixel(int orientation, int u, int v, int width, int height) {
 }
 
 bool ReadAll(int fd, std::uint8_t* into, std::size_t count, off_t at) {
-    while (count > 0) {
-        ssize_t n = ::pread(fd, into, count, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        into += n;
-        count -= static_cast<std::size_t>(n);
-        at += n;
-    }
-    return true;
+    return TransferWhole(count, [&](std::size_t done, std::size_t left) {
+        return ::pread(fd, into + done, left, at + static_cast<off_t>(done));
+    });
 }
 
 bool WriteAll(int fd, const std::uint8_t* bytes, std::size_t count, off_t at) {
-    while (count > 0) {
-        ssize_t n = ::pwrite(fd, bytes, count, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-        at += n;
-    }
-    return true;
+    return TransferWhole(count, [&](std::size_t done, std::size_t left) {
+        return ::pwrite(fd, bytes + done, left, at + static_cast<off_t>(done));
+    });
 }
 
 // The tiles one region of the turned picture reads, kept between calls.
