@@ -12,6 +12,7 @@
 // (this program re-run with --run-once, against vipsthumbnail and
 // `vips thumbnail`), and report the child's peak resident memory.
 #include "CameraLikeJpeg.h"
+#include "ChildPeak.h"
 #include "Fixtures.h"
 #include "ImagingSession.h"
 #include "VipsImageHandle.h"
@@ -26,18 +27,16 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include <vips/vips.h>
 
-extern char** environ;
-
 using namespace lumetra;
 using namespace lumetra::image;
+using lumetra::bench::ChildRun;
+using lumetra::bench::MeasureCommand;
+using lumetra::bench::RunMeasured;
 using lumetra::bench::WriteCameraLikeJpeg;
 
 namespace {
@@ -129,69 +128,13 @@ bool VipsCanvasInProcess(const std::string& path, const std::string& target) {
 
 // --- separate programs -------------------------------------------------------
 
-struct ChildRun {
-    double seconds = 0;
-    double peakMiB = 0;
-};
-
-// A child's peak memory as the kernel counts it starts from the memory of
-// the process that executed it, so a program spawned from this (large)
-// process would report at least this process's size. Programs are therefore
-// run through a fresh, small copy of this program (--measure), which starts
-// the program, times it and reports its peak.
-int Measure(char** command) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        execvp(command[0], command);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid)
-        return 2;
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.6f %ld\n", seconds, usage.ru_maxrss);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-}
-
+// Runs a program through this program's --measure mode (see ChildPeak.h).
 ChildRun RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv = {const_cast<char*>(files.self.c_str()),
-                               const_cast<char*>("--measure")};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        Fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0)
-        Fail("spawn");
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-
     ChildRun run;
-    long peakKiB = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "%lf %ld", &run.seconds, &peakKiB) != 2) {
+    if (!RunMeasured(files.self, args, {}, &run)) {
         std::fprintf(stderr, "image_bench: %s failed\n", args[0].c_str());
         std::exit(2);
     }
-    run.peakMiB = peakKiB / 1024.0;
     return run;
 }
 
@@ -372,7 +315,7 @@ int RunOnce(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0)
-        return Measure(argv + 2);
+        return MeasureCommand(argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "--run-once") == 0)
         return RunOnce(argc, argv);
 

@@ -74,11 +74,11 @@ void CLumetraImage::ForgetPictureLocked() {
 }
 
 ULONG CLumetraImage::WidthLocked() const {
-    return static_cast<ULONG>(canvas_ ? canvas_->image->Xsize : picture_.width);
+    return static_cast<ULONG>(canvas_ ? DrawnSize(*canvas_).width : picture_.width);
 }
 
 ULONG CLumetraImage::HeightLocked() const {
-    return static_cast<ULONG>(canvas_ ? canvas_->image->Ysize : picture_.height);
+    return static_cast<ULONG>(canvas_ ? DrawnSize(*canvas_).height : picture_.height);
 }
 
 HRESULT CLumetraImage::NoImageStatus() {
@@ -303,9 +303,8 @@ HRESULT CLumetraImage::ThumbnailLocked(ULONG width, ULONG height, COLORREF backg
                              highQuality};
     const AbortCheck abort = AbortCheckOf(abortFlag);
     Thumbnail thumbnail;
-    RenderStatus status = canvas_
-                              ? RenderThumbnailOf(canvas_->image.get(), request, abort, &thumbnail)
-                              : RenderThumbnail(path_, picture_, request, abort, &thumbnail);
+    RenderStatus status = canvas_ ? CanvasThumbnailLocked(request, abort, &thumbnail)
+                                  : RenderThumbnail(path_, picture_, request, abort, &thumbnail);
     // A thumbnail always leaves the picture as its file gives it.
     canvas_.reset();
 
@@ -369,20 +368,31 @@ HRESULT CLumetraImage::FitToCanevas(const RECT* lprcCanevas, const RECT* lprcCli
     });
 }
 
+// The canvas's pixels are computed only when they are asked for, by a save
+// or a thumbnail, and then strip by strip: a poster is never held whole. A
+// damaged picture is therefore met there.
 HRESULT CLumetraImage::FitLocked(const CanvasRequest& request) {
-    Canvas canvas;
-    switch (FitCanvas(path_, picture_, request, AbortCheckOf(abortFlag_.load()), &canvas)) {
-    case CanvasStatus::Ok:
-        canvas_ = std::move(canvas);
-        return S_OK;
-    case CanvasStatus::Aborted:
+    const AbortCheck abort = AbortCheckOf(abortFlag_.load());
+    if (abort && abort())
         return E_ABORT;
+    canvas_ = request;
+    return S_OK;
+}
+
+RenderStatus CLumetraImage::CanvasThumbnailLocked(const ThumbnailRequest& request,
+                                                  const AbortCheck& abort, Thumbnail* out) {
+    VipsImagePtr canvas;
+    switch (DrawCanvas(path_, picture_, *canvas_, abort, &canvas)) {
+    case CanvasStatus::Ok:
+        return RenderThumbnailOf(canvas.get(), request, abort, out);
+    case CanvasStatus::Aborted:
+        return RenderStatus::Aborted;
     case CanvasStatus::OutOfMemory:
-        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+        return RenderStatus::OutOfMemory;
     case CanvasStatus::Failed:
-        return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
+        break;
     }
-    return E_FAIL;
+    return RenderStatus::Failed;
 }
 
 HRESULT CLumetraImage::SaveAsJpeg(const std::string& bstrTarget, LONG lQuality) {
@@ -396,37 +406,63 @@ HRESULT CLumetraImage::SaveAsJpeg(const std::string& bstrTarget, LONG lQuality) 
     });
 }
 
-HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
-    VipsImagePtr source;
-    unsigned xDpi = 0;
-    unsigned yDpi = 0;
-    if (canvas_) {
-        source = ShareImage(canvas_->image.get());
-        xDpi = canvas_->xDpi;
-        yDpi = canvas_->yDpi;
-    } else {
-        VipsImagePtr picture;
-        VipsImagePtr rgb;
-        if (OpenPicture(path_, picture_.format, 1, &picture) != OpenStatus::Ok)
-            return E_FAIL;
-        if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &rgb)) {
-            vips_error_clear();
-            return E_FAIL;
-        }
-        if (TurnUpright(rgb.get(), picture_.orientation, {}, &source) != RenderStatus::Ok)
-            return E_FAIL;
-        xDpi = WholeDpi(picture_.xDpi);
-        yDpi = WholeDpi(picture_.yDpi);
-    }
-    std::vector<std::uint8_t> jpeg;
-    const AbortCheck abort = AbortCheckOf(abortFlag_.load());
-    if (abort && abort())
+HRESULT CLumetraImage::CanvasSourceLocked(const AbortCheck& abort, VipsImagePtr* source) {
+    switch (DrawCanvas(path_, picture_, *canvas_, abort, source)) {
+    case CanvasStatus::Ok:
+        return S_OK;
+    case CanvasStatus::Aborted:
         return E_ABORT;
-    if (!EncodeJpeg(source.get(), quality, xDpi, yDpi, kept_, abort, &jpeg))
-        return abort && abort() ? E_ABORT : E_FAIL;
-    if (!WriteFileBytes(target, jpeg))
+    case CanvasStatus::OutOfMemory:
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    case CanvasStatus::Failed:
+        break;
+    }
+    return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
+}
+
+// The whole picture at its own size, upright.
+HRESULT CLumetraImage::PictureSourceLocked(const AbortCheck& abort, VipsImagePtr* source) {
+    VipsImagePtr picture;
+    VipsImagePtr rgb;
+    if (OpenPicture(path_, picture_.format, 1, &picture) != OpenStatus::Ok)
         return E_FAIL;
-    return S_OK;
+    if (!ToRgb8(picture.get(), RgbFromColorRef(kWhite), &rgb)) {
+        vips_error_clear();
+        return E_FAIL;
+    }
+    switch (TurnUpright(rgb.get(), picture_.orientation, abort, source)) {
+    case RenderStatus::Ok:
+        return S_OK;
+    case RenderStatus::Aborted:
+        return E_ABORT;
+    default:
+        return E_FAIL;
+    }
+}
+
+HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
+    const AbortCheck abort = AbortCheckOf(abortFlag_.load());
+    VipsImagePtr source;
+    HRESULT drawn =
+        canvas_ ? CanvasSourceLocked(abort, &source) : PictureSourceLocked(abort, &source);
+    if (Failed(drawn))
+        return drawn;
+    const unsigned xDpi = canvas_ ? canvas_->xDpi : WholeDpi(picture_.xDpi);
+    const unsigned yDpi = canvas_ ? canvas_->yDpi : WholeDpi(picture_.yDpi);
+    switch (WriteJpegFile(source.get(), quality, xDpi, yDpi, kept_, abort, target)) {
+    case SaveStatus::Ok:
+        return S_OK;
+    case SaveStatus::Aborted:
+        return E_ABORT;
+    case SaveStatus::OutOfMemory:
+        return ReportError(MSG_OUT_OF_MEMORY, E_OUTOFMEMORY);
+    case SaveStatus::PixelsFailed:
+        // The file decoded in full for the first time and did not hold up.
+        return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
+    case SaveStatus::FileFailed:
+        break;
+    }
+    return E_FAIL;
 }
 
 HRESULT CLumetraImage::put_AbortFlag(const LONG* lpAbortFlag) {

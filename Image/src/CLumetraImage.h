@@ -7,6 +7,7 @@
 #include "FileFacts.h"
 #include "KeptMetadata.h"
 #include "PictureFile.h"
+#include "ThumbnailRenderer.h"
 #include "lumetra/Object.h"
 #include "lumetra/image/LumetraImage.h"
 
@@ -78,6 +79,11 @@ private:
                             const LONG* abortFlag, HBITMAP* bitmap, LONG* realWidth,
                             LONG* realHeight);
     HRESULT FitLocked(const CanvasRequest& request);
+    RenderStatus CanvasThumbnailLocked(const ThumbnailRequest& request, const AbortCheck& abort,
+                                       Thumbnail* out);
+    // What a save writes: the canvas fitted, or else the whole picture.
+    HRESULT CanvasSourceLocked(const AbortCheck& abort, VipsImagePtr* source);
+    HRESULT PictureSourceLocked(const AbortCheck& abort, VipsImagePtr* source);
     HRESULT SaveLocked(const std::string& target, int quality);
 
     std::mutex mutex_;
@@ -92,7 +98,8 @@ private:
     int quarterTurns_ = 0; // clockwise, 0..3
     FileFacts facts_;
     KeptMetadata kept_;
-    std::optional<Canvas> canvas_;
+    // The canvas fitted, drawn from the file when its pixels are asked for.
+    std::optional<CanvasRequest> canvas_;
     // Set without the lock: it is meant to reach work that holds it.
     std::atomic<const LONG*> abortFlag_{nullptr};
 };

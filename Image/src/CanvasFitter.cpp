@@ -1,5 +1,7 @@
 #include "CanvasFitter.h"
 
+#include "Orientation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,9 +55,18 @@ std::optional<DrawnPart> VisiblePart(const Placement& source, const Placement& d
     return part;
 }
 
+// Where a part drawn at `at` on the canvas lands once the canvas is turned
+// a quarter counter-clockwise: its top edge becomes the left edge.
+Placement TurnedPlacement(const Placement& at, int canvasWidth) {
+    return {at.y, canvasWidth - at.x - at.width, at.height, at.width};
+}
+
 // The visible part of the picture, scaled to its place and set on the canvas.
 // The part is cut from the stored pixels and turned upright once scaled, so
-// that only canvas-sized pixels are ever turned.
+// that only canvas-sized pixels are ever turned. A canvas that turns to
+// landscape turns the part with it before it is placed: quarter turns move
+// pixels without changing them, so one turn does for both and a phone's
+// portrait, stored on its side, is not turned at all.
 CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const DrawnPart& part,
                          const CanvasRequest& request, Rgb background, const AbortCheck& abort,
                          VipsImagePtr* canvas) {
@@ -95,24 +106,42 @@ CanvasStatus DrawPicture(const std::string& path, const PictureInfo& info, const
     if (!ToRgb8(cropped.get(), background, &rgb) ||
         !ScaleExact(rgb.get(), width, height, Interpolation::HighQuality, &scaled))
         return StatusOf(ClassifyVipsFailure());
+    const bool turn = TurnsCanvas(request);
+    const int orientation = turn ? TurnedOrientation(info.orientation, -1) : info.orientation;
     VipsImagePtr upright;
-    if (RenderStatus turned = TurnUpright(scaled.get(), info.orientation, abort, &upright);
+    if (RenderStatus turned = TurnUpright(scaled.get(), orientation, abort, &upright);
         turned != RenderStatus::Ok)
         return StatusOf(turned);
-    if (!PlaceOn(upright.get(), static_cast<int>(part.x), static_cast<int>(part.y), request.width,
-                 request.height, background, canvas))
+    Placement at{part.x, part.y, part.width, part.height};
+    if (turn)
+        at = TurnedPlacement(at, request.width);
+    const CanvasSize size = DrawnSize(request);
+    if (!PlaceOn(upright.get(), static_cast<int>(at.x), static_cast<int>(at.y), size.width,
+                 size.height, background, canvas))
         return StatusOf(ClassifyVipsFailure());
     return CanvasStatus::Ok;
 }
 
 } // namespace
 
-CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
-                       const CanvasRequest& request, const AbortCheck& abort, Canvas* out) {
+bool TurnsCanvas(const CanvasRequest& request) {
+    return request.rotatePortrait && request.width < request.height;
+}
+
+CanvasSize DrawnSize(const CanvasRequest& request) {
+    if (TurnsCanvas(request))
+        return {request.height, request.width};
+    return {request.width, request.height};
+}
+
+CanvasStatus DrawCanvas(const std::string& path, const PictureInfo& info,
+                        const CanvasRequest& request, const AbortCheck& abort, VipsImagePtr* out) {
     if (request.width <= 0 || request.height <= 0)
         return CanvasStatus::Failed;
     if (std::int64_t{request.width} * request.height > kMaxCanvasPixels)
         return CanvasStatus::OutOfMemory;
+    if (abort && abort())
+        return CanvasStatus::Aborted;
 
     Placement source{0, 0, info.width, info.height};
     if (request.clip && request.clip->width > 0 && request.clip->height > 0)
@@ -121,30 +150,24 @@ CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
                                                     source.height, request.maintainAspect);
     const Rgb background = RgbFromColorRef(request.background);
 
-    VipsImagePtr canvas;
-    if (auto part = VisiblePart(source, destination, info.width, info.height)) {
-        CanvasStatus status = DrawPicture(path, info, *part, request, background, abort, &canvas);
-        if (status != CanvasStatus::Ok)
-            return status;
-    } else if (!BackgroundImage(request.width, request.height, background, &canvas)) {
+    if (auto part = VisiblePart(source, destination, info.width, info.height))
+        return DrawPicture(path, info, *part, request, background, abort, out);
+    const CanvasSize size = DrawnSize(request);
+    if (!BackgroundImage(size.width, size.height, background, out))
         return StatusOf(ClassifyVipsFailure());
-    }
+    return CanvasStatus::Ok;
+}
 
+CanvasStatus FitCanvas(const std::string& path, const PictureInfo& info,
+                       const CanvasRequest& request, const AbortCheck& abort, Canvas* out) {
+    VipsImagePtr canvas;
+    if (CanvasStatus drawn = DrawCanvas(path, info, request, abort, &canvas);
+        drawn != CanvasStatus::Ok)
+        return drawn;
     VipsImagePtr pixels;
-    RenderStatus rendered = RenderToMemory(canvas.get(), abort, &pixels);
-    if (rendered != RenderStatus::Ok)
+    if (RenderStatus rendered = RenderToMemory(canvas.get(), abort, &pixels);
+        rendered != RenderStatus::Ok)
         return StatusOf(rendered);
-
-    if (request.rotatePortrait && request.width < request.height) {
-        // A quarter turn counter-clockwise: the top edge becomes the left edge.
-        VipsImage* t = nullptr;
-        if (vips_rot(pixels.get(), &t, VIPS_ANGLE_D270, nullptr))
-            return StatusOf(ClassifyVipsFailure());
-        VipsImagePtr turned(t);
-        rendered = RenderToMemory(turned.get(), abort, &pixels);
-        if (rendered != RenderStatus::Ok)
-            return StatusOf(rendered);
-    }
     out->image = std::move(pixels);
     out->xDpi = request.xDpi;
     out->yDpi = request.yDpi;

@@ -1,75 +1,97 @@
 #include "JpegWriter.h"
 
 #include "FileDescriptor.h"
+#include "JpegFileSink.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
+#include <new>
 #include <unistd.h>
+#include <vector>
 
 namespace lumetra::image {
 
 namespace {
 
-struct GFree {
-    void operator()(void* p) const { g_free(p); }
-};
+SaveStatus StatusOf(RenderStatus status) {
+    switch (status) {
+    case RenderStatus::Ok:
+        return SaveStatus::Ok;
+    case RenderStatus::Aborted:
+        return SaveStatus::Aborted;
+    case RenderStatus::OutOfMemory:
+        return SaveStatus::OutOfMemory;
+    case RenderStatus::Failed:
+        break;
+    }
+    return SaveStatus::PixelsFailed;
+}
+
+// The colour profile the pixels carry, if any; as libvips' own encoder
+// does, one that cannot be read or is not for RGB is left out.
+std::pair<const void*, std::size_t> ProfileOf(VipsImage* image) {
+    const void* data = nullptr;
+    std::size_t length = 0;
+    if (vips_image_get_typeof(image, VIPS_META_ICC_NAME) == 0 ||
+        vips_image_get_blob(image, VIPS_META_ICC_NAME, &data, &length) != 0 ||
+        !vips_icc_is_compatible_profile(image, data, length)) {
+        vips_error_clear();
+        return {nullptr, 0};
+    }
+    return {data, length};
+}
+
+SaveStatus Encode(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
+                  const KeptMetadata& items, const AbortCheck& abort, int fd) {
+    JpegFileSink sink(fd, items, xDpi, yDpi);
+    JpegCompressor compressor;
+    const auto [profile, profileLength] = ProfileOf(image);
+    if (!compressor.Start(sink.Destination(), image->Xsize, image->Ysize, quality, profile,
+                          profileLength))
+        return SaveStatus::FileFailed;
+
+    bool encoded = true;
+    std::vector<JSAMPROW> rows;
+    const RenderStatus pulled =
+        PullStrips(image, abort, [&](VipsRegion* region, const VipsRect& strip) {
+            rows.resize(static_cast<std::size_t>(strip.height));
+            for (int i = 0; i < strip.height; ++i)
+                rows[static_cast<std::size_t>(i)] = VIPS_REGION_ADDR(region, 0, strip.top + i);
+            encoded = compressor.WriteRows(rows.data(), strip.height);
+            return encoded;
+        });
+    if (!encoded)
+        return SaveStatus::FileFailed;
+    if (pulled != RenderStatus::Ok)
+        return StatusOf(pulled);
+    if (!compressor.Finish() || !sink.Complete())
+        return SaveStatus::FileFailed;
+    return SaveStatus::Ok;
+}
 
 } // namespace
 
-bool EncodeJpeg(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
-                const KeptMetadata& items, const AbortCheck& abort,
-                std::vector<std::uint8_t>* jpeg) {
-    VipsImagePtr source = ShareImage(image);
-    if (!GuardWithAbort(&source, abort)) {
-        vips_error_clear();
-        return false;
-    }
-    VipsImage* t = nullptr;
-    if (vips_copy(source.get(), &t, "xres", xDpi / 25.4, "yres", yDpi / 25.4, nullptr)) {
-        vips_error_clear();
-        return false;
-    }
-    VipsImagePtr tagged(t);
-    vips_image_set_string(tagged.get(), VIPS_META_RESOLUTION_UNIT, "in");
-    // The source's own blocks are not parsed again on the way out: the EXIF
-    // written is built from the kept items alone.
-    for (const char* name : {VIPS_META_EXIF_NAME, VIPS_META_XMP_NAME, VIPS_META_IPTC_NAME})
-        vips_image_remove(tagged.get(), name);
-
-    void* buffer = nullptr;
-    std::size_t length = 0;
-    // libjpeg's scale starts at 1; quality 0 asks for the smallest file.
-    if (vips_jpegsave_buffer(tagged.get(), &buffer, &length, "Q", std::max(quality, 1), nullptr)) {
-        vips_error_clear();
-        return false;
-    }
-    std::unique_ptr<void, GFree> owner(buffer);
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    jpeg->assign(bytes, bytes + length);
-    return WriteJpegMetadata(jpeg, items, xDpi, yDpi);
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+SaveStatus WriteJpegFile(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
+                         const KeptMetadata& items, const AbortCheck& abort,
+                         const std::string& path) {
+    if (image->Bands != 3 || image->BandFmt != VIPS_FORMAT_UCHAR)
+        return SaveStatus::PixelsFailed;
+    if (abort && abort())
+        return SaveStatus::Aborted;
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0)
-        return false;
-    const std::uint8_t* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd.get(), p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        return SaveStatus::FileFailed;
+    SaveStatus status = SaveStatus::OutOfMemory;
+    try {
+        // libjpeg's scale starts at 1; quality 0 asks for the smallest file.
+        status = Encode(image, std::max(quality, 1), xDpi, yDpi, items, abort, fd.get());
+    } catch (const std::bad_alloc&) {
     }
-    if (left == 0 && fd.Close())
-        return true;
-    // A cut-off JPEG must not pass for a print file.
-    ::unlink(path.c_str());
-    return false;
+    if (status == SaveStatus::Ok && !fd.Close())
+        status = SaveStatus::FileFailed;
+    if (status != SaveStatus::Ok)
+        ::unlink(path.c_str());
+    return status;
 }
 
 } // namespace lumetra::image

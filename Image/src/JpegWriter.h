@@ -1,26 +1,28 @@
 // JPEG output: an RGB image encoded at a quality, with its resolution and
-// the kept camera metadata, written to a file.
+// the kept camera metadata, written to a file as its pixels are computed.
 #pragma once
 
+#include "JpegCompressor.h"
 #include "KeptMetadata.h"
 #include "PixelOps.h"
 #include "VipsImageHandle.h"
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace lumetra::image {
 
-// Encodes a three-band 8-bit image (quality 0-100) into JPEG bytes carrying
-// the resolution in its JFIF and EXIF headers and the kept items in EXIF.
-// `abort` may be empty; when it answers true the encoding fails within a
-// few rows.
-bool EncodeJpeg(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
-                const KeptMetadata& items, const AbortCheck& abort,
-                std::vector<std::uint8_t>* jpeg);
+enum class SaveStatus { Ok, Aborted, OutOfMemory, PixelsFailed, FileFailed };
 
-// Writes bytes to a file, replacing any existing one.
-bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+// Encodes a three-band 8-bit image (quality 0-100) into the file at `path`,
+// replacing it, with the resolution and the kept items in its EXIF block and
+// the image's colour profile. The pixels are computed
+// strip by strip on the calling thread and encoded as they come (see
+// PullStrips), so neither the image nor the coded file is ever held whole.
+// `abort` may be empty; when it answers true the work stops within a strip.
+// On any failure the file is removed: a cut-off JPEG must not pass for a
+// print file.
+SaveStatus WriteJpegFile(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
+                         const KeptMetadata& items, const AbortCheck& abort,
+                         const std::string& path);
 
 } // namespace lumetra::image

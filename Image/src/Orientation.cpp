@@ -1,5 +1,7 @@
 #include "Orientation.h"
 
+#include "TurnStore.h"
+
 #include <algorithm>
 
 namespace lumetra::image {
@@ -151,6 +153,14 @@ RenderStatus TurnUpright(VipsImage* in, int orientation, const AbortCheck& abort
     if (!turn.first) {
         *out = ShareImage(in);
         return RenderStatus::Ok;
+    }
+    if (VIPS_IMAGE_SIZEOF_IMAGE(in) > kTurnInMemoryBytes) {
+        if (auto store = TurnStore::Create(in)) {
+            if (RenderStatus filled = store->Fill(in, abort); filled != RenderStatus::Ok)
+                return filled;
+            return TurnStore::Turned(std::move(store), orientation, out) ? RenderStatus::Ok
+                                                                         : ClassifyVipsFailure();
+        }
     }
     VipsImagePtr image;
     RenderStatus status = RenderToMemory(in, abort, &image);

@@ -5,6 +5,8 @@
 
 #include "PixelOps.h"
 
+#include <cstdint>
+
 namespace lumetra::image {
 
 // Orientation 1 (already upright) to 8; anything else counts as 1.
@@ -33,8 +35,13 @@ struct Area {
 // are storedWidth x storedHeight.
 Area StoredArea(const Area& upright, int orientation, double storedWidth, double storedHeight);
 
-// Turns stored pixels upright. A turned image is computed into memory first,
-// because turning reads it out of order; `abort` may be empty.
+// Pictures larger than this are turned through a temporary file (see
+// TurnStore), unless none can be made.
+inline constexpr std::int64_t kTurnInMemoryBytes = std::int64_t{32} << 20;
+
+// Turns stored pixels upright. A turned image is computed first, into memory
+// or for a large one into a temporary file, because turning reads it out of
+// order; `abort` may be empty.
 RenderStatus TurnUpright(VipsImage* in, int orientation, const AbortCheck& abort,
                          VipsImagePtr* out);
 

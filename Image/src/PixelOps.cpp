@@ -7,10 +7,6 @@ namespace lumetra::image {
 
 namespace {
 
-// Lines computed at a time: enough to keep the per-call overhead small,
-// few enough that every step of the pipeline holds only a thin band.
-constexpr int kRenderStripLines = 64;
-
 VipsArrayDoublePtr ColourArray(Rgb c) {
     return VipsArrayDoublePtr(vips_array_double_newv(3, c.red, c.green, c.blue));
 }
@@ -206,13 +202,9 @@ bool GuardWithAbort(VipsImagePtr* image, const AbortCheck& abort) {
     return true;
 }
 
-RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out) {
+RenderStatus PullStrips(VipsImage* in, const AbortCheck& abort, const StripSink& take) {
     if (abort && abort())
         return RenderStatus::Aborted;
-    VipsImagePtr memory(vips_image_new_memory());
-    if (!memory || vips_image_pipelinev(memory.get(), VIPS_DEMAND_STYLE_ANY, in, nullptr) ||
-        vips_image_write_prepare(memory.get()))
-        return ClassifyVipsFailure();
     VipsRegionPtr region(vips_region_new(in));
     if (!region)
         return ClassifyVipsFailure();
@@ -222,9 +214,8 @@ RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr
     // decoder's failure (a cut or broken file) and hand out the rows it
     // could not compute as black pixels, reported as a success. One thread
     // pulling the decoder in order always sees the failure.
-    const auto lineBytes = static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(in));
-    for (int top = 0; top < in->Ysize; top += kRenderStripLines) {
-        VipsRect strip{0, top, in->Xsize, std::min(kRenderStripLines, in->Ysize - top)};
+    for (int top = 0; top < in->Ysize; top += kStripLines) {
+        VipsRect strip{0, top, in->Xsize, std::min(kStripLines, in->Ysize - top)};
         const bool failed = vips_region_prepare(region.get(), &strip) != 0;
         // A checkpoint in the pipeline fails the strip once the abort came.
         if (abort && abort()) {
@@ -233,12 +224,29 @@ RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr
         }
         if (failed)
             return ClassifyVipsFailure();
-        for (int y = strip.top; y < strip.top + strip.height; ++y)
-            std::memcpy(VIPS_IMAGE_ADDR(memory.get(), 0, y), VIPS_REGION_ADDR(region.get(), 0, y),
-                        lineBytes);
+        if (!take(region.get(), strip))
+            return RenderStatus::Failed;
     }
-    *out = std::move(memory);
     return RenderStatus::Ok;
+}
+
+RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out) {
+    if (abort && abort())
+        return RenderStatus::Aborted;
+    VipsImagePtr memory(vips_image_new_memory());
+    if (!memory || vips_image_pipelinev(memory.get(), VIPS_DEMAND_STYLE_ANY, in, nullptr) ||
+        vips_image_write_prepare(memory.get()))
+        return ClassifyVipsFailure();
+    const auto lineBytes = static_cast<std::size_t>(VIPS_IMAGE_SIZEOF_LINE(in));
+    RenderStatus status = PullStrips(in, abort, [&](VipsRegion* region, const VipsRect& strip) {
+        for (int y = strip.top; y < strip.top + strip.height; ++y)
+            std::memcpy(VIPS_IMAGE_ADDR(memory.get(), 0, y), VIPS_REGION_ADDR(region, 0, y),
+                        lineBytes);
+        return true;
+    });
+    if (status == RenderStatus::Ok)
+        *out = std::move(memory);
+    return status;
 }
 
 RenderStatus ClassifyVipsFailure() {

@@ -1,7 +1,7 @@
 // The pixel steps the renderers chain: colour normalisation, exact scaling,
 // placement on a background, and evaluation into memory with an abort check.
 // Each step builds on libvips' lazy pipelines; pixels are computed only by
-// RenderToMemory.
+// PullStrips.
 #pragma once
 
 #include "VipsImageHandle.h"
@@ -50,8 +50,23 @@ bool AbortCheckpoint(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);
 // libvips refused it.
 bool GuardWithAbort(VipsImagePtr* image, const AbortCheck& abort);
 
-// Computes the pixels of `in` into an image in memory, on the calling thread
-// alone, so that a decoder's failure is never lost. `abort` may be empty.
+// Lines computed at a time by PullStrips, each strip starting at a multiple
+// of it: enough to keep the per-call overhead small, few enough that every
+// step of the pipeline holds only a thin band.
+inline constexpr int kStripLines = 64;
+
+// Receives the pixels of one strip of lines: `region` holds `strip`. False
+// stops the work.
+using StripSink = std::function<bool(VipsRegion* region, const VipsRect& strip)>;
+
+// Computes the pixels of `in` strip by strip from the top, on the calling
+// thread alone, so that a decoder's failure is never lost, and hands each
+// strip to `take` before the next is computed: only a strip of the result is
+// held at a time. `abort` may be empty; it is asked before every strip.
+// Failed when `take` answered false.
+RenderStatus PullStrips(VipsImage* in, const AbortCheck& abort, const StripSink& take);
+
+// Computes the pixels of `in` into an image in memory, as PullStrips does.
 RenderStatus RenderToMemory(VipsImage* in, const AbortCheck& abort, VipsImagePtr* out);
 
 // What a failed libvips call amounts to; clears libvips' error buffer.

@@ -35,7 +35,7 @@ RenderStatus RenderThumbnail(const std::string& path, const PictureInfo& info,
                              const ThumbnailRequest& request, const AbortCheck& abort,
                              Thumbnail* out);
 
-// The same for a picture already decoded in memory.
+// The same for a picture in memory, or a pipeline such as a canvas, upright.
 RenderStatus RenderThumbnailOf(VipsImage* picture, const ThumbnailRequest& request,
                                const AbortCheck& abort, Thumbnail* out);
 

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vips/vips.h>
@@ -232,10 +233,11 @@ TEST_F(CanvasTest, AbortStopsFittingAndEncodingPartWay) {
 
     canvas = Fit(path, Request(1800, 1800));
     polls = 0;
-    std::vector<std::uint8_t> jpeg;
-    EXPECT_FALSE(lumetra::image::EncodeJpeg(canvas.image.get(), 85, 300, 300, {}, abort, &jpeg));
+    const std::string target = dir.File("aborted.jpg");
+    EXPECT_EQ(lumetra::image::WriteJpegFile(canvas.image.get(), 85, 300, 300, {}, abort, target),
+              lumetra::image::SaveStatus::Aborted);
     EXPECT_GT(polls.load(), 2);
-    EXPECT_TRUE(jpeg.empty());
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(CanvasTest, ObjectAbortFlagStopsFitAndSaveUntilCleared) {
@@ -262,4 +264,41 @@ TEST_F(CanvasTest, ObjectAbortFlagStopsFitAndSaveUntilCleared) {
     ASSERT_EQ(control->put_AbortFlag(nullptr), S_OK);
     abort = 1;
     EXPECT_EQ(image->SaveAsJpeg(target, 85), S_OK);
+}
+
+TEST_F(CanvasTest, TurnedCanvasIsTheUnturnedOneTurnedForEveryOrientation) {
+    // A turned canvas turns the picture before placing it, together with the
+    // file's own turn: the result must be exactly the plain canvas turned a
+    // quarter counter-clockwise, stripes and clip included.
+    const std::string source = dir.File("gradient.jpg");
+    fixtures::WriteGradientPicture(source, Kind::Jpeg, 360, 240);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE("orientation " + std::to_string(orientation));
+        const std::string path = dir.File("turned-" + std::to_string(orientation) + ".jpg");
+        std::filesystem::copy_file(source, path, std::filesystem::copy_options::overwrite_existing);
+        fixtures::SetExif(path, {{"Exif.Image.Orientation", std::to_string(orientation)}});
+        auto request = Request(150, 230);
+        // Reaching past the picture's right edge, of another shape than the
+        // canvas: background on two sides.
+        request.clip = lumetra::image::Placement{100, 20, 200, 250};
+        auto plain = Fit(path, request);
+        request.rotatePortrait = true;
+        auto turned = Fit(path, request);
+        ASSERT_TRUE(plain.image && turned.image);
+
+        VipsImage* t = nullptr;
+        ASSERT_EQ(vips_rot(plain.image.get(), &t, VIPS_ANGLE_D270, nullptr), 0);
+        lumetra::image::VipsImagePtr expected(t);
+        std::size_t expectedSize = 0, turnedSize = 0;
+        auto* want =
+            static_cast<std::uint8_t*>(vips_image_write_to_memory(expected.get(), &expectedSize));
+        auto* got =
+            static_cast<std::uint8_t*>(vips_image_write_to_memory(turned.image.get(), &turnedSize));
+        ASSERT_EQ(turned.image->Xsize, 230);
+        ASSERT_EQ(turned.image->Ysize, 150);
+        ASSERT_EQ(expectedSize, turnedSize);
+        EXPECT_EQ(std::memcmp(want, got, turnedSize), 0);
+        g_free(want);
+        g_free(got);
+    }
 }

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 #include <vips/vips.h>
 
@@ -104,8 +105,10 @@ constexpr Box kCanvases[] = {{60, 40}, {150, 100}, {300, 200}, {1800, 1200}};
 constexpr char kDamaged[] = "The picture file is damaged or incomplete.";
 
 // Every drawing of an accepted damaged picture fails with the damage
-// message and hands out nothing.
-void ExpectEveryDrawingFails(ILumetraImage* image) {
+// message and hands out nothing. A canvas is drawn from the file as its
+// print file is written (or its thumbnail drawn), so that is where the
+// damage is met; a print file cut short is not left behind.
+void ExpectEveryDrawingFails(ILumetraImage* image, const std::string& target) {
     for (const Box& box : kThumbnails) {
         SCOPED_TRACE("thumbnail " + std::to_string(box.width));
         HBITMAP raw = nullptr;
@@ -121,8 +124,15 @@ void ExpectEveryDrawingFails(ILumetraImage* image) {
     for (const Box& box : kCanvases) {
         SCOPED_TRACE("canvas " + std::to_string(box.width) + "x" + std::to_string(box.height));
         RECT canvas{0, 0, box.width, box.height};
-        EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), E_FAIL);
+        ASSERT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), S_OK);
+        EXPECT_EQ(image->SaveAsJpeg(target, 85), E_FAIL);
         EXPECT_EQ(TakeErrorText(), kDamaged);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        HBITMAP raw = nullptr;
+        EXPECT_EQ(image->GetThumbnailImage(96, 96, 0xFFFFFF, 1, &raw, nullptr, nullptr), E_FAIL);
+        EXPECT_EQ(TakeErrorText(), kDamaged);
+        if (raw)
+            raw->Release();
     }
 }
 
@@ -149,7 +159,7 @@ TEST(DamagedPictureTest, EveryKindOfDamageIsRefusedAtEveryThreadCount) {
                     EXPECT_EQ(TakeErrorText(), "Incompatible file type.");
                     continue;
                 }
-                ExpectEveryDrawingFails(image.Get());
+                ExpectEveryDrawingFails(image.Get(), dir.File("print.jpg"));
             }
         }
     }
@@ -176,6 +186,7 @@ TEST(DamagedPictureTest, AWholePictureStillDrawsAtEveryThreadCount) {
             EXPECT_TRUE(Near(bottom, fixtures::Colour{128, 191, 250}, 40)) << Describe(bottom);
             RECT canvas{0, 0, 300, 200};
             EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), S_OK);
+            EXPECT_EQ(image->SaveAsJpeg(dir.File("print.jpg"), 85), S_OK);
         }
     }
 }

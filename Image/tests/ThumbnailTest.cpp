@@ -173,8 +173,10 @@ TEST_F(ThumbnailTest, CutOrBrokenPictureDataFailsTheFirstFullDecode) {
         EXPECT_EQ(TakeErrorText(), "The picture file is damaged or incomplete.");
         EXPECT_EQ(raw, nullptr);
         EXPECT_EQ(realWidth, 0);
+        // The canvas is drawn from the file when its print file is written.
         RECT canvas{0, 0, 300, 200};
-        EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), E_FAIL);
+        EXPECT_EQ(image->FitToCanevas(&canvas, nullptr, 300, 300, 0xFFFFFF, 1, 1), S_OK);
+        EXPECT_EQ(image->SaveAsJpeg(dir.File("print.jpg"), 85), E_FAIL);
         EXPECT_EQ(TakeErrorText(), "The picture file is damaged or incomplete.");
     }
 }
