@@ -616,10 +616,19 @@ class WizardTest : public QObject {
         WaitForPage(wizard, CCheckoutWizard::kPaymentPage);
     }
 
+    // The card's expiry, as the payment page is given it: December, two years on.
+    static int CardExpiryYear() { return QDate::currentDate().year() + 2; }
+
+    void ChooseExpiry(QWidget* page) {
+        Choose(page, "expiryMonth", QStringLiteral("12"));
+        Choose(page, "expiryYear", QString::number(CardExpiryYear()));
+    }
+
     void PayByCard(CCheckoutWizard* wizard, const QString& number) {
         QWidget* page = wizard->currentPage();
         Choose(page, "paymentMethod", QStringLiteral("Credit card"));
         Type(page, "cardNumber", number);
+        ChooseExpiry(page);
         Type(page, "nameOnCard", QStringLiteral("Anna Muster"));
         Click(wizard, QWizard::NextButton);
         QTRY_VERIFY(wizard->isEnabled());
@@ -811,7 +820,11 @@ private slots:
             auto* consent =
                 wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("emailConsent"));
             QVERIFY(consent && !consent->isChecked());
-            PayByCard(wizard, QStringLiteral("4111 1111 1111 1111"));
+            PayByCard(wizard, QStringLiteral("4111111111111111"));
+            // Shown in groups, so that a typo can be seen.
+            auto* typed = wizard->page(CCheckoutWizard::kPaymentPage)
+                              ->findChild<QLineEdit*>(QStringLiteral("cardNumber"));
+            QCOMPARE(typed->displayText(), QStringLiteral("4111 1111 1111 1111"));
             WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
             // The page sums the order up, and its button says it costs money.
             auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
@@ -869,13 +882,10 @@ private slots:
         QCOMPARE(order->state, std::string("confirmed"));
         QCOMPARE(order->deliveryId, 2);
         QCOMPARE(order->promoCode, std::string("WELCOME10"));
-        QCOMPARE(order->cardLast4, std::string("1111"));
-        const int nextYear = QDateTime::currentDateTimeUtc().date().year() + 1;
-        QCOMPARE(order->cardExpiry, QStringLiteral("%1")
-                                        .arg(nextYear % 100, 2, 10, QLatin1Char('0'))
-                                        .append(QStringLiteral("01"))
-                                        .toStdString());
+        // The lab checks the card as digits only, and keeps the last four and the expiry.
         QVERIFY(order->cardVerified);
+        QCOMPARE(order->cardLast4, std::string("1111"));
+        QCOMPARE(order->cardExpiry, std::to_string(CardExpiryYear() % 100) + "12");
         auto customer = lab_->store().customer(order->customerUserName);
         QVERIFY(customer);
         QCOMPARE(customer->firstName, std::string("Anna"));
@@ -909,6 +919,48 @@ private slots:
         // The lab's service names no FAQ page: its help address is the query
         // alone, no web address, and opens nothing.
         QCOMPARE(opened_.size(), 0);
+    }
+
+    // Nothing of the card is preset: the page names what is still missing, in the words of
+    // its labels, and Next waits until the number, the whole expiry and the name are there.
+    void cardPageNamesWhatIsMissing() {
+        auto missingOf = [this](std::initializer_list<int> labels) {
+            QStringList names;
+            for (int id : labels)
+                names << App().Module().Text(id).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+            return App()
+                .Module()
+                .Text(ids::kStrAddressMissing)
+                .replace(QStringLiteral("%1"), names.join(QStringLiteral(", ")));
+        };
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            QWidget* page = wizard->currentPage();
+            auto* missing = page->findChild<QLabel*>(QStringLiteral("missing"));
+            QVERIFY(missing && !missing->isVisible());
+            QAbstractButton* next = wizard->button(QWizard::NextButton);
+            Choose(page, "paymentMethod", QStringLiteral("Credit card"));
+            QVERIFY(missing->isVisible());
+            QCOMPARE(missing->text(), missingOf({ids::kStrPaymentCardNumber, ids::kStrPaymentExpiry,
+                                                 ids::kStrPaymentName}));
+            QVERIFY(!next->isEnabled());
+            Type(page, "cardNumber", QStringLiteral("4111111111111111"));
+            Type(page, "nameOnCard", QStringLiteral("Anna Muster"));
+            QCOMPARE(missing->text(), missingOf({ids::kStrPaymentExpiry}));
+            QCOMPARE(missing->accessibleName(), missing->text());
+            Choose(page, "expiryMonth", QStringLiteral("12"));
+            QCOMPARE(missing->text(), missingOf({ids::kStrPaymentExpiry}));
+            QVERIFY(!next->isEnabled());
+            Choose(page, "expiryYear", QString::number(CardExpiryYear()));
+            QVERIFY(!missing->isVisible());
+            QVERIFY(next->isEnabled());
+            // Paying otherwise needs none of it.
+            Choose(page, "paymentMethod", QStringLiteral("Invoice"));
+            QVERIFY(!missing->isVisible());
+            QVERIFY(next->isEnabled());
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(lab_->requests("VerifyCC").empty());
     }
 
     void refusedCardStaysOnPayment_data() {
