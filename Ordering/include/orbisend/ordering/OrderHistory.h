@@ -51,6 +51,9 @@ public:
     std::optional<OrderRecord> order(std::int64_t id) const;
     // The newest order with this service number.
     std::optional<OrderRecord> find(const std::string& number) const;
+    // The unfinished orders placed from `computer`, and those kept before the history named
+    // computers; newest first.
+    std::vector<OrderRecord> unfinishedOf(const std::string& computer) const;
 
 private:
     bool open();
