@@ -233,6 +233,11 @@ inline constexpr int kStrHistoryConfirmedNow = 5215; // %1 number
 inline constexpr int kStrHistoryUnknown = 5216;
 inline constexpr int kStrHistoryAgainUnknown = 5217; // %1 number
 inline constexpr int kStrHistoryNotConfirmed = 5218; // %1 number
+// The offer at start: %1 number, %2 when placed, %3 pictures arrived, %4 pictures
+inline constexpr int kStrUnfinishedOffer = 5220;
+inline constexpr int kStrUnfinishedMore = 5221; // %1 orders after this one
+inline constexpr int kStrUnfinishedLater = 5222;
+inline constexpr int kStrUnfinishedDismiss = 5223;
 
 // The window that imports from a camera or a phone; %1 names the device.
 inline constexpr int kStrCameraTitle = 5300;

@@ -18,6 +18,7 @@
 #include "checkout/CWizShippingPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
+#include "chrome/CUnfinishedOrderNotice.h"
 #include "dialogs/COrderHistoryDlg.h"
 #include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/ErrorBox.h"
@@ -1186,7 +1187,9 @@ private slots:
     // The window goes while the second image hangs in the lab, as it would when the program
     // stops: the order stays open on the service and unfinished in the history, and Resume
     // sends only the images the image server did not acknowledge, then confirms.
-    void anOrderLeftUnfinishedIsResumedAndOrderedAgain() {
+    // The order of the three photos, its checkout left while the second image hangs in the
+    // lab: the image server took the first one only.
+    void LeaveAnOrderUnfinished(OrderRecord* record) {
         lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
         lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(3)));
         Checkout([&](CCheckoutWizard* wizard) {
@@ -1200,14 +1203,28 @@ private slots:
         });
         std::vector<OrderRecord> kept = History();
         QCOMPARE(kept.size(), std::size_t(1));
-        const OrderRecord record = kept[0];
-        QCOMPARE(record.state, OrderState::Unfinished);
+        *record = kept[0];
+        QCOMPARE(record->state, OrderState::Unfinished);
+        QCOMPARE(LastOrder()->state, std::string("open"));
+    }
+
+    // The number of times the lab received the print file of `photo`.
+    std::size_t TimesSent(const PhotoRecord& photo) {
+        const std::string id = photo.clientImageId.substr(1, 36);
+        std::size_t sent = 0;
+        for (const auto& r : lab_->requests("Upload"))
+            sent += r.path.find(id) != std::string::npos ? 1 : 0;
+        return sent;
+    }
+
+    void anOrderLeftUnfinishedIsResumedAndOrderedAgain() {
+        OrderRecord record;
+        LeaveAnOrderUnfinished(&record);
         QCOMPARE(record.prints(), std::int64_t(6));
         QCOMPARE(record.customerUser, frame_->Settings().userName);
         // The account the checkout made is kept with the order, its password sealed.
         QVERIFY(!record.customerSecret.empty());
         QCOMPARE(record.customerSecret.find(record.customerUser), std::string::npos);
-        QCOMPARE(LastOrder()->state, std::string("open"));
 
         script_ = [&](CCheckoutWizard* wizard) {
             QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
@@ -1231,11 +1248,7 @@ private slots:
         QCOMPARE(order->state, std::string("confirmed"));
         for (const auto& item : order->items)
             QVERIFY(item.upload);
-        const std::string first = record.photos[0].clientImageId.substr(1, 36);
-        int sentFirst = 0;
-        for (const auto& r : lab_->requests("Upload"))
-            sentFirst += r.path.find(first) != std::string::npos ? 1 : 0;
-        QCOMPARE(sentFirst, 1);
+        QCOMPARE(TimesSent(record.photos[0]), std::size_t(1));
         QCOMPARE(History()[0].state, OrderState::Confirmed);
 
         frame_->Items().RemoveAllWithoutQuestion();
@@ -1251,6 +1264,46 @@ private slots:
             QCOMPARE(item->quantity, 2u);
             QCOMPARE(item->useVariableWidth, row == 2);
         }
+    }
+
+    // The next start names the order left unfinished and offers to resume it. Resume there
+    // goes as the order history's: the lab receives the images it lacked, each once, and the
+    // confirmation; the offer is gone.
+    void anOrderOfferedAtTheNextStartIsResumedFromTheOffer() {
+        OrderRecord record;
+        LeaveAnOrderUnfinished(&record);
+        CloseWindow();
+        OpenWindow();
+        frame_->OfferUnfinishedOrders(); // as the start does once it is signed in
+        CUnfinishedOrderNotice* notice = frame_->UnfinishedOrderNotice();
+        QVERIFY(notice->isVisible());
+        const QString placed = QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(record.placedMs).toLocalTime(), QLocale::ShortFormat);
+        QCOMPARE(notice->Text(), App()
+                                     .Module()
+                                     .Text(ids::kStrUnfinishedOffer)
+                                     .arg(QString::fromStdString(record.number), placed,
+                                          QStringLiteral("1"), QStringLiteral("3")));
+        QString result, heading;
+        script_ = [&](CCheckoutWizard* wizard) {
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            FinishUploadPage(wizard, &result, &heading);
+        };
+        const std::size_t sentBefore = lab_->requests("Upload").size();
+        QTest::mouseClick(notice->ResumeButton(), Qt::LeftButton);
+        script_ = nullptr;
+        QCOMPARE(heading, App().Module().Text(ids::kStrFinishConfirmed));
+        QVERIFY(!notice->isVisible());
+        ExpectOrder(OrderState::Confirmed, "confirmed");
+        const auto order = LastOrder();
+        QCOMPARE(order->items.size(), record.photos.size());
+        for (const auto& item : order->items)
+            QVERIFY(item.upload);
+        // Only the images the image server had not taken.
+        QCOMPARE(lab_->requests("Upload").size() - sentBefore,
+                 record.photos.size() - record.acknowledgedCount());
+        QCOMPARE(TimesSent(record.photos[0]), std::size_t(1));
+        QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
     }
 
     // Order again with a photo of the order in the work area already, and Yes to the question
