@@ -367,36 +367,26 @@ std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
 }
 
 std::vector<OrderRecord> OrderHistory::orders() const {
+    return select(" ORDER BY placed_ms DESC, id DESC", {});
+}
+
+std::vector<OrderRecord> OrderHistory::unfinishedOf(const std::string& computer) const {
+    return select(" WHERE state = 'unfinished' AND computer IN (?, '') "
+                  "ORDER BY placed_ms DESC, id DESC",
+                  computer);
+}
+
+std::vector<OrderRecord> OrderHistory::select(const char* clauses,
+                                              std::optional<std::string> value) const {
     std::lock_guard lock(mutex_);
     std::vector<OrderRecord> list;
     if (!db_)
         return list;
     try {
         SqliteTransaction t(*db_, false); // one consistent view of orders and photos
-        SqliteStatement row(*db_, std::string(kOrderColumns) + " ORDER BY placed_ms DESC, id DESC");
-        while (row.step())
-            list.push_back(ReadOrder(row));
-        for (OrderRecord& o : list)
-            o.photos = photosOf(o.id);
-        t.commit();
-    } catch (const std::exception& e) {
-        error_ = e.what();
-        list.clear();
-    }
-    return list;
-}
-
-std::vector<OrderRecord> OrderHistory::unfinishedOf(const std::string& computer) const {
-    std::lock_guard lock(mutex_);
-    std::vector<OrderRecord> list;
-    if (!db_)
-        return list;
-    try {
-        SqliteTransaction t(*db_, false);
-        SqliteStatement row(*db_, std::string(kOrderColumns) +
-                                      " WHERE state = 'unfinished' AND computer IN (?, '') "
-                                      "ORDER BY placed_ms DESC, id DESC");
-        row.bindAll(computer);
+        SqliteStatement row(*db_, std::string(kOrderColumns) + clauses);
+        if (value)
+            row.bindAll(*value);
         while (row.step())
             list.push_back(ReadOrder(row));
         for (OrderRecord& o : list)

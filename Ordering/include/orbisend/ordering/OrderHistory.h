@@ -60,6 +60,9 @@ private:
     void setAside(const char* why);
     template <class Work> bool write(Work&& work);
     std::vector<PhotoRecord> photosOf(std::int64_t orderId) const;
+    // The orders the clauses after "FROM orders" pick, with `value` for their one parameter
+    // when they have one, each with its photos.
+    std::vector<OrderRecord> select(const char* clauses, std::optional<std::string> value) const;
 
     std::filesystem::path file_;
     std::string notice_;
