@@ -3,6 +3,7 @@
 #include "lumetra/sqlite/SqliteFileAside.h"
 #include "lumetra/sqlite/SqliteStatement.h"
 #include "lumetra/sqlite/SqliteTransaction.h"
+#include "orbisend/ordering/ThisComputer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,7 +39,8 @@ constexpr const char* kOrdersTable = R"((
     state TEXT NOT NULL CHECK (state IN ('unfinished', 'confirmed', 'cancelled', 'unknown')),
     total INTEGER NOT NULL,
     currency TEXT NOT NULL,
-    customer_secret TEXT NOT NULL DEFAULT ''))";
+    customer_secret TEXT NOT NULL DEFAULT '',
+    computer TEXT NOT NULL DEFAULT ''))";
 
 constexpr const char* kPhotosTable = R"(
 CREATE TABLE IF NOT EXISTS photos (
@@ -88,6 +90,16 @@ constexpr const char* kFromVersion1 =
 constexpr const char* kFromVersion3 =
     "ALTER TABLE photos ADD COLUMN rotation INTEGER NOT NULL DEFAULT 0";
 
+// orders.computer came within version 4: a program of that version that does not know it
+// neither reads it nor misses it (its statements name their columns, its orders get the
+// empty default), so that both read the file, and the column is added where it is missing.
+void AddComputerColumn(SqliteDatabase& db) {
+    SqliteStatement columns(db,
+                            "SELECT 1 FROM pragma_table_info('orders') WHERE name = 'computer'");
+    if (!columns.step())
+        db.exec("ALTER TABLE orders ADD COLUMN computer TEXT NOT NULL DEFAULT ''");
+}
+
 // A table's CHECK cannot be altered: the orders move to a new table that allows the new state,
 // under their ids, which then takes the old one's name, so that the photos still name them
 // (with the foreign keys off, dropping the old table takes no photo with it).
@@ -104,7 +116,7 @@ ALTER TABLE orders_version3 RENAME TO orders;
 
 constexpr const char* kOrderColumns =
     "SELECT id, number, root, service_id, service_name, language, customer_user, placed_ms, "
-    "state, total, currency, customer_secret";
+    "state, total, currency, customer_secret, computer";
 
 constexpr const char* kPhotoColumns =
     "SELECT photos.order_id, path, client_image_id, display_name, product_id, product_name, "
@@ -137,6 +149,7 @@ OrderRecord ReadOrder(const SqliteStatement& row) {
     o.total = row.integer(9);
     o.currency = row.text(10);
     o.customerSecret = row.text(11);
+    o.computer = row.text(12);
     return o;
 }
 
@@ -254,6 +267,7 @@ bool OrderHistory::open() {
             if (found >= 1 && found <= 3)
                 db_->exec(kFromVersion3);
             db_->exec(Schema().c_str());
+            AddComputerColumn(*db_);
             db_->exec(("PRAGMA user_version = " + std::to_string(kVersion)).c_str());
             t.commit();
         }
@@ -312,9 +326,11 @@ std::int64_t OrderHistory::add(const OrderRecord& o) {
     bool ok = write([&] {
         SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
                               "language, customer_user, placed_ms, state, total, currency, "
-                              "customer_secret) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                              "customer_secret, computer) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
             .bindAll(o.number, o.root, o.serviceId, o.serviceName, o.language, o.customerUser,
-                     o.placedMs, OrderStateName(o.state), o.total, o.currency, o.customerSecret)
+                     o.placedMs, OrderStateName(o.state), o.total, o.currency, o.customerSecret,
+                     o.computer.empty() ? ThisComputer() : o.computer)
             .run();
         id = db_->lastInsertId();
         int position = 0;
@@ -376,8 +392,9 @@ std::vector<OrderRecord> OrderHistory::orders() const {
     return ordersAfter(std::nullopt, SIZE_MAX).value_or(std::vector<OrderRecord>{});
 }
 
-std::vector<OrderRecord> OrderHistory::unfinishedOrders() const {
-    return pick("state = 'unfinished'", [](SqliteStatement& s) { s.bindAll(std::int64_t{-1}); })
+std::vector<OrderRecord> OrderHistory::unfinishedOf(const std::string& computer) const {
+    return pick("state = 'unfinished' AND computer IN (?, '')",
+                [&](SqliteStatement& s) { s.bindAll(computer, std::int64_t{-1}); })
         .value_or(std::vector<OrderRecord>{});
 }
 

@@ -2,6 +2,8 @@
 // killed writer, and never stopping a program over a file it cannot read.
 #include "orbisend/ordering/OrderHistory.h"
 
+#include "orbisend/ordering/ThisComputer.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +175,65 @@ TEST_F(OrderHistoryTest, AnOlderHistoryIsBroughtUpToDate) {
         EXPECT_EQ(list[0].photos[1].rotation, 270);
         EXPECT_EQ(list[1].photos[1].rotation, 0) << "a photo of an older history was not turned";
     }
+}
+
+// The orders still to finish on this computer: its unfinished ones and those kept before the
+// history named computers, newest first; not another computer's (a home folder shared by two),
+// nor a finished one. A file of this version written before computers were named reads both
+// ways: the column is added, and a program that does not know it still writes orders.
+TEST_F(OrderHistoryTest, UnfinishedOrdersAreThoseOfThisComputer) {
+    const std::string here = ThisComputer();
+    ASSERT_FALSE(here.empty());
+    {
+        OrderHistory first(file_);
+        ASSERT_NE(first.add(Order("1000", 1'700'000'000'000)), 0) << first.error();
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "ALTER TABLE orders DROP COLUMN computer", nullptr, nullptr, nullptr),
+        SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    OrderHistory history(file_);
+    ASSERT_TRUE(history.isOpen()) << history.notice();
+    EXPECT_TRUE(setAside().empty());
+    struct Case {
+        const char* number;
+        std::string computer;
+        OrderState state;
+    };
+    const Case cases[] = {
+        {"1001", "", OrderState::Unfinished}, // filled in: this computer
+        {"1002", "elsewhere", OrderState::Unfinished}, {"1003", "", OrderState::Cancelled},
+        {"1004", here, OrderState::Confirmed},         {"1005", "", OrderState::Unknown},
+        {"1006", here, OrderState::Unfinished},
+    };
+    std::int64_t placed = 1'700'000'100'000;
+    for (const Case& c : cases) {
+        OrderRecord o = Order(c.number, placed += 1000);
+        o.computer = c.computer;
+        o.state = c.state;
+        ASSERT_NE(history.add(o), 0) << history.error();
+    }
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "INSERT INTO orders (number, root, service_id, service_name, language, "
+                           "customer_user, placed_ms, state, total, currency) VALUES ('1007', "
+                           "'r', 1, 'Lab', 'EN', '', 1800000000000, 'unfinished', 0, 'CHF')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << "a program that does not know the column: " << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    std::vector<std::string> numbers;
+    for (const OrderRecord& o : history.unfinishedOf(here))
+        numbers.push_back(o.number + "@" + o.computer);
+    EXPECT_EQ(numbers,
+              (std::vector<std::string>{"1007@", "1006@" + here, "1001@" + here, "1000@"}));
+    EXPECT_EQ(history.unfinishedOf(here)[1].photos.size(), 2u);
+    EXPECT_EQ(history.find("1002")->computer, "elsewhere");
 }
 
 // A card's photo is read again from the card, else from its working copy while that lasts.
@@ -392,7 +453,7 @@ TEST_F(OrderHistoryTest, OneOrderIsReadByItsIdOrNumber) {
     EXPECT_FALSE(history.find(""));
 
     std::vector<std::int64_t> unfinished;
-    for (const OrderRecord& o : history.unfinishedOrders()) {
+    for (const OrderRecord& o : history.unfinishedOf(orbisend::ThisComputer())) {
         unfinished.push_back(o.id);
         EXPECT_EQ(o.photos.size(), 2u);
     }

@@ -312,12 +312,20 @@ void MainWindowRunner::CompleteStartup() {
         return;
     startupCompleted_ = true;
     const CMainFrame::Session& session = window_->CurrentSession();
-    if (!session.upgradeAnnounced)
-        return;
-    if (!session.upgradeForced) {
-        window_->ShowUpdateNotice();
+    if (session.upgradeAnnounced && session.upgradeForced) {
+        RunForcedUpgrade();
         return;
     }
+    if (session.upgradeAnnounced)
+        window_->ShowUpdateNotice();
+    // Last, once the service dialog, the sign-in and their boxes are done: a bar, not a box.
+    // One offer a start: the first window's.
+    if (index_ == 0)
+        window_->OfferUnfinishedOrders();
+}
+
+void MainWindowRunner::RunForcedUpgrade() {
+    const CMainFrame::Session& session = window_->CurrentSession();
     std::string keys = UpdateSettings::Load(app_.Location().KeyFolder()).trustedKeys;
 #if ORBISEND_DEVELOPER_BUILD
     // Like LUMETRA_CA_FILE: a developer trusts the demo lab's signer for a

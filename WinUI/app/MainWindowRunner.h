@@ -4,8 +4,8 @@
 // deleted, unless the work area in it was kept for the next start.
 #pragma once
 
-#include "lumetra/UniqueFd.h"
 #include "frame/CMainFrame.h"
+#include "lumetra/UniqueFd.h"
 
 #include <QObject>
 #include <QPointer>
@@ -59,8 +59,9 @@ private:
     void Grab(QWidget* widget, const char* stage);
     void GrabScreenshotTour();
     // After the first session start: the forced upgrade, or the notice of
-    // an optional one.
+    // an optional one and the offer to resume the unfinished orders.
     void CompleteStartup();
+    void RunForcedUpgrade();
     // A dialog or another nested loop still runs on the stack below us.
     bool InNestedLoop() const;
     // Closes the innermost modal window, when it is this window's, as its

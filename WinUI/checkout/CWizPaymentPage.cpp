@@ -1,6 +1,7 @@
 #include "checkout/CWizPaymentPage.h"
 
 #include "checkout/CLumetraHyperLink.h"
+#include "checkout/CardNumberValidator.h"
 #include "checkout/CheckoutStrings.h"
 #include "checkout/HelpAddress.h"
 #include "settings/AppSettings.h"
@@ -15,6 +16,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <lumetra/Module.h>
+#include <lumetra/SecretText.h>
 #include <lumetra/net/LumetraOrder.h>
 
 namespace orbisend {
@@ -36,20 +38,29 @@ CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
     : CWizPage(wizard, ids::kStrPaymentTitle), methods_(new QComboBox(this)),
       number_(new QLineEdit(this)), month_(new QComboBox(this)), year_(new QComboBox(this)),
       name_(new QLineEdit(this)), consent_(new QCheckBox(Text(ids::kStrPaymentConsent), this)),
-      cardMessage_(new QLabel(this)), help_(new CLumetraHyperLink(this)) {
+      missing_(new QLabel(this)), cardMessage_(new QLabel(this)),
+      help_(new CLumetraHyperLink(this)) {
     methods_->setObjectName(QStringLiteral("paymentMethod"));
     number_->setObjectName(QStringLiteral("cardNumber"));
     number_->setMaxLength(kNumberLimit);
-    number_->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // Shown as typed, grouped: a masked number hides the typo the service
+    // would refuse, and the card is in the user's hand anyway.
+    number_->setValidator(new CardNumberValidator(number_));
     number_->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                                  Qt::ImhPreferNumbers);
     month_->setObjectName(QStringLiteral("expiryMonth"));
     month_->setAccessibleName(Text(ids::kStrPaymentExpiryMonth));
+    month_->setPlaceholderText(Text(ids::kStrPaymentExpiryMonth));
     year_->setObjectName(QStringLiteral("expiryYear"));
     year_->setAccessibleName(Text(ids::kStrPaymentExpiryYear));
+    year_->setPlaceholderText(Text(ids::kStrPaymentExpiryYear));
     name_->setObjectName(QStringLiteral("nameOnCard"));
     name_->setMaxLength(kNameLimit);
     consent_->setObjectName(QStringLiteral("emailConsent"));
+    missing_->setObjectName(QStringLiteral("missing"));
+    missing_->setWordWrap(true);
+    ShowAsError(missing_);
+    missing_->hide();
     cardMessage_->setObjectName(QStringLiteral("cardMessage"));
     cardMessage_->setWordWrap(true);
     ShowAsError(cardMessage_);
@@ -72,6 +83,7 @@ CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
     number_->setAccessibleName(LabelName(ids::kStrPaymentCardNumber));
     name_->setAccessibleName(LabelName(ids::kStrPaymentName));
     Body()->addLayout(form);
+    Body()->addWidget(missing_);
     Body()->addWidget(cardMessage_);
     Body()->addWidget(consent_);
     Body()->addStretch();
@@ -80,6 +92,8 @@ CWizPaymentPage::CWizPaymentPage(CCheckoutWizard* wizard)
     connect(methods_, &QComboBox::currentIndexChanged, this, [this] { Refresh(true); });
     connect(number_, &QLineEdit::textChanged, this, [this] { Refresh(false); });
     connect(name_, &QLineEdit::textChanged, this, [this] { Refresh(false); });
+    for (QComboBox* part : {month_, year_})
+        connect(part, &QComboBox::currentIndexChanged, this, [this] { Refresh(false); });
 }
 
 void CWizPaymentPage::Initialize() {
@@ -122,8 +136,9 @@ void CWizPaymentPage::Initialize() {
     const int year = QDateTime::currentDateTimeUtc().date().year();
     for (int y = year; y < year + kYearsShown; ++y)
         year_->addItem(QString::number(y), y);
-    month_->setCurrentIndex(0);
-    year_->setCurrentIndex(1);
+    // Nothing chosen: a preset expiry looks filled in and is sent unread.
+    month_->setCurrentIndex(-1);
+    year_->setCurrentIndex(-1);
     consent_->setChecked(consentSent_);
     filling_ = false;
     Refresh(false);
@@ -172,13 +187,31 @@ void CWizPaymentPage::Refresh(bool userChoice) {
     }
     if (userChoice)
         cardMessage_->hide();
+    const QString missing = MissingText();
+    missing_->setText(missing);
+    missing_->setAccessibleName(missing);
+    missing_->setVisible(!missing.isEmpty());
     emit completeChanged();
 }
 
 bool CWizPaymentPage::isComplete() const {
+    return MissingText().isEmpty();
+}
+
+QString CWizPaymentPage::MissingText() const {
     if (SelectedType() != ZORV2_PAYMENT_TYPE_CREDIT_CARD)
-        return true;
-    return !number_->text().trimmed().isEmpty() && !name_->text().trimmed().isEmpty();
+        return {};
+    QStringList missing;
+    if (number_->text().isEmpty())
+        missing << LabelName(ids::kStrPaymentCardNumber);
+    if (month_->currentIndex() < 0 || year_->currentIndex() < 0)
+        missing << LabelName(ids::kStrPaymentExpiry);
+    if (name_->text().trimmed().isEmpty())
+        missing << LabelName(ids::kStrPaymentName);
+    if (missing.isEmpty())
+        return {};
+    return Text(ids::kStrAddressMissing)
+        .replace(QStringLiteral("%1"), missing.join(QStringLiteral(", ")));
 }
 
 QString CWizPaymentPage::CardMessage() const {
@@ -223,7 +256,11 @@ bool CWizPaymentPage::PayByCard(ILumetraConnection* connection) {
         Failed(card->put_ExpYear(year_->currentData().toInt())) ||
         Failed(card->put_NameOnCard(name_->text().trimmed().toStdString())))
         return false;
-    if (Failed(card->put_Number(number_->text().trimmed().toStdString()))) {
+    // The digits only, and that copy wiped once the card holds its own.
+    std::string digits = CardNumberValidator::Digits(number_->text());
+    const HRESULT numberSet = card->put_Number(digits);
+    lumetra::WipeString(&digits);
+    if (Failed(numberSet)) {
         ShowCardMessage(ids::kStrCardRefusedTitle, ids::kStrCardRefusedText);
         return false;
     }

@@ -1,8 +1,8 @@
 // The payment page: payment method, the card (number, expiry, name) and the
 // e-mail consent. Next starts the order on the service and has the card
 // verified; a refused card keeps the user here with the reason shown at the
-// card number. The card number stays in its edit only, masked unless the
-// user is typing in it, and goes nowhere but into the order's card object.
+// card number. The card number stays in its edit only, shown in groups of
+// four, and goes nowhere but into the order's card object, as its digits.
 #pragma once
 
 #include "checkout/CWizPage.h"
@@ -38,6 +38,9 @@ private:
     lumetra::ComPtr<lumetra::net::ILumetraPaymentMethod> SelectedMethod() const;
     lumetra::LONG SelectedType() const;
     void Refresh(bool userChoice);
+    // What the card still needs before Next, in the words of the labels;
+    // empty when nothing is missing or no card is paid with.
+    QString MissingText() const;
     void ShowCardMessage(int titleId, int textId);
     bool PayByCard(lumetra::net::ILumetraConnection* connection);
     bool StartOrder();
@@ -48,6 +51,7 @@ private:
     QComboBox* year_;
     QLineEdit* name_;
     QCheckBox* consent_;
+    QLabel* missing_;
     QLabel* cardMessage_;
     CLumetraHyperLink* help_;
     bool consentSent_ = true;

@@ -3,21 +3,17 @@
 // choosing another service, so that a failed start is not a dead end.
 #pragma once
 
-#include <QFrame>
-
-class QLabel;
-class QPushButton;
+#include "chrome/CNoticeBar.h"
 
 namespace orbisend {
 
-class CSessionNotice : public QFrame {
+class CSessionNotice : public CNoticeBar {
     Q_OBJECT
 public:
     CSessionNotice(const QString& retryText, const QString& chooseText, QWidget* parent = nullptr);
 
     // Shows `text`; Sign in again only where `canRetry` (a service is chosen).
     void Offer(const QString& text, bool canRetry);
-    QString Text() const;
     QPushButton* RetryButton() const { return retry_; }
     QPushButton* ChooseButton() const { return choose_; }
 
@@ -26,7 +22,6 @@ signals:
     void ChooseRequested();
 
 private:
-    QLabel* text_ = nullptr;
     QPushButton* retry_ = nullptr;
     QPushButton* choose_ = nullptr;
 };

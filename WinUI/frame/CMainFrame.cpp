@@ -4,6 +4,7 @@
 #include "chrome/CLumetraWorkingAnimation.h"
 #include "chrome/CSessionNotice.h"
 #include "chrome/CStartPage.h"
+#include "chrome/CUnfinishedOrderNotice.h"
 #include "chrome/CUpdateNotice.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/CAboutDlg.h"
@@ -367,11 +368,13 @@ void CMainFrame::BuildCentre() {
             &CMainFrame::SessionRestartRequested);
     connect(sessionNotice_, &CSessionNotice::ChooseRequested, this,
             &CMainFrame::ServiceChoiceRequested);
+    BuildUnfinishedOrderNotice();
     auto* centre = new QWidget;
     auto* column = new QVBoxLayout(centre);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(sessionNotice_);
+    column->addWidget(unfinishedNotice_);
     column->addWidget(tabBar_, 1);
     setCentralWidget(centre);
 

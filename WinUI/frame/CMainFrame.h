@@ -40,6 +40,7 @@ class CLumetraBottomTabBar;
 class CLumetraWorkingAnimation;
 class CSessionNotice;
 class CStartPage;
+class CUnfinishedOrderNotice;
 class RemovableMediaMonitor;
 class SystemRemovableCheck;
 class CThumbnailLoader;
@@ -81,6 +82,12 @@ public:
     // in again where `canRetry`. Gone with the next session start.
     void OfferWayOn(const QString& text, bool canRetry);
     CSessionNotice* SessionNotice() const { return sessionNotice_; }
+    // Once the start has its session: the bar above the work area names the unfinished orders
+    // of this computer one after the other, newest first, each with Resume (as the order
+    // history's), Later (offered again at the next start) and Do not offer again. Orders the
+    // user dismissed before are left out (CMainFrameResumeOffer.cpp).
+    void OfferUnfinishedOrders();
+    CUnfinishedOrderNotice* UnfinishedOrderNotice() const { return unfinishedNotice_; }
     const Session& CurrentSession() const { return session_; }
     lumetra::net::ILumetraConnection* Connection() const { return session_.connection.Get(); }
     lumetra::net::ILumetraOrder* Order() const { return session_.order.Get(); }
@@ -197,6 +204,12 @@ private:
     std::string KeptCustomerPassword(const OrderRecord& record) const;
     void ConfirmResumed(lumetra::net::ILumetraOrder* order, const OrderRecord& record);
     void OrderAgain(const OrderRecord& order);
+    void BuildUnfinishedOrderNotice();
+    // The offer's next order, or the bar hidden when none is left; orders finished
+    // meanwhile (from the order history) are no longer offered.
+    void OfferNextUnfinished();
+    void ResumeOffered();
+    void DismissOffered();
     lumetra::HRESULT StoreCredentials(const std::string& userName, const std::string& password);
     void OnPreferences();
     // The desktop's file chooser: photos (several at once) or one folder.
@@ -236,6 +249,9 @@ private:
     CWinUIView* view_ = nullptr;
     CStartPage* webPage_ = nullptr;
     CSessionNotice* sessionNotice_ = nullptr;
+    CUnfinishedOrderNotice* unfinishedNotice_ = nullptr;
+    // The unfinished orders still to be offered at this start, the one shown first.
+    std::vector<OrderRecord> offered_;
     QPointer<CUpdateNotice> updateNotice_;
     QWidget* workPane_ = nullptr;
     QWidget* workPaneScroller_ = nullptr;

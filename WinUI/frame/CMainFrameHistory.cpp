@@ -68,6 +68,9 @@ void CMainFrame::OnOrderHistory() {
         ResumeOrder(*order);
     else if (chosen == COrderHistoryDlg::Choice::OrderAgain)
         OrderAgain(*order);
+    // The offer at start names no order that was finished here meanwhile.
+    if (!offered_.empty())
+        OfferNextUnfinished();
 }
 
 void CMainFrame::ResumeOrder(const OrderRecord& record) {

@@ -235,6 +235,11 @@ inline constexpr int kStrHistoryAgainUnknown = 5217; // %1 number
 inline constexpr int kStrHistoryNotConfirmed = 5218; // %1 number
 inline constexpr int kStrHistoryLoading = 5219;
 inline constexpr int kStrHistoryNotRead = 5220; // %1 the reason
+// The offer at start: %1 number, %2 when placed, %3 pictures arrived, %4 pictures
+inline constexpr int kStrUnfinishedOffer = 5221;
+inline constexpr int kStrUnfinishedMore = 5222; // %1 orders after this one
+inline constexpr int kStrUnfinishedLater = 5223;
+inline constexpr int kStrUnfinishedDismiss = 5224;
 
 // The window that imports from a camera or a phone; %1 names the device.
 inline constexpr int kStrCameraTitle = 5300;

@@ -51,6 +51,9 @@ inline constexpr const char* kServiceCAFile = "Service.CAFile";
 inline constexpr const char* kUpdateTrustedKeys = "Update.TrustedKeys";
 inline constexpr const char* kHelpProductWebSite = "Help.ProductWebSite";
 
+// The unfinished orders the start no longer offers to resume, one a line.
+inline constexpr const char* kDismissedOrders = "Orders.Dismissed";
+
 inline constexpr const char* kConfirmationDialogs = "ConfirmationDialogs";
 
 } // namespace orbisend::names

@@ -15,15 +15,18 @@
 #include "chrome/CLumetraBottomTabBar.h"
 #include "chrome/CLumetraWorkingAnimation.h"
 #include "chrome/CSessionNotice.h"
+#include "chrome/CUnfinishedOrderNotice.h"
 #include "dialogs/CSelectServiceDlg.h"
 #include "dialogs/MessageBoxPresenter.h"
 #include "frame/CMainFrame.h"
 #include "frame/FrameCommands.h"
 #include "orbisend/ordering/FormatMoney.h"
+#include "orbisend/ordering/OrderHistory.h"
 #include "orbisend/ordering/PasswordProtector.h"
 #include "panes/CWorkPaneForm.h"
 #include "resources/PaletteContrast.h"
 #include "resources/ResourceIds.h"
+#include "settings/DismissedOrders.h"
 #include "settings/FrameSettings.h"
 #include "settings/SettingsNames.h"
 #include "settings/SettingsTable.h"
@@ -539,6 +542,139 @@ private slots:
         for (const auto& entry : std::filesystem::directory_iterator(folder.parent_path()))
             if (entry.path().filename().string().starts_with(kept.toStdString()))
                 std::filesystem::remove(entry.path());
+    }
+
+    // An order of the history, placed `minutesAgo`, of which the first of two photos arrived.
+    static OrderRecord KeptOrder(const char* number, const char* computer, OrderState state,
+                                 int minutesAgo) {
+        OrderRecord order;
+        order.number = number;
+        order.root = "https://127.0.0.1/";
+        order.serviceId = 1;
+        order.serviceName = "Lumetra Prints Switzerland";
+        order.language = "ENU";
+        order.placedMs = QDateTime::currentMSecsSinceEpoch() - minutesAgo * 60'000LL;
+        order.state = state;
+        order.currency = "CHF";
+        order.computer = computer;
+        for (const char* name : {"a.jpg", "b.jpg"}) {
+            PhotoRecord photo;
+            photo.path = std::string("/photos/") + name;
+            photo.clientImageId = std::string("{") + name + "}";
+            photo.productId = 101;
+            order.photos.push_back(photo);
+        }
+        order.photos[0].acknowledgedMs = order.placedMs + 1000;
+        return order;
+    }
+
+    QString OfferText(const OrderRecord& order, int more) {
+        const QString placed = QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(order.placedMs).toLocalTime(), QLocale::ShortFormat);
+        QString text = App()
+                           .Module()
+                           .Text(ids::kStrUnfinishedOffer)
+                           .arg(QString::fromStdString(order.number), placed, QStringLiteral("1"),
+                                QStringLiteral("2"));
+        if (more > 0)
+            text += QLatin1Char(' ') + App().Module().Text(ids::kStrUnfinishedMore).arg(more);
+        return text;
+    }
+
+    // Ends the window as a termination signal would (the work area kept, nothing asked) and
+    // starts again; the offer comes once the start's own work is done.
+    bool StartAgain() {
+        QSignalSpy finished(runner_.get(), &MainWindowRunner::Finished);
+        runner_->Shutdown();
+        if (!finished.wait(10000))
+            return false;
+        runner_.reset();
+        if (!StartWindow(true))
+            return false;
+        QTest::qWait(100);
+        return true;
+    }
+
+    void unfinishedOrdersAreOfferedAtStart_data() { ShippedLanguages(); }
+
+    // The start after a crash mid-upload: the status bar says the work area is back, and the
+    // bar above the work area names the unfinished orders of this computer, newest first,
+    // without a box on top. Do not offer again (its access key) keeps an order from later
+    // starts; Later offers it at the next; an order cancelled meanwhile, another computer's
+    // and a finished one are not offered.
+    void unfinishedOrdersAreOfferedAtStart() {
+        QFETCH(QString, language);
+        App().Reset();
+        Prepare(lab_->rootUrl(), language.toStdString());
+        FrameSettings chosen;
+        chosen.userServiceID = 1;
+        chosen.userLanguageCode = "ENU";
+        QCOMPARE(chosen.Table().Save(App().Location().KeyFolder()), lumetra::S_OK);
+        {
+            UniqueFd ended;
+            const auto folder = WorkingFolder::CreateLocked(WorkingFolder::LocalDataFolder(), "",
+                                                            language.toStdString(), &ended);
+            SavedItem item;
+            item.path = test::WritePicture(folders_->Root() / "crash.jpg", 120, 80);
+            item.productId = 101;
+            QVERIFY(WorkAreaStore(folder).Save({item}));
+        }
+        const OrderRecord older = KeptOrder("5001", "", OrderState::Unfinished, 90);
+        const OrderRecord newer = KeptOrder("5005", "", OrderState::Unfinished, 10);
+        std::vector<std::int64_t> offeredIds;
+        {
+            OrderHistory history(OrderHistory::DefaultFile());
+            for (const OrderRecord& order :
+                 {older, KeptOrder("5002", "elsewhere", OrderState::Unfinished, 5),
+                  KeptOrder("5003", "", OrderState::Cancelled, 4),
+                  KeptOrder("5004", "", OrderState::Confirmed, 3), newer}) {
+                const std::int64_t id = history.add(order);
+                QVERIFY2(id != 0, history.error().c_str());
+                if (order.state == OrderState::Unfinished && order.computer.empty())
+                    offeredIds.push_back(id);
+            }
+        }
+
+        QVERIFY(StartWindow(true));
+        CMainFrame* frame = runner_->Window();
+        CUnfinishedOrderNotice* notice = frame->UnfinishedOrderNotice();
+        QTRY_VERIFY(notice->isVisible());
+        QTRY_COMPARE(frame->RestoreNoteText(), App().Module().Text(ids::kStrWorkRestored).arg(1));
+        QVERIFY(boxes_.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(notice->Text(), OfferText(newer, 1));
+        QCOMPARE(notice->accessibleName(), notice->Text());
+        const QStringList faults = AccessibilityFaults(notice);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(notice->ResumeButton()->isEnabled());
+
+        frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frame));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        const QKeySequence dismiss = QKeySequence::mnemonic(notice->DismissButton()->text());
+        QVERIFY(!dismiss.isEmpty());
+        QTest::keySequence(focus, dismiss);
+        QTRY_COMPARE(notice->Text(), OfferText(older, 0));
+        QTest::mouseClick(notice->LaterButton(), Qt::LeftButton);
+        QVERIFY(!notice->isVisible());
+
+        QVERIFY(StartAgain());
+        notice = runner_->Window()->UnfinishedOrderNotice();
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->Text(), OfferText(older, 0));
+
+        // Both end elsewhere (the headless client cancels them): neither is offered, and the
+        // dismissal is forgotten with its order.
+        {
+            OrderHistory history(OrderHistory::DefaultFile());
+            for (std::int64_t id : offeredIds)
+                QVERIFY(history.setState(id, OrderState::Cancelled));
+        }
+        QVERIFY(StartAgain());
+        QVERIFY(!runner_->Window()->UnfinishedOrderNotice()->isVisible());
+        QVERIFY(DismissedOrders(App().Location().KeyFolder()).Load().empty());
+        QVERIFY(boxes_.isEmpty());
     }
 
     void filesOnTheCommandLineAppearAfterTheSessionStarts() {

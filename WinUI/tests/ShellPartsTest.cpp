@@ -8,6 +8,7 @@
 #include "app/WorkAreaRecovery.h"
 #include "app/WorkingFolder.h"
 #include "checkout/CLumetraHyperLink.h"
+#include "checkout/CardNumberValidator.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/ErrorBox.h"
 #include "dialogs/ErrorBoxText.h"
@@ -27,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -582,6 +584,69 @@ private slots:
         QTest::keyClick(&link, Qt::Key_Space);
         CLumetraHyperLink::SetOpener({});
         QCOMPARE(seen.size(), opened ? 1 : 0);
+    }
+
+    // The card number is shown in groups of four as it is typed, pasted or mended; the
+    // cursor stays behind the digit it was behind. In `keys`, '<' is Backspace, '^' Home and
+    // '>' Right; `pasted` comes last, with Ctrl+V.
+    void cardNumberIsGroupedAsTyped_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("typed") << "4111111111111111"
+                               << ""
+                               << "4111 1111 1111 1111" << 19;
+        QTest::newRow("pasted with dashes and spaces") << ""
+                                                       << "4111-1111 1111-1111"
+                                                       << "4111 1111 1111 1111" << 19;
+        QTest::newRow("a letter is refused") << "4111x1111"
+                                             << ""
+                                             << "4111 1111" << 9;
+        QTest::newRow("pasted text with a letter") << "41"
+                                                   << "4111 l111"
+                                                   << "41" << 2;
+        QTest::newRow("a space typed is taken back") << "1234 5"
+                                                     << ""
+                                                     << "1234 5" << 6;
+        QTest::newRow("backspace over a group's start") << "41111<"
+                                                        << ""
+                                                        << "4111" << 4;
+        QTest::newRow("a digit put in the middle") << "41111111^>>9"
+                                                   << ""
+                                                   << "4191 1111 1" << 3;
+        QTest::newRow("all deleted") << "411<<<"
+                                     << ""
+                                     << "" << 0;
+    }
+
+    void cardNumberIsGroupedAsTyped() {
+        QFETCH(QString, keys);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(int, cursor);
+        QLineEdit edit;
+        edit.setValidator(new CardNumberValidator(&edit));
+        edit.show();
+        edit.setFocus();
+        for (QChar c : keys) {
+            if (c == QLatin1Char('<'))
+                QTest::keyClick(&edit, Qt::Key_Backspace);
+            else if (c == QLatin1Char('^'))
+                QTest::keyClick(&edit, Qt::Key_Home);
+            else if (c == QLatin1Char('>'))
+                QTest::keyClick(&edit, Qt::Key_Right);
+            else
+                QTest::keyClick(&edit, c.toLatin1());
+        }
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(edit.text(), shown);
+        QCOMPARE(edit.cursorPosition(), cursor);
+        QCOMPARE(QString::fromStdString(CardNumberValidator::Digits(edit.text())),
+                 QString(shown).remove(QLatin1Char(' ')));
     }
 
     void workingFolderCannotBeCreated() {

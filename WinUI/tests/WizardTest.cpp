@@ -18,6 +18,7 @@
 #include "checkout/CWizShippingPage.h"
 #include "checkout/CWizUploadPage.h"
 #include "checkout/CheckoutStrings.h"
+#include "chrome/CUnfinishedOrderNotice.h"
 #include "dialogs/COrderHistoryDlg.h"
 #include "dialogs/CQuestionDialogBase.h"
 #include "dialogs/ErrorBox.h"
@@ -617,10 +618,19 @@ class WizardTest : public QObject {
         WaitForPage(wizard, CCheckoutWizard::kPaymentPage);
     }
 
+    // The card's expiry, as the payment page is given it: December, two years on.
+    static int CardExpiryYear() { return QDate::currentDate().year() + 2; }
+
+    void ChooseExpiry(QWidget* page) {
+        Choose(page, "expiryMonth", QStringLiteral("12"));
+        Choose(page, "expiryYear", QString::number(CardExpiryYear()));
+    }
+
     void PayByCard(CCheckoutWizard* wizard, const QString& number) {
         QWidget* page = wizard->currentPage();
         Choose(page, "paymentMethod", QStringLiteral("Credit card"));
         Type(page, "cardNumber", number);
+        ChooseExpiry(page);
         Type(page, "nameOnCard", QStringLiteral("Anna Muster"));
         Click(wizard, QWizard::NextButton);
         QTRY_VERIFY(wizard->isEnabled());
@@ -816,7 +826,11 @@ private slots:
             auto* consent =
                 wizard->currentPage()->findChild<QCheckBox*>(QStringLiteral("emailConsent"));
             QVERIFY(consent && !consent->isChecked());
-            PayByCard(wizard, QStringLiteral("4111 1111 1111 1111"));
+            PayByCard(wizard, QStringLiteral("4111111111111111"));
+            // Shown in groups, so that a typo can be seen.
+            auto* typed = wizard->page(CCheckoutWizard::kPaymentPage)
+                              ->findChild<QLineEdit*>(QStringLiteral("cardNumber"));
+            QCOMPARE(typed->displayText(), QStringLiteral("4111 1111 1111 1111"));
             WaitForPage(wizard, CCheckoutWizard::kConfirmPage);
             // The page sums the order up, and its button says it costs money.
             auto* ready = qobject_cast<CWizConfirmPage*>(wizard->currentPage());
@@ -874,13 +888,10 @@ private slots:
         QCOMPARE(order->state, std::string("confirmed"));
         QCOMPARE(order->deliveryId, 2);
         QCOMPARE(order->promoCode, std::string("WELCOME10"));
-        QCOMPARE(order->cardLast4, std::string("1111"));
-        const int nextYear = QDateTime::currentDateTimeUtc().date().year() + 1;
-        QCOMPARE(order->cardExpiry, QStringLiteral("%1")
-                                        .arg(nextYear % 100, 2, 10, QLatin1Char('0'))
-                                        .append(QStringLiteral("01"))
-                                        .toStdString());
+        // The lab checks the card as digits only, and keeps the last four and the expiry.
         QVERIFY(order->cardVerified);
+        QCOMPARE(order->cardLast4, std::string("1111"));
+        QCOMPARE(order->cardExpiry, std::to_string(CardExpiryYear() % 100) + "12");
         auto customer = lab_->store().customer(order->customerUserName);
         QVERIFY(customer);
         QCOMPARE(customer->firstName, std::string("Anna"));
@@ -914,6 +925,48 @@ private slots:
         // The lab's service names no FAQ page: its help address is the query
         // alone, no web address, and opens nothing.
         QCOMPARE(opened_.size(), 0);
+    }
+
+    // Nothing of the card is preset: the page names what is still missing, in the words of
+    // its labels, and Next waits until the number, the whole expiry and the name are there.
+    void cardPageNamesWhatIsMissing() {
+        auto missingOf = [this](std::initializer_list<int> labels) {
+            QStringList names;
+            for (int id : labels)
+                names << App().Module().Text(id).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+            return App()
+                .Module()
+                .Text(ids::kStrAddressMissing)
+                .replace(QStringLiteral("%1"), names.join(QStringLiteral(", ")));
+        };
+        Checkout([&](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            QWidget* page = wizard->currentPage();
+            auto* missing = page->findChild<QLabel*>(QStringLiteral("missing"));
+            QVERIFY(missing && !missing->isVisible());
+            QAbstractButton* next = wizard->button(QWizard::NextButton);
+            Choose(page, "paymentMethod", QStringLiteral("Credit card"));
+            QVERIFY(missing->isVisible());
+            QCOMPARE(missing->text(), missingOf({ids::kStrPaymentCardNumber, ids::kStrPaymentExpiry,
+                                                 ids::kStrPaymentName}));
+            QVERIFY(!next->isEnabled());
+            Type(page, "cardNumber", QStringLiteral("4111111111111111"));
+            Type(page, "nameOnCard", QStringLiteral("Anna Muster"));
+            QCOMPARE(missing->text(), missingOf({ids::kStrPaymentExpiry}));
+            QCOMPARE(missing->accessibleName(), missing->text());
+            Choose(page, "expiryMonth", QStringLiteral("12"));
+            QCOMPARE(missing->text(), missingOf({ids::kStrPaymentExpiry}));
+            QVERIFY(!next->isEnabled());
+            Choose(page, "expiryYear", QString::number(CardExpiryYear()));
+            QVERIFY(!missing->isVisible());
+            QVERIFY(next->isEnabled());
+            // Paying otherwise needs none of it.
+            Choose(page, "paymentMethod", QStringLiteral("Invoice"));
+            QVERIFY(!missing->isVisible());
+            QVERIFY(next->isEnabled());
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(lab_->requests("VerifyCC").empty());
     }
 
     void refusedCardStaysOnPayment_data() {
@@ -1139,7 +1192,9 @@ private slots:
     // The window goes while the second image hangs in the lab, as it would when the program
     // stops: the order stays open on the service and unfinished in the history, and Resume
     // sends only the images the image server did not acknowledge, then confirms.
-    void anOrderLeftUnfinishedIsResumedAndOrderedAgain() {
+    // The order of the three photos, its checkout left while the second image hangs in the
+    // lab: the image server took the first one only.
+    void LeaveAnOrderUnfinished(OrderRecord* record) {
         lab_->faults().inject("Upload", Fault::wait(std::chrono::milliseconds(0)));
         lab_->faults().inject("Upload", Fault::wait(std::chrono::seconds(3)));
         Checkout([&](CCheckoutWizard* wizard) {
@@ -1153,14 +1208,28 @@ private slots:
         });
         std::vector<OrderRecord> kept = History();
         QCOMPARE(kept.size(), std::size_t(1));
-        const OrderRecord record = kept[0];
-        QCOMPARE(record.state, OrderState::Unfinished);
+        *record = kept[0];
+        QCOMPARE(record->state, OrderState::Unfinished);
+        QCOMPARE(LastOrder()->state, std::string("open"));
+    }
+
+    // The number of times the lab received the print file of `photo`.
+    std::size_t TimesSent(const PhotoRecord& photo) {
+        const std::string id = photo.clientImageId.substr(1, 36);
+        std::size_t sent = 0;
+        for (const auto& r : lab_->requests("Upload"))
+            sent += r.path.find(id) != std::string::npos ? 1 : 0;
+        return sent;
+    }
+
+    void anOrderLeftUnfinishedIsResumedAndOrderedAgain() {
+        OrderRecord record;
+        LeaveAnOrderUnfinished(&record);
         QCOMPARE(record.prints(), std::int64_t(6));
         QCOMPARE(record.customerUser, frame_->Settings().userName);
         // The account the checkout made is kept with the order, its password sealed.
         QVERIFY(!record.customerSecret.empty());
         QCOMPARE(record.customerSecret.find(record.customerUser), std::string::npos);
-        QCOMPARE(LastOrder()->state, std::string("open"));
 
         script_ = [&](CCheckoutWizard* wizard) {
             QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
@@ -1184,11 +1253,7 @@ private slots:
         QCOMPARE(order->state, std::string("confirmed"));
         for (const auto& item : order->items)
             QVERIFY(item.upload);
-        const std::string first = record.photos[0].clientImageId.substr(1, 36);
-        int sentFirst = 0;
-        for (const auto& r : lab_->requests("Upload"))
-            sentFirst += r.path.find(first) != std::string::npos ? 1 : 0;
-        QCOMPARE(sentFirst, 1);
+        QCOMPARE(TimesSent(record.photos[0]), std::size_t(1));
         QCOMPARE(History()[0].state, OrderState::Confirmed);
 
         frame_->Items().RemoveAllWithoutQuestion();
@@ -1204,6 +1269,46 @@ private slots:
             QCOMPARE(item->quantity, 2u);
             QCOMPARE(item->useVariableWidth, row == 2);
         }
+    }
+
+    // The next start names the order left unfinished and offers to resume it. Resume there
+    // goes as the order history's: the lab receives the images it lacked, each once, and the
+    // confirmation; the offer is gone.
+    void anOrderOfferedAtTheNextStartIsResumedFromTheOffer() {
+        OrderRecord record;
+        LeaveAnOrderUnfinished(&record);
+        CloseWindow();
+        OpenWindow();
+        frame_->OfferUnfinishedOrders(); // as the start does once it is signed in
+        CUnfinishedOrderNotice* notice = frame_->UnfinishedOrderNotice();
+        QVERIFY(notice->isVisible());
+        const QString placed = QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(record.placedMs).toLocalTime(), QLocale::ShortFormat);
+        QCOMPARE(notice->Text(), App()
+                                     .Module()
+                                     .Text(ids::kStrUnfinishedOffer)
+                                     .arg(QString::fromStdString(record.number), placed,
+                                          QStringLiteral("1"), QStringLiteral("3")));
+        QString result, heading;
+        script_ = [&](CCheckoutWizard* wizard) {
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kUploadPage));
+            FinishUploadPage(wizard, &result, &heading);
+        };
+        const std::size_t sentBefore = lab_->requests("Upload").size();
+        QTest::mouseClick(notice->ResumeButton(), Qt::LeftButton);
+        script_ = nullptr;
+        QCOMPARE(heading, App().Module().Text(ids::kStrFinishConfirmed));
+        QVERIFY(!notice->isVisible());
+        ExpectOrder(OrderState::Confirmed, "confirmed");
+        const auto order = LastOrder();
+        QCOMPARE(order->items.size(), record.photos.size());
+        for (const auto& item : order->items)
+            QVERIFY(item.upload);
+        // Only the images the image server had not taken.
+        QCOMPARE(lab_->requests("Upload").size() - sentBefore,
+                 record.photos.size() - record.acknowledgedCount());
+        QCOMPARE(TimesSent(record.photos[0]), std::size_t(1));
+        QVERIFY2(boxes_.isEmpty(), boxes_.isEmpty() ? "" : qPrintable(boxes_.front().text));
     }
 
     // Order again with a photo of the order in the work area already, and Yes to the question

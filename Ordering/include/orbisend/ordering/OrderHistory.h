@@ -61,11 +61,12 @@ public:
     // newest when none); an empty page ends the list.
     std::optional<std::vector<OrderRecord>> ordersAfter(std::optional<OrderListPlace> after,
                                                         std::size_t count) const;
-    // The orders still unfinished, newest first.
-    std::vector<OrderRecord> unfinishedOrders() const;
     std::optional<OrderRecord> order(std::int64_t id) const;
     // The newest order with this service number.
     std::optional<OrderRecord> find(const std::string& number) const;
+    // The unfinished orders placed from `computer`, and those kept before the history named
+    // computers; newest first.
+    std::vector<OrderRecord> unfinishedOf(const std::string& computer) const;
 
 private:
     bool open();

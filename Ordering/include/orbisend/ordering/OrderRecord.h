@@ -71,6 +71,9 @@ struct OrderRecord {
     OrderState state = OrderState::Unfinished;
     std::int64_t total = 0; // ten-thousandths of the currency unit
     std::string currency;
+    // The computer that placed it (ThisComputer()); the history fills it in when it is empty.
+    // Empty in an order kept before the history named computers.
+    std::string computer;
     std::vector<PhotoRecord> photos;
 
     std::int64_t prints() const;           // sum of the quantities
