@@ -1,6 +1,7 @@
 #include "PictureFile.h"
 
 #include "BmpHeader.h"
+#include "BmpRunLength.h"
 #include "FileDescriptor.h"
 #include "JpegFrame.h"
 #include "PixelOps.h"
@@ -123,16 +124,18 @@ OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
     std::vector<unsigned char> bytes;
     try {
         bytes.resize(static_cast<std::size_t>(st.st_size));
+        if (!ReadFully(fd.get(), bytes.data(), bytes.size()))
+            return OpenStatus::NotAnImage;
+        // The file may have changed since it was probed.
+        BmpHeader header;
+        if (OpenStatus status = CheckBmp(bytes.data(), bytes.size(), st.st_size, &header);
+            status != OpenStatus::Ok)
+            return status;
+        if (IsRunLength(header) && !UnpackRunLength(bytes, header, &bytes))
+            return OpenStatus::NotAnImage;
     } catch (const std::bad_alloc&) {
         return OpenStatus::OutOfMemory;
     }
-    if (!ReadFully(fd.get(), bytes.data(), bytes.size()))
-        return OpenStatus::NotAnImage;
-    // The file may have changed since it was probed.
-    BmpHeader header;
-    if (OpenStatus status = CheckBmp(bytes.data(), bytes.size(), st.st_size, &header);
-        status != OpenStatus::Ok)
-        return status;
 
     // ImageMagick is given the bytes, never the file name, so that nothing in
     // a name can select another of its coders.

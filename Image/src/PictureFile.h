@@ -23,8 +23,9 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
 inline constexpr std::int64_t kMaxBufferedPictureBytes = std::int64_t{320} << 20;
 
 // ImageMagick holds a BMP with 16 bits a channel, four channels, and the
-// decoded copy adds its own; BMP pictures are bounded by what that costs.
-inline constexpr std::int64_t kBmpDecodeBytesPerPixel = 12;
+// decoded copy adds its own, a run-length BMP its unpacked indices; BMP
+// pictures are bounded by what that costs.
+inline constexpr std::int64_t kBmpDecodeBytesPerPixel = 13;
 inline constexpr std::int64_t kMaxBmpPixels = kMaxBufferedPictureBytes / kBmpDecodeBytesPerPixel;
 
 // Resolution reported for a picture whose file does not state one (the
