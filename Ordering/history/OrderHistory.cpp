@@ -312,6 +312,16 @@ bool OrderHistory::setState(std::int64_t orderId, OrderState state) {
     });
 }
 
+bool OrderHistory::canRecord() {
+    return write([&] {
+        SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
+                              "language, customer_user, placed_ms, state, total, currency) "
+                              "VALUES ('', '', 0, '', '', '', 0, 'unfinished', 0, '')")
+            .run();
+        SqliteStatement(*db_, "DELETE FROM orders WHERE id = ?").bindAll(db_->lastInsertId()).run();
+    });
+}
+
 std::vector<PhotoRecord> OrderHistory::photosOf(std::int64_t orderId) const {
     std::vector<PhotoRecord> photos;
     SqliteStatement row(*db_,

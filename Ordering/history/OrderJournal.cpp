@@ -123,6 +123,18 @@ void OrderJournal::check(bool ok) {
         warn_("The order history cannot be written: " + history_.error());
 }
 
+std::string OrderJournal::recordProblem() {
+    std::lock_guard lock(mutex_);
+    if (history_.canRecord())
+        return {};
+    std::string why = history_.isOpen()
+                          ? "writing " + history_.file().string() + " failed: " + history_.error()
+                          : history_.notice();
+    if (!why.empty() && why.back() == '.')
+        why.pop_back();
+    return why;
+}
+
 void OrderJournal::begin(ILumetraOrder* order, const std::string& root,
                          const std::string& customerUser,
                          const std::map<std::string, std::string>& originals,

@@ -2,11 +2,14 @@
 // killed writer, and never stopping a program over a file it cannot read.
 #include "orbisend/ordering/OrderHistory.h"
 
+#include "orbisend/ordering/WriteErrors.h"
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -297,6 +300,35 @@ TEST_F(OrderHistoryTest, AFolderThatCannotBeMadeLeavesTheHistoryClosedNotTheProg
     EXPECT_EQ(history.add(Order("1", 1)), 0);
     EXPECT_FALSE(history.setState(1, OrderState::Confirmed));
     EXPECT_TRUE(history.orders().empty());
+}
+
+// Before an order is started: the check writes as an order's record does, so a disk without
+// room fails it, and it leaves the history as it was.
+TEST_F(OrderHistoryTest, TheCheckBeforeAnOrderWritesAndLeavesNothingBehind) {
+    OrderHistory history(file_);
+    ASSERT_TRUE(history.isOpen()) << history.notice();
+    const std::int64_t first = history.add(Order("1", 1));
+    ASSERT_NE(first, 0);
+    EXPECT_TRUE(history.canRecord()) << history.error();
+
+    IgnoreFileSizeSignal();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0; // no write may go anywhere in any file: a full disk
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    const bool recordedWithoutRoom = history.canRecord();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_FALSE(recordedWithoutRoom);
+    EXPECT_FALSE(history.error().empty());
+
+    EXPECT_TRUE(history.canRecord()) << history.error();
+    const std::int64_t second = history.add(Order("2", 2));
+    EXPECT_EQ(second, first + 1);
+    const std::vector<OrderRecord> kept = OrderHistory(file_).orders();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].number, "1");
+    EXPECT_EQ(kept[1].photos.size(), 2u);
 }
 
 // A writer killed at any moment leaves whole orders or none: never an order without its

@@ -6,11 +6,13 @@
 #include "lumetra/Object.h"
 #include "lumetra/image/LumetraImage.h"
 #include "orbisend/ordering/PrintGeometry.h"
+#include "orbisend/ordering/WriteErrors.h"
 
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/resource.h>
 #include <thread>
 #include <vips/vips.h>
 
@@ -240,6 +242,39 @@ TEST_F(PrintFilePreparationTest, AnAbortStopsThePrintFileBeingMadeAndLeavesNothi
         item->get_AlternateImagePathName(&alternate);
         EXPECT_EQ(alternate, "");
     }
+}
+
+TEST_F(PrintFilePreparationTest, APrintFileWithoutRoomIsAWriteErrorAndLeavesNothing) {
+    ComPtr<ILumetraItem> item;
+    ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
+    ASSERT_EQ(item->put_ImagePathName(photo_), S_OK);
+    auto resolution = MakeObject<ResolutionOnlyProduct>(300);
+    ASSERT_EQ(item->put_Product(resolution.Get()), S_OK);
+    ComPtr<ILumetraItemInternal> internal;
+    ASSERT_EQ(item.As(&internal), S_OK);
+    net::RECT canvas{0, 0, 1800, 1200}, clip{0, 0, 400, 267};
+    ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+    ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+    const fs::path session = folder_ / "session";
+    orbisend::PrintFilePreparation preparation(session.string());
+
+    // The disk takes the file's first kilobyte only.
+    orbisend::IgnoreFileSizeSignal();
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const HRESULT full = preparation.PrepareItem(item.Get());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(full, orbisend::kDiskFull);
+    EXPECT_TRUE(fs::is_empty(session));
+    std::string alternate = "unset";
+    item->get_AlternateImagePathName(&alternate);
+    EXPECT_EQ(alternate, "");
+
+    EXPECT_EQ(preparation.PrepareItem(item.Get()), S_OK);
+    EXPECT_EQ(preparation.FinishItem(item.Get()), S_OK);
 }
 
 // A photo the user turned prints turned, its clip and canvas given in the

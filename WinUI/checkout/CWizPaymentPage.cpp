@@ -3,6 +3,9 @@
 #include "checkout/CLumetraHyperLink.h"
 #include "checkout/CheckoutStrings.h"
 #include "checkout/HelpAddress.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "orbisend/ordering/OrderJournal.h"
+#include "resources/ResourceIds.h"
 #include "settings/AppSettings.h"
 
 #include <QCheckBox>
@@ -200,6 +203,10 @@ void CWizPaymentPage::ShowCardMessage(int titleId, int textId) {
 bool CWizPaymentPage::StartOrder() {
     if (startedHere_ || Wizard()->OrderState() == CheckoutOrderState::Started)
         return true;
+    if (const std::string problem = Wizard()->Journal()->recordProblem(); !problem.empty()) {
+        TellHistoryNotWritable(problem);
+        return false;
+    }
     ILumetraOrder* order = Order();
     const HRESULT hr = Call([order] { return order->Start(); });
     if (Failed(hr)) {
@@ -209,6 +216,16 @@ bool CWizPaymentPage::StartOrder() {
     startedHere_ = true;
     Wizard()->SetOrderState(CheckoutOrderState::Started);
     return true;
+}
+
+void CWizPaymentPage::TellHistoryNotWritable(const std::string& problem) {
+    MessageBoxRequest box;
+    box.text = Text(ids::kStrHistoryNotWritable).arg(QString::fromStdString(problem));
+    box.caption = Text(ids::kStrAppCaption);
+    box.icon = MessageBoxRequest::Icon::Error;
+    box.topmost = true;
+    box.owner = window();
+    MessageBoxPresenter::Show(box);
 }
 
 bool CWizPaymentPage::PayByCard(ILumetraConnection* connection) {

@@ -46,6 +46,10 @@ public:
     bool acknowledge(std::int64_t orderId, const std::string& clientImageId,
                      const std::string& serverImageName, std::int64_t whenMs);
     bool setState(std::int64_t orderId, OrderState state);
+    // Whether an order's record can be written now: an order row written and taken back in
+    // one committed transaction, so that the disk takes the pages a record goes to (a full
+    // disk or a file size limit fails it) and the history is left as it was.
+    bool canRecord();
 
     std::vector<OrderRecord> orders() const; // newest first
     std::optional<OrderRecord> order(std::int64_t id) const;

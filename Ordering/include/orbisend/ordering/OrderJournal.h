@@ -26,6 +26,11 @@ public:
 
     OrderHistory& history() { return history_; }
 
+    // Empty when the history can record a new order now; else why not, without a full stop. No
+    // order may be started then: one the history does not hold cannot be resumed or
+    // cancelled after a failure.
+    std::string recordProblem();
+
     // The order the service has just started: its number, items and price, and its
     // connection's service. `root` names the root server the connection was opened with;
     // `customerUser` the customer account the user signs in to (empty for a guest, whose
