@@ -2,14 +2,13 @@
 // killed writer, and never stopping a program over a file it cannot read.
 #include "orbisend/ordering/OrderHistory.h"
 
-#include "orbisend/ordering/WriteErrors.h"
+#include "support/NoRoomOnDisk.h"
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -311,14 +310,11 @@ TEST_F(OrderHistoryTest, TheCheckBeforeAnOrderWritesAndLeavesNothingBehind) {
     ASSERT_NE(first, 0);
     EXPECT_TRUE(history.canRecord()) << history.error();
 
-    IgnoreFileSizeSignal();
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit none = saved;
-    none.rlim_cur = 0; // no write may go anywhere in any file: a full disk
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
-    const bool recordedWithoutRoom = history.canRecord();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    bool recordedWithoutRoom = true;
+    {
+        const NoRoomOnDisk full(0); // no write may go anywhere in any file
+        recordedWithoutRoom = history.canRecord();
+    }
     EXPECT_FALSE(recordedWithoutRoom);
     EXPECT_FALSE(history.error().empty());
 

@@ -7,12 +7,12 @@
 #include "lumetra/image/LumetraImage.h"
 #include "orbisend/ordering/PrintGeometry.h"
 #include "orbisend/ordering/WriteErrors.h"
+#include "support/NoRoomOnDisk.h"
 
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
-#include <sys/resource.h>
 #include <thread>
 #include <vips/vips.h>
 
@@ -258,15 +258,11 @@ TEST_F(PrintFilePreparationTest, APrintFileWithoutRoomIsAWriteErrorAndLeavesNoth
     const fs::path session = folder_ / "session";
     orbisend::PrintFilePreparation preparation(session.string());
 
-    // The disk takes the file's first kilobyte only.
-    orbisend::IgnoreFileSizeSignal();
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const HRESULT full = preparation.PrepareItem(item.Get());
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    HRESULT full = S_OK;
+    {
+        const NoRoomOnDisk room(1024); // the file's first kilobyte only
+        full = preparation.PrepareItem(item.Get());
+    }
     EXPECT_EQ(full, orbisend::kDiskFull);
     EXPECT_TRUE(fs::is_empty(session));
     std::string alternate = "unset";
