@@ -29,8 +29,8 @@ bool KnownCompression(std::uint32_t compression, std::uint16_t bits) {
         return bits == 8;
     case kBmpRunLength4:
         return bits == 4;
-    case 3:
-    case 6:
+    case kBmpBitFields:
+    case kBmpAlphaBitFields:
         return bits == 16 || bits == 32;
     default:
         return false;
@@ -67,6 +67,7 @@ bool ReadBmpHeader(const unsigned char* bytes, std::size_t size, BmpHeader* out)
         header.compression = Le32(info + 16);
         header.coloursUsed = Le32(info + 32);
         // Negative heights store the rows top down.
+        header.topDown = header.height < 0;
         if (header.height < 0)
             header.height = -header.height;
         if (Le16(info + 12) != 1 || !KnownDepth(bits) ||

@@ -18,10 +18,13 @@ struct BmpHeader {
     std::uint32_t infoSize = 0;    // the bitmap header's own length
     std::uint32_t coloursUsed = 0; // 0: as many as the depth allows
     std::uint32_t pixelOffset = 0; // where the pixel data starts in the file
+    bool topDown = false;          // the first row stored is the top one
 };
 
 inline constexpr std::uint32_t kBmpRunLength8 = 1;
 inline constexpr std::uint32_t kBmpRunLength4 = 2;
+inline constexpr std::uint32_t kBmpBitFields = 3;
+inline constexpr std::uint32_t kBmpAlphaBitFields = 6;
 
 // Reads the file header and the bitmap header from the first bytes of a
 // file. False when they do not describe a bitmap of a known layout (header

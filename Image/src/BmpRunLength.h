@@ -1,8 +1,6 @@
-// Run-length BMPs are unpacked here, into the plain layout of one palette
-// index a byte, before ImageMagick sees them: its own run-length reader
-// keeps about 17 KB of every stream it rejects, and a program that is shown
-// many broken files would grow without end. A stream that ends before its
-// last row is refused here, so only whole bitmaps reach the decoder.
+// Run-length BMPs are unpacked into the plain layout of one palette index a
+// byte before their pixels are decoded. A stream that ends before its last
+// row is refused: only whole bitmaps are drawn.
 #pragma once
 
 #include "BmpHeader.h"

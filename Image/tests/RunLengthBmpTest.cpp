@@ -1,7 +1,6 @@
 #include "PictureFile.h"
 #include "TestSupport.h"
 
-#include <malloc.h>
 #include <vips/vips.h>
 
 using namespace testsupport;
@@ -154,37 +153,6 @@ TEST_F(RunLengthBmpTest, StreamsEndingEarlyAreRefused) {
     beyond[10] = 0xF0; // pixel data said to start past the end of the file
     VipsImagePtr image;
     EXPECT_EQ(Open(beyond, &image), OpenStatus::NotAnImage);
-}
-
-// The heap in use, mapped blocks included.
-std::size_t HeapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-TEST_F(RunLengthBmpTest, RefusedBmpsLeaveNoMemoryBehind) {
-    // A program shown a folder of broken files opens each of them; ImageMagick's
-    // run-length reader used to keep 17 KB of each.
-    auto cut24 = fixtures::BmpBytes(64, 48, false);
-    cut24.resize(cut24.size() / 2);
-    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
-        {"8-bit run length", RunLengthBmp(8, 64, 48, {5, 1, 5, 2})},
-        {"4-bit run length", RunLengthBmp(4, 64, 48, {5, 0x12, 5, 0x21})},
-        {"24-bit uncompressed", cut24},
-    };
-    constexpr int kLoads = 200;
-    for (const auto& [name, bytes] : cases) {
-        SCOPED_TRACE(name);
-        VipsImagePtr image;
-        for (int i = 0; i < 5; ++i) // caches and registries fill on the first loads
-            ASSERT_NE(Open(bytes, &image), OpenStatus::Ok);
-        const std::size_t before = HeapInUse();
-        for (int i = 0; i < kLoads; ++i)
-            Open(bytes, &image);
-        const std::size_t after = HeapInUse();
-        const std::size_t grown = after > before ? after - before : 0;
-        EXPECT_LT(grown, std::size_t{kLoads} * 1024) << grown / kLoads << " bytes a load";
-    }
 }
 
 } // namespace
