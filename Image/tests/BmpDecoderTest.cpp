@@ -12,11 +12,15 @@ using fixtures::Colour;
 
 constexpr Colour kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
-// Black, red, green and blue as a palette stores them: blue, green, red and
-// (unless `entry` is 3, OS/2's layout) a spare byte.
-std::vector<std::uint8_t> Palette(int entry = 4) {
+constexpr Colour kPalette[] = {kBlack, kRed, kGreen, kBlue}; // indices 0 to 3
+
+// `count` entries of black, red, green and blue, again and again, as a
+// palette stores them: blue, green, red and (unless `entry` is 3, OS/2's
+// layout) a spare byte.
+std::vector<std::uint8_t> Palette(int entry = 4, std::size_t count = 4) {
     std::vector<std::uint8_t> bytes;
-    for (Colour c : {kBlack, kRed, kGreen, kBlue}) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Colour c = kPalette[i % 4];
         bytes.insert(bytes.end(),
                      {std::uint8_t(c.blue), std::uint8_t(c.green), std::uint8_t(c.red)});
         if (entry == 4)
@@ -26,6 +30,8 @@ std::vector<std::uint8_t> Palette(int entry = 4) {
 }
 
 struct BmpSpec {
+    int width = 2;
+    int height = 2;
     std::uint32_t infoSize = 40;
     int bits = 24;
     std::uint32_t compression = 0;
@@ -34,22 +40,23 @@ struct BmpSpec {
     std::uint32_t coloursUsed = 0;
     std::vector<std::vector<std::uint8_t>> rows = {}; // as stored, each padded here
     bool topDown = false;
+    std::vector<std::uint8_t> stream = {}; // the pixel data as it is, without rows
 };
 
-// A 2 x 2 bitmap of that layout.
+// A bitmap of that layout.
 std::vector<std::uint8_t> BmpFile(const BmpSpec& s) {
     auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(std::uint8_t(v >> (8 * i)));
+        fixtures::AppendLittleEndian(&out, v, bytes);
     };
     std::vector<std::uint8_t> info;
     le(info, s.infoSize, 4);
     if (s.infoSize == 12) {
-        for (std::uint32_t v : {2u, 2u, 1u, std::uint32_t(s.bits)})
+        for (std::uint32_t v :
+             {std::uint32_t(s.width), std::uint32_t(s.height), 1u, std::uint32_t(s.bits)})
             le(info, v, 2);
     } else {
-        le(info, 2, 4);
-        le(info, s.topDown ? std::uint32_t(-2) : 2u, 4);
+        le(info, std::uint32_t(s.width), 4);
+        le(info, s.topDown ? std::uint32_t(-s.height) : std::uint32_t(s.height), 4);
         le(info, 1, 2);
         le(info, std::uint32_t(s.bits), 2);
         for (std::uint32_t v : {s.compression, 0u, 2835u, 2835u, s.coloursUsed, 0u})
@@ -58,7 +65,7 @@ std::vector<std::uint8_t> BmpFile(const BmpSpec& s) {
     for (std::uint32_t m : s.masks)
         le(info, m, 4);
     info.resize(std::max<std::size_t>(info.size(), s.infoSize), 0);
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> pixels = s.stream;
     for (const auto& row : s.rows) {
         pixels.insert(pixels.end(), row.begin(), row.end());
         pixels.resize((pixels.size() + 3) / 4 * 4, 0);
@@ -72,6 +79,45 @@ std::vector<std::uint8_t> BmpFile(const BmpSpec& s) {
     file.insert(file.end(), s.palette.begin(), s.palette.end());
     file.insert(file.end(), pixels.begin(), pixels.end());
     return file;
+}
+
+// A run-length bitmap (8 or 4 bits) of the palette's colours with `stream`
+// as its pixel data; `coloursUsed` as the header says.
+std::vector<std::uint8_t> RunLengthBmp(int bits, int width, int height,
+                                       const std::vector<std::uint8_t>& stream,
+                                       std::uint32_t coloursUsed = 4) {
+    const std::size_t entries = coloursUsed == 0 ? std::size_t{1} << bits : coloursUsed;
+    return BmpFile({.width = width,
+                    .height = height,
+                    .bits = bits,
+                    .compression = bits == 8 ? 1u : 2u,
+                    .palette = Palette(4, entries),
+                    .coloursUsed = coloursUsed,
+                    .stream = stream});
+}
+
+// The picture's palette indices, top row first, as the decoder drew them.
+std::vector<std::string> DrawnIndices(VipsImage* image) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < image->Ysize; ++y) {
+        std::string row;
+        for (int x = 0; x < image->Xsize; ++x) {
+            double* values = nullptr;
+            int n = 0;
+            if (vips_getpoint(image, &values, &n, x, y, nullptr) != 0)
+                return {"<unreadable>"};
+            const Colour c{int(values[0]), int(n > 2 ? values[1] : values[0]),
+                           int(n > 2 ? values[2] : values[0])};
+            g_free(values);
+            char index = '?';
+            for (int i = 0; i < 4; ++i)
+                if (Near(c, kPalette[i], 0))
+                    index = char('0' + i);
+            row += index;
+        }
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 class BmpDecoderTest : public ::testing::Test {
@@ -174,6 +220,82 @@ TEST_F(BmpDecoderTest, AFileThatEndsEarlyIsRefused) {
         VipsImagePtr image;
         EXPECT_EQ(Open(bytes, &image), OpenStatus::NotAnImage);
     }
+}
+
+TEST_F(BmpDecoderTest, RunLengthStreamsDecodeToTheirPixels) {
+    struct Case {
+        const char* name;
+        int bits;
+        int width;
+        std::vector<std::uint8_t> stream; // rows stored bottom up
+        std::vector<std::string> top_down;
+        std::uint32_t coloursUsed = 4;
+    };
+    const Case cases[] = {
+        {"runs and line ends", 8, 4, {4, 1, 0, 0, 2, 2, 2, 3, 0, 1}, {"2233", "1111"}},
+        {"absolute runs, odd one padded",
+         8,
+         4,
+         {0, 3, 1, 2, 3, 0, 1, 0, 0, 0, 0, 4, 3, 3, 2, 2, 0, 1},
+         {"3322", "1230"}},
+        {"delta skips pixels", 8, 4, {0, 2, 1, 1, 1, 3, 0, 1}, {"0300", "0000"}},
+        {"end of bitmap before the last row", 8, 4, {2, 1, 0, 1}, {"0000", "1100"}},
+        {"all rows ended without an end mark", 8, 4, {4, 1, 0, 0, 4, 2, 0, 0}, {"2222", "1111"}},
+        {"a run past the row's end goes on in the next",
+         8,
+         4,
+         {6, 1, 2, 2, 0, 1},
+         {"1122", "1111"}},
+        {"4 bits: runs alternate halves",
+         4,
+         4,
+         {4, 0x12, 0, 0, 0, 4, 0x33, 0x21, 0, 1},
+         {"3321", "1212"}},
+        {"4 bits: absolute run of three bytes padded",
+         4,
+         6,
+         {0, 6, 0x12, 0x30, 0x21, 0, 0, 0, 6, 0x33, 0, 1},
+         {"333333", "123021"}},
+        {"4 bits with the palette's size left to the depth",
+         4,
+         4,
+         {4, 0x31, 0, 0, 4, 0x20, 0, 1},
+         {"2020", "3131"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VipsImagePtr image;
+        ASSERT_EQ(Open(RunLengthBmp(c.bits, c.width, 2, c.stream, c.coloursUsed), &image),
+                  OpenStatus::Ok);
+        ASSERT_EQ(image->Xsize, c.width);
+        EXPECT_EQ(DrawnIndices(image.get()), c.top_down);
+    }
+}
+
+TEST_F(BmpDecoderTest, RunLengthStreamsEndingEarlyAreRefused) {
+    struct Case {
+        const char* name;
+        int bits;
+        std::vector<std::uint8_t> stream;
+    };
+    const Case cases[] = {
+        {"after a run", 8, {4, 1}},
+        {"inside a run", 8, {4}},
+        {"inside a delta", 8, {0, 2, 1}},
+        {"inside an absolute run", 8, {0, 4, 1, 2}},
+        {"4 bits, inside an absolute run", 4, {0, 4, 0x12}},
+        {"no pixel data at all", 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VipsImagePtr image;
+        EXPECT_EQ(Open(RunLengthBmp(c.bits, 4, 2, c.stream), &image), OpenStatus::NotAnImage);
+    }
+    auto beyond = RunLengthBmp(8, 4, 2, {4, 1, 0, 1});
+    beyond[10] = 0xF0; // pixel data said to start past the end of the file
+    VipsImagePtr image;
+    EXPECT_EQ(Open(beyond, &image), OpenStatus::NotAnImage);
 }
 
 // The heap in use, mapped blocks included.
