@@ -289,6 +289,16 @@ std::int64_t OrderHistory::add(const OrderRecord& o) {
     return ok ? id : 0;
 }
 
+bool OrderHistory::canRecord() {
+    return write([&] {
+        SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
+                              "language, customer_user, placed_ms, state, total, currency) "
+                              "VALUES ('', '', 0, '', '', '', 0, 'unfinished', 0, '')")
+            .run();
+        SqliteStatement(*db_, "DELETE FROM orders WHERE id = ?").bindAll(db_->lastInsertId()).run();
+    });
+}
+
 bool OrderHistory::acknowledge(std::int64_t orderId, const std::string& clientImageId,
                                const std::string& serverImageName, std::int64_t whenMs) {
     return write([&] {
@@ -309,16 +319,6 @@ bool OrderHistory::setState(std::int64_t orderId, OrderState state) {
             .run();
         if (db_->changes() == 0)
             throw std::runtime_error("no order " + std::to_string(orderId));
-    });
-}
-
-bool OrderHistory::canRecord() {
-    return write([&] {
-        SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
-                              "language, customer_user, placed_ms, state, total, currency) "
-                              "VALUES ('', '', 0, '', '', '', 0, 'unfinished', 0, '')")
-            .run();
-        SqliteStatement(*db_, "DELETE FROM orders WHERE id = ?").bindAll(db_->lastInsertId()).run();
     });
 }
 
