@@ -203,11 +203,11 @@ void CWizPaymentPage::ShowCardMessage(int titleId, int textId) {
 bool CWizPaymentPage::StartOrder() {
     if (startedHere_ || Wizard()->OrderState() == CheckoutOrderState::Started)
         return true;
-    if (const std::string problem = Wizard()->Journal()->recordProblem(); !problem.empty()) {
+    ILumetraOrder* order = Order();
+    if (const std::string problem = Wizard()->Journal()->recordProblem(order); !problem.empty()) {
         TellHistoryNotWritable(problem);
         return false;
     }
-    ILumetraOrder* order = Order();
     const HRESULT hr = Call([order] { return order->Start(); });
     if (Failed(hr)) {
         ShowError(hr, ids::kStrNotStarted);

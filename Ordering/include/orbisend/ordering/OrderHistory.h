@@ -46,10 +46,9 @@ public:
     bool acknowledge(std::int64_t orderId, const std::string& clientImageId,
                      const std::string& serverImageName, std::int64_t whenMs);
     bool setState(std::int64_t orderId, OrderState state);
-    // Whether an order's record can be written now: an order row written and taken back in
-    // one committed transaction, so that the disk takes the pages a record goes to (a full
-    // disk or a file size limit fails it) and the history is left as it was.
-    bool canRecord();
+    // Whether a record like `like` can be written now: it is written and taken back in one
+    // committed transaction, which leaves the history's orders as they were.
+    bool canRecord(const OrderRecord& like);
 
     std::vector<OrderRecord> orders() const; // newest first
     std::optional<OrderRecord> order(std::int64_t id) const;
@@ -60,6 +59,8 @@ private:
     bool open();
     void setAside(const char* why);
     template <class Work> bool write(Work&& work);
+    // Inside write(): the order and its photos; the order's id.
+    std::int64_t insert(const OrderRecord& order);
     std::vector<PhotoRecord> photosOf(std::int64_t orderId) const;
 
     std::filesystem::path file_;
