@@ -42,13 +42,13 @@ public:
 
     // Adds the order with its photos; its id on success, 0 on failure.
     std::int64_t add(const OrderRecord& order);
+    // Whether a record like `like` can be written now: it is written and taken back in one
+    // committed transaction, which leaves the history's orders as they were.
+    bool canRecord(const OrderRecord& like);
     // The image server took the photo named `clientImageId` of order `orderId`.
     bool acknowledge(std::int64_t orderId, const std::string& clientImageId,
                      const std::string& serverImageName, std::int64_t whenMs);
     bool setState(std::int64_t orderId, OrderState state);
-    // Whether a record like `like` can be written now: it is written and taken back in one
-    // committed transaction, which leaves the history's orders as they were.
-    bool canRecord(const OrderRecord& like);
 
     std::vector<OrderRecord> orders() const; // newest first
     std::optional<OrderRecord> order(std::int64_t id) const;
@@ -57,10 +57,10 @@ public:
 
 private:
     bool open();
-    void setAside(const char* why);
-    template <class Work> bool write(Work&& work);
     // Inside write(): the order and its photos; the order's id.
     std::int64_t insert(const OrderRecord& order);
+    void setAside(const char* why);
+    template <class Work> bool write(Work&& work);
     std::vector<PhotoRecord> photosOf(std::int64_t orderId) const;
 
     std::filesystem::path file_;
