@@ -5,6 +5,7 @@
 #include "LibraryMessages.h"
 #include "lumetra/Report.h"
 #include "orbisend/ordering/StalePrintFolders.h"
+#include "orbisend/ordering/WriteErrors.h"
 
 #include <algorithm>
 #include <iostream>
@@ -75,6 +76,9 @@ int ReportFailure(const orbisend::OrderFailure& e, int exitCode, bool answered, 
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file size limit fails and is reported; it does not end the run
+    // between placing an order and recording it.
+    orbisend::IgnoreFileSizeSignal();
     std::vector<std::string> words(argv + 1, argv + argc);
     // Known before the words are read, so that a failure to read them is reported alike.
     const bool verbose = HasWord(words, "--verbose");

@@ -25,12 +25,12 @@ bool KnownCompression(std::uint32_t compression, std::uint16_t bits) {
     switch (compression) {
     case 0:
         return true;
-    case 1:
+    case kBmpRunLength8:
         return bits == 8;
-    case 2:
+    case kBmpRunLength4:
         return bits == 4;
-    case 3:
-    case 6:
+    case kBmpBitFields:
+    case kBmpAlphaBitFields:
         return bits == 16 || bits == 32;
     default:
         return false;
@@ -45,12 +45,15 @@ bool ReadBmpHeader(const unsigned char* bytes, std::size_t size, BmpHeader* out)
     const unsigned char* info = bytes + kFileHeaderBytes;
     const std::uint32_t infoSize = Le32(info);
     BmpHeader header;
+    header.infoSize = infoSize;
+    header.pixelOffset = Le32(bytes + 10);
     if (infoSize == kCoreHeaderBytes) {
         if (size < kFileHeaderBytes + kCoreHeaderBytes)
             return false;
         header.width = Le16(info + 4);
         header.height = Le16(info + 6);
-        if (Le16(info + 8) != 1 || !KnownDepth(Le16(info + 10)) || Le16(info + 10) > 24)
+        header.bitsPerPixel = Le16(info + 10);
+        if (Le16(info + 8) != 1 || !KnownDepth(header.bitsPerPixel) || header.bitsPerPixel > 24)
             return false;
     } else {
         // BITMAPINFOHEADER and its longer successors share these fields.
@@ -60,10 +63,15 @@ bool ReadBmpHeader(const unsigned char* bytes, std::size_t size, BmpHeader* out)
         header.width = static_cast<std::int32_t>(Le32(info + 4));
         header.height = static_cast<std::int32_t>(Le32(info + 8));
         const std::uint16_t bits = Le16(info + 14);
+        header.bitsPerPixel = bits;
+        header.compression = Le32(info + 16);
+        header.coloursUsed = Le32(info + 32);
         // Negative heights store the rows top down.
+        header.topDown = header.height < 0;
         if (header.height < 0)
             header.height = -header.height;
-        if (Le16(info + 12) != 1 || !KnownDepth(bits) || !KnownCompression(Le32(info + 16), bits))
+        if (Le16(info + 12) != 1 || !KnownDepth(bits) ||
+            !KnownCompression(header.compression, bits))
             return false;
         header.xPixelsPerMetre = static_cast<std::int32_t>(Le32(info + 24));
         header.yPixelsPerMetre = static_cast<std::int32_t>(Le32(info + 28));

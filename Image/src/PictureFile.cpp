@@ -1,6 +1,8 @@
 #include "PictureFile.h"
 
+#include "BmpDecoder.h"
 #include "BmpHeader.h"
+#include "BmpRunLength.h"
 #include "FileDescriptor.h"
 #include "JpegFrame.h"
 #include "PixelOps.h"
@@ -87,7 +89,7 @@ double DpiOf(double pixelsPerMillimetre) {
     return pixelsPerMillimetre * 25.4;
 }
 
-// What the header promises, checked before ImageMagick sees any pixel.
+// What the header promises, checked before any pixel is decoded.
 OpenStatus CheckBmp(const unsigned char* bytes, std::size_t size, off_t fileSize,
                     BmpHeader* header) {
     if (!ReadBmpHeader(bytes, size, header))
@@ -120,34 +122,24 @@ OpenStatus OpenBmp(const std::string& path, VipsImagePtr* out) {
         return OpenStatus::NotAnImage;
     if (st.st_size > kMaxBmpFileBytes)
         return OpenStatus::TooLarge;
-    std::vector<unsigned char> bytes;
     try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(st.st_size));
+        if (!ReadFully(fd.get(), bytes.data(), bytes.size()))
+            return OpenStatus::NotAnImage;
+        // The file may have changed since it was probed.
+        BmpHeader header;
+        if (OpenStatus status = CheckBmp(bytes.data(), bytes.size(), st.st_size, &header);
+            status != OpenStatus::Ok)
+            return status;
+        if (IsRunLength(header)) {
+            if (!UnpackRunLength(bytes, header, &bytes) ||
+                !ReadBmpHeader(bytes.data(), bytes.size(), &header))
+                return OpenStatus::NotAnImage;
+        }
+        return DecodeBmp(bytes, header, out) ? OpenStatus::Ok : OpenStatus::NotAnImage;
     } catch (const std::bad_alloc&) {
         return OpenStatus::OutOfMemory;
     }
-    if (!ReadFully(fd.get(), bytes.data(), bytes.size()))
-        return OpenStatus::NotAnImage;
-    // The file may have changed since it was probed.
-    BmpHeader header;
-    if (OpenStatus status = CheckBmp(bytes.data(), bytes.size(), st.st_size, &header);
-        status != OpenStatus::Ok)
-        return status;
-
-    // ImageMagick is given the bytes, never the file name, so that nothing in
-    // a name can select another of its coders.
-    VipsImage* loaded = nullptr;
-    if (vips_magickload_buffer(bytes.data(), bytes.size(), &loaded, nullptr)) {
-        return FailedOpen();
-    }
-    VipsImagePtr lazy(loaded);
-    // The decoded copy no longer needs the file's bytes.
-    VipsImagePtr decoded(vips_image_copy_memory(lazy.get()));
-    if (!decoded) {
-        return FailedOpen();
-    }
-    *out = std::move(decoded);
-    return OpenStatus::Ok;
 }
 
 // libvips reads a TIFF's header without asking whether its compression can

@@ -22,9 +22,9 @@ inline constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 27;
 // (progressive JPEG, interlaced PNG) before it can hand out any pixels.
 inline constexpr std::int64_t kMaxBufferedPictureBytes = std::int64_t{320} << 20;
 
-// ImageMagick holds a BMP with 16 bits a channel, four channels, and the
-// decoded copy adds its own; BMP pictures are bounded by what that costs.
-inline constexpr std::int64_t kBmpDecodeBytesPerPixel = 12;
+// A BMP is held twice while it is decoded: its file's bytes (up to 4 a pixel,
+// or a run-length file unpacked to 1) and the decoded picture (up to 4).
+inline constexpr std::int64_t kBmpDecodeBytesPerPixel = 8;
 inline constexpr std::int64_t kMaxBmpPixels = kMaxBufferedPictureBytes / kBmpDecodeBytesPerPixel;
 
 // Resolution reported for a picture whose file does not state one (the

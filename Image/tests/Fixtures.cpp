@@ -178,6 +178,11 @@ void WriteMarkedPicture(const std::string& path, Kind kind, int width, int heigh
     Save(picture.get(), path, kind, 0);
 }
 
+void AppendLittleEndian(std::vector<std::uint8_t>* out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out->push_back(std::uint8_t(value >> (8 * i)));
+}
+
 std::vector<std::uint8_t> BmpBytes(int width, int height, bool runLength, int pixelsPerMetre) {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> palette;
@@ -201,8 +206,7 @@ std::vector<std::uint8_t> BmpBytes(int width, int height, bool runLength, int pi
                 pixels[std::size_t(y) * stride + x * 3 + 2] = 255; // stored blue, green, red
     }
     auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(std::uint8_t(v >> (8 * i)));
+        AppendLittleEndian(&out, v, bytes);
     };
     const std::uint32_t offset = 14 + 40 + std::uint32_t(palette.size());
     std::vector<std::uint8_t> bmp = {'B', 'M'};

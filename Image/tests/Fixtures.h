@@ -61,6 +61,9 @@ struct Mark {
 void WriteMarkedPicture(const std::string& path, Kind kind, int width, int height,
                         Colour background, const std::vector<Mark>& marks);
 
+// Appends the `bytes` low bytes of `value`, lowest first.
+void AppendLittleEndian(std::vector<std::uint8_t>* out, std::uint32_t value, int bytes);
+
 // A BMP file of width x height pixels: 24-bit red when `runLength` is
 // false, else 8-bit run-length coded grey stripes (a small file for any
 // size). `pixelsPerMetre` 0 states no resolution.

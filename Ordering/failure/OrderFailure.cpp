@@ -2,6 +2,7 @@
 
 #include "lumetra/ErrorInfo.h"
 #include "lumetra/Text.h"
+#include "orbisend/ordering/WriteErrors.h"
 
 #include <mutex>
 #include <utility>
@@ -46,6 +47,10 @@ Described Describe(HRESULT hr) {
         info = {kConnectionSource, unclaimed, std::nullopt};
     known = known || !unclaimed.empty();
     std::string technical = known ? info.description + " [" + status + "]" : status;
+    if (hr == kDiskFull)
+        return {"there is no room for the print files: the disk is full or the file size limit "
+                "was reached; free some space first",
+                technical, "disk-full"};
     if (IsNetworkStatus(hr))
         return {"the print service could not be reached; check the network connection and the "
                 "address, then try again",

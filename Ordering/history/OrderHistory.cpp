@@ -323,37 +323,50 @@ template <class Work> bool OrderHistory::write(Work&& work) {
 
 std::int64_t OrderHistory::add(const OrderRecord& o) {
     std::int64_t id = 0;
-    bool ok = write([&] {
-        SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
-                              "language, customer_user, placed_ms, state, total, currency, "
-                              "customer_secret, computer) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-            .bindAll(o.number, o.root, o.serviceId, o.serviceName, o.language, o.customerUser,
-                     o.placedMs, OrderStateName(o.state), o.total, o.currency, o.customerSecret,
-                     o.computer.empty() ? ThisComputer() : o.computer)
-            .run();
-        id = db_->lastInsertId();
-        int position = 0;
-        for (const PhotoRecord& p : o.photos) {
-            SqliteStatement(
-                *db_,
-                "INSERT INTO photos (order_id, position, path, client_image_id, display_name, "
-                "product_id, product_name, quantity, width, height, quality, white_borders, "
-                "variable_width, color_correction, clip_left, clip_top, clip_right, "
-                "clip_bottom, canvas_left, canvas_top, canvas_right, canvas_bottom, "
-                "server_image_name, acknowledged_ms, working_copy, rotation) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                "?, ?)")
-                .bindAll(id, ++position, p.path, p.clientImageId, p.displayName, p.productId,
-                         p.productName, p.quantity, std::int64_t{p.width}, std::int64_t{p.height},
-                         std::int64_t{p.quality}, p.whiteBorders, p.variableWidth,
-                         p.colorCorrection, p.clip.left, p.clip.top, p.clip.right, p.clip.bottom,
-                         p.canvas.left, p.canvas.top, p.canvas.right, p.canvas.bottom,
-                         p.serverImageName, p.acknowledgedMs, p.workingCopy, p.rotation)
-                .run();
-        }
-    });
+    const bool ok = write([&] { id = insert(o); });
     return ok ? id : 0;
+}
+
+// The order and its photos go in and out again in one committed transaction: the disk has
+// taken every page the record needs (a full disk or a file size limit fails it), and those
+// pages stay in the file, free, for the record itself.
+bool OrderHistory::canRecord(const OrderRecord& like) {
+    return write([&] {
+        const std::int64_t id = insert(like);
+        SqliteStatement(*db_, "DELETE FROM photos WHERE order_id = ?").bindAll(id).run();
+        SqliteStatement(*db_, "DELETE FROM orders WHERE id = ?").bindAll(id).run();
+    });
+}
+
+std::int64_t OrderHistory::insert(const OrderRecord& o) {
+    SqliteStatement(*db_, "INSERT INTO orders (number, root, service_id, service_name, "
+                          "language, customer_user, placed_ms, state, total, currency, "
+                          "customer_secret, computer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(o.number, o.root, o.serviceId, o.serviceName, o.language, o.customerUser,
+                 o.placedMs, OrderStateName(o.state), o.total, o.currency, o.customerSecret,
+                 o.computer.empty() ? ThisComputer() : o.computer)
+        .run();
+    const std::int64_t id = db_->lastInsertId();
+    int position = 0;
+    for (const PhotoRecord& p : o.photos) {
+        SqliteStatement(*db_,
+                        "INSERT INTO photos (order_id, position, path, client_image_id, "
+                        "display_name, product_id, product_name, quantity, width, height, "
+                        "quality, white_borders, variable_width, color_correction, clip_left, "
+                        "clip_top, clip_right, clip_bottom, canvas_left, canvas_top, "
+                        "canvas_right, canvas_bottom, server_image_name, acknowledged_ms, "
+                        "working_copy, rotation) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                        "?, ?, ?, ?, ?)")
+            .bindAll(id, ++position, p.path, p.clientImageId, p.displayName, p.productId,
+                     p.productName, p.quantity, std::int64_t{p.width}, std::int64_t{p.height},
+                     std::int64_t{p.quality}, p.whiteBorders, p.variableWidth, p.colorCorrection,
+                     p.clip.left, p.clip.top, p.clip.right, p.clip.bottom, p.canvas.left,
+                     p.canvas.top, p.canvas.right, p.canvas.bottom, p.serverImageName,
+                     p.acknowledgedMs, p.workingCopy, p.rotation)
+            .run();
+    }
+    return id;
 }
 
 bool OrderHistory::acknowledge(std::int64_t orderId, const std::string& clientImageId,

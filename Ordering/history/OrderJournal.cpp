@@ -1,5 +1,7 @@
 #include "orbisend/ordering/OrderJournal.h"
 
+#include "lumetra/ErrorInfo.h"
+
 #include <chrono>
 
 namespace orbisend {
@@ -54,8 +56,6 @@ HRESULT ReadPhoto(ILumetraItem* item, PhotoRecord* p) {
     return S_OK;
 }
 
-} // namespace
-
 // The service and language the order's connection is logged in to.
 HRESULT ReadOrigin(ILumetraOrder* order, OrderRecord* r) {
     ComPtr<ILumetraConnection> connection;
@@ -74,23 +74,18 @@ HRESULT ReadOrigin(ILumetraOrder* order, OrderRecord* r) {
     return S_OK;
 }
 
-HRESULT ReadOrderRecord(ILumetraOrder* order, const std::string& root,
-                        const std::string& customerUser, OrderRecord* record) {
-    if (!order || !record)
-        return E_INVALIDARG;
-    OrderRecord r;
-    r.root = root;
-    r.customerUser = customerUser;
-    r.placedMs = HistoryNowMs();
-    HRESULT hr = order->get_ID(&r.number);
-    if (Failed(hr) || Failed(hr = ReadOrigin(order, &r)))
+// What the record holds but its number, root and customer: the service, the total and the
+// photos.
+HRESULT ReadOrderContents(ILumetraOrder* order, OrderRecord* r) {
+    HRESULT hr = ReadOrigin(order, r);
+    if (Failed(hr))
         return hr;
     Money total;
     // The service prices the order again as it takes its items; a price it could not give
     // leaves the total at 0 rather than losing the order's record.
     if (Succeeded(order->get_TotalPrice(&total)))
-        r.total = total.int64;
-    order->get_Currency(&r.currency);
+        r->total = total.int64;
+    order->get_Currency(&r->currency);
     ComPtr<ILumetraItemsCollection> items;
     if (Failed(hr = order->get_Items(items.GetAddressOf())))
         return hr;
@@ -103,8 +98,24 @@ HRESULT ReadOrderRecord(ILumetraOrder* order, const std::string& root,
         PhotoRecord photo;
         if (Failed(hr = ReadPhoto(item.Get(), &photo)))
             return hr;
-        r.photos.push_back(std::move(photo));
+        r->photos.push_back(std::move(photo));
     }
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT ReadOrderRecord(ILumetraOrder* order, const std::string& root,
+                        const std::string& customerUser, OrderRecord* record) {
+    if (!order || !record)
+        return E_INVALIDARG;
+    OrderRecord r;
+    r.root = root;
+    r.customerUser = customerUser;
+    r.placedMs = HistoryNowMs();
+    HRESULT hr = order->get_ID(&r.number);
+    if (Failed(hr) || Failed(hr = ReadOrderContents(order, &r)))
+        return hr;
     *record = std::move(r);
     return S_OK;
 }
@@ -121,6 +132,26 @@ void OrderJournal::check(bool ok) {
     warned_ = true;
     if (warn_)
         warn_("The order history cannot be written: " + history_.error());
+}
+
+std::string OrderJournal::recordProblem(ILumetraOrder* order) {
+    // The record as begin() will write it, but for the number the service has not given
+    // yet; a record that cannot be read is checked as an empty one, and what the order
+    // object said about that is no failure of the run's.
+    OrderRecord like;
+    if (order && Failed(ReadOrderContents(order, &like))) {
+        like = {};
+        ClearErrorInfo();
+    }
+    std::lock_guard lock(mutex_);
+    if (history_.canRecord(like))
+        return {};
+    std::string why = history_.isOpen()
+                          ? "writing " + history_.file().string() + " failed: " + history_.error()
+                          : history_.notice();
+    if (!why.empty() && why.back() == '.')
+        why.pop_back();
+    return why;
 }
 
 void OrderJournal::begin(ILumetraOrder* order, const std::string& root,

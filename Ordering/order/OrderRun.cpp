@@ -44,6 +44,16 @@ std::string MakeFolderOrFail(const PrintFileFolder& folder) {
     return folder.Path();
 }
 
+void RequireRecordable(OrderJournal& journal, ILumetraOrder* order) {
+    const std::string problem = journal.recordProblem(order);
+    if (!problem.empty())
+        throw OrderFailure("nothing was ordered: the order history cannot be written, and an "
+                           "order it does not record could not be resumed after a failure (" +
+                           problem +
+                           "); free some space on its disk, or raise the file size limit, then "
+                           "order again");
+}
+
 } // namespace
 
 UploadEnd EndOfUpload(const UploadOutcome& upload, bool cancelAsked, std::string* reason) {
@@ -96,6 +106,7 @@ OrderRunResult PlaceOrder(const ServiceSession& session, ILumetraOrder* order,
                           const CustomerAccount& account, bool byCard, OrderJournal& journal,
                           const RunControls& controls) {
     ILumetraConnection* connection = session.connection();
+    RequireRecordable(journal, order);
     PrintFileFolder folder;
     const std::string folderPath = MakeFolderOrFail(folder);
     Check(order->Start(), "the service could not start the order", connection);

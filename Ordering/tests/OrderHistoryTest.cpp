@@ -3,6 +3,7 @@
 #include "orbisend/ordering/OrderHistory.h"
 
 #include "orbisend/ordering/ThisComputer.h"
+#include "support/NoRoomOnDisk.h"
 
 #include <csignal>
 #include <filesystem>
@@ -358,6 +359,51 @@ TEST_F(OrderHistoryTest, AFolderThatCannotBeMadeLeavesTheHistoryClosedNotTheProg
     EXPECT_EQ(history.add(Order("1", 1)), 0);
     EXPECT_FALSE(history.setState(1, OrderState::Confirmed));
     EXPECT_TRUE(history.orders().empty());
+}
+
+// Before an order is started: the check writes what the order's record will need, so a disk
+// without room for it fails the check as it would fail the record, and it leaves the history
+// as it was.
+TEST_F(OrderHistoryTest, TheCheckBeforeAnOrderWritesWhatTheRecordNeedsAndLeavesNothing) {
+    OrderHistory history(file_);
+    ASSERT_TRUE(history.isOpen()) << history.notice();
+    const std::int64_t first = history.add(Order("1", 1));
+    ASSERT_NE(first, 0);
+    const OrderRecord small = Order("", 2);
+    OrderRecord large = Order("", 3);
+    large.photos.clear();
+    for (int i = 0; i < 300; ++i)
+        large.photos.push_back(Photo(std::string(200, 'a' + i % 26) + std::to_string(i), 101, 1));
+    EXPECT_TRUE(history.canRecord(large)) << history.error();
+
+    {
+        const NoRoomOnDisk full(0); // no write may go anywhere in any file
+        EXPECT_FALSE(history.canRecord(small));
+        EXPECT_FALSE(history.error().empty());
+    }
+    {
+        // Room for a dozen pages more (in the write-ahead log, a page and its frame header):
+        // two photos take four, three hundred some sixty.
+        const NoRoomOnDisk nearlyFull(fs::file_size(file_.string() + "-wal") + 12 * 4120);
+        EXPECT_FALSE(history.canRecord(large));
+        EXPECT_EQ(history.add(large), 0);
+        EXPECT_TRUE(history.canRecord(small)) << history.error();
+    }
+
+    EXPECT_EQ(history.add(Order("2", 2)), first + 1);
+    const std::vector<OrderRecord> kept = OrderHistory(file_).orders();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].number, "1");
+    EXPECT_EQ(kept[1].photos.size(), 2u);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM photos", -1, &count, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(count, 0), 4) << "no photo of a check stays";
+    sqlite3_finalize(count);
+    sqlite3_close(db);
 }
 
 // A writer killed at any moment leaves whole orders or none: never an order without its

@@ -6,6 +6,8 @@
 #include "lumetra/Object.h"
 #include "lumetra/image/LumetraImage.h"
 #include "orbisend/ordering/PrintGeometry.h"
+#include "orbisend/ordering/WriteErrors.h"
+#include "support/NoRoomOnDisk.h"
 
 #include <atomic>
 #include <filesystem>
@@ -87,6 +89,26 @@ protected:
         g_object_unref(image);
     }
     void TearDown() override { fs::remove_all(folder_); }
+
+    // An item of the photo on a 300 dpi product with that canvas and clip.
+    void MakeItem(net::RECT canvas, net::RECT clip, ComPtr<ILumetraItem>* item) {
+        ASSERT_EQ(CreateInstance("Lumetra.Net.Item", item), S_OK);
+        ASSERT_EQ((*item)->put_ImagePathName(photo_), S_OK);
+        auto resolution = MakeObject<ResolutionOnlyProduct>(300);
+        ASSERT_EQ((*item)->put_Product(resolution.Get()), S_OK);
+        ComPtr<ILumetraItemInternal> internal;
+        ASSERT_EQ(item->As(&internal), S_OK);
+        ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
+        ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+    }
+
+    // A preparation that failed leaves no file and no alternate image.
+    void ExpectNothingLeft(ILumetraItem* item) {
+        EXPECT_TRUE(fs::is_empty(folder_ / "session"));
+        std::string alternate = "unset";
+        item->get_AlternateImagePathName(&alternate);
+        EXPECT_EQ(alternate, "");
+    }
 
     fs::path folder_;
     std::string photo_;
@@ -205,15 +227,7 @@ TEST_F(PrintFilePreparationTest, FillPrintsCoverTheWholeCanvas) {
 TEST_F(PrintFilePreparationTest, AnAbortStopsThePrintFileBeingMadeAndLeavesNothing) {
     // A 6000 x 4000 canvas takes a while to draw and encode.
     ComPtr<ILumetraItem> item;
-    ASSERT_EQ(CreateInstance("Lumetra.Net.Item", &item), S_OK);
-    ASSERT_EQ(item->put_ImagePathName(photo_), S_OK);
-    auto resolution = MakeObject<ResolutionOnlyProduct>(300);
-    ASSERT_EQ(item->put_Product(resolution.Get()), S_OK);
-    ComPtr<ILumetraItemInternal> internal;
-    ASSERT_EQ(item.As(&internal), S_OK);
-    net::RECT canvas{0, 0, 6000, 4000}, clip{0, 0, 400, 267};
-    ASSERT_EQ(internal->SetCanvasRect(&canvas), S_OK);
-    ASSERT_EQ(internal->SetClipRect(&clip), S_OK);
+    ASSERT_NO_FATAL_FAILURE(MakeItem({0, 0, 6000, 4000}, {0, 0, 400, 267}, &item));
     const fs::path session = folder_ / "session";
 
     struct Case {
@@ -235,11 +249,24 @@ TEST_F(PrintFilePreparationTest, AnAbortStopsThePrintFileBeingMadeAndLeavesNothi
         returned = true;
         asker.join();
         EXPECT_EQ(hr, E_ABORT);
-        EXPECT_TRUE(fs::is_empty(session));
-        std::string alternate = "unset";
-        item->get_AlternateImagePathName(&alternate);
-        EXPECT_EQ(alternate, "");
+        ExpectNothingLeft(item.Get());
     }
+}
+
+TEST_F(PrintFilePreparationTest, APrintFileWithoutRoomIsAWriteErrorAndLeavesNothing) {
+    ComPtr<ILumetraItem> item;
+    ASSERT_NO_FATAL_FAILURE(MakeItem({0, 0, 1800, 1200}, {0, 0, 400, 267}, &item));
+    orbisend::PrintFilePreparation preparation((folder_ / "session").string());
+    HRESULT full = S_OK;
+    {
+        const NoRoomOnDisk room(1024); // the file's first kilobyte only
+        full = preparation.PrepareItem(item.Get());
+    }
+    EXPECT_EQ(full, orbisend::kDiskFull);
+    ExpectNothingLeft(item.Get());
+
+    EXPECT_EQ(preparation.PrepareItem(item.Get()), S_OK);
+    EXPECT_EQ(preparation.FinishItem(item.Get()), S_OK);
 }
 
 // A photo the user turned prints turned, its clip and canvas given in the

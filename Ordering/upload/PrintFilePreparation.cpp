@@ -2,6 +2,7 @@
 
 #include "lumetra/Module.h"
 #include "lumetra/image/LumetraImage.h"
+#include "orbisend/ordering/WriteErrors.h"
 
 #include <atomic>
 #include <cerrno>
@@ -63,7 +64,7 @@ HRESULT PrintFilePreparation::NewTemporaryFile(std::string* path) const {
             return S_OK;
         }
         if (errno != EEXIST)
-            return E_UNEXPECTED;
+            return IsNoRoomError(errno) ? kDiskFull : E_UNEXPECTED;
     }
     return E_UNEXPECTED;
 }
@@ -137,8 +138,12 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
         if (Failed(hr = picture->FitToCanevas(&canvas, &clip, resolution, resolution, kWhite,
                                               keepAspect, 1)))
             return hr;
+        // The image object reports any failure to save as E_FAIL; the error number its
+        // write left tells a full disk (or a file size limit) from a picture that could
+        // not be coded, so that the user hears to make room and resume.
+        errno = 0;
         if (Failed(hr = picture->SaveAsJpeg(temporary, PrintJpegQuality(dpi))))
-            return hr;
+            return hr == E_FAIL && IsNoRoomError(errno) ? kDiskFull : hr;
         if (Failed(hr = item->put_AlternateImagePathName(temporary)))
             return hr;
         cleanup.path.clear();

@@ -42,6 +42,17 @@ def test_a_refused_promotion_code_orders_nothing(home, anna):
     assert lumetra.history() == []
 
 
+def test_nothing_is_ordered_while_the_history_cannot_be_written(home, anna):
+    # A file where the history's folder should be: the order could not be recorded.
+    (home.folder / "data").mkdir()
+    (home.folder / "data" / "Lumetra").write_text("not a folder")
+    with lumetra.connect() as session, pytest.raises(
+            lumetra.Error, match="nothing was ordered: the order history cannot be written"):
+        session.order([home.photo("a.jpg")], customer=anna)
+    assert home.lab_orders() == []
+    assert home.lab.uploads() == 0
+
+
 def test_a_declined_card_cancels_the_order(home, anna):
     with lumetra.connect() as session, pytest.raises(lumetra.Refused,
                                                      match="declined") as refused:

@@ -4,6 +4,9 @@
 #include "checkout/CardNumberValidator.h"
 #include "checkout/CheckoutStrings.h"
 #include "checkout/HelpAddress.h"
+#include "dialogs/MessageBoxPresenter.h"
+#include "orbisend/ordering/OrderJournal.h"
+#include "resources/ResourceIds.h"
 #include "settings/AppSettings.h"
 
 #include <QCheckBox>
@@ -234,6 +237,10 @@ bool CWizPaymentPage::StartOrder() {
     if (startedHere_ || Wizard()->OrderState() == CheckoutOrderState::Started)
         return true;
     ILumetraOrder* order = Order();
+    if (const std::string problem = Wizard()->Journal()->recordProblem(order); !problem.empty()) {
+        TellHistoryNotWritable(problem);
+        return false;
+    }
     const HRESULT hr = Call([order] { return order->Start(); });
     if (Failed(hr)) {
         ShowError(hr, ids::kStrNotStarted);
@@ -242,6 +249,16 @@ bool CWizPaymentPage::StartOrder() {
     startedHere_ = true;
     Wizard()->SetOrderState(CheckoutOrderState::Started);
     return true;
+}
+
+void CWizPaymentPage::TellHistoryNotWritable(const std::string& problem) {
+    MessageBoxRequest box;
+    box.text = Text(ids::kStrHistoryNotWritable).arg(QString::fromStdString(problem));
+    box.caption = Text(ids::kStrAppCaption);
+    box.icon = MessageBoxRequest::Icon::Error;
+    box.topmost = true;
+    box.owner = window();
+    MessageBoxPresenter::Show(box);
 }
 
 bool CWizPaymentPage::PayByCard(ILumetraConnection* connection) {

@@ -8,6 +8,7 @@
 #include "checkout/CWizPage.h"
 
 #include <lumetra/net/LumetraNet.h>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -44,6 +45,8 @@ private:
     void ShowCardMessage(int titleId, int textId);
     bool PayByCard(lumetra::net::ILumetraConnection* connection);
     bool StartOrder();
+    // Nothing is ordered while the order history cannot record the order.
+    void TellHistoryNotWritable(const std::string& problem);
 
     QComboBox* methods_;
     QLineEdit* number_;

@@ -44,6 +44,7 @@ inline constexpr int kStrCustomerNotCreated = 2060;
 inline constexpr int kStrCustomerNotUpdated = 2061;
 inline constexpr int kStrNewAccountWithoutName = 2062;
 inline constexpr int kStrAccountNotKept = 2088;
+inline constexpr int kStrHistoryNotWritable = 2099; // %1 why
 inline constexpr int kStrNotCalculated = 2064;
 inline constexpr int kStrPromoRefused = 2065;
 inline constexpr int kStrNotStarted = 2066;

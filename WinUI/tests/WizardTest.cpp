@@ -2017,6 +2017,30 @@ private slots:
     }
 
     // A new account the program cannot keep is reported; the order goes on.
+    // An order the history could not record could not be resumed: none is started, and the
+    // payment page says why.
+    void nothingIsOrderedWhileTheHistoryCannotBeWritten() {
+        // Nothing can be written where the history's file belongs.
+        std::filesystem::create_directories(OrderHistory::DefaultFile());
+        Checkout([this](CCheckoutWizard* wizard) {
+            ToPayment(wizard);
+            Choose(wizard->currentPage(), "paymentMethod", QStringLiteral("Invoice"));
+            Click(wizard, QWizard::NextButton);
+            QCOMPARE(wizard->currentId(), int(CCheckoutWizard::kPaymentPage));
+            Click(wizard, QWizard::CancelButton);
+        });
+        QVERIFY(!LastOrder());
+        QVERIFY(lab_->requests("StartOrder").empty());
+        const QString text = App().Module().Text(ids::kStrHistoryNotWritable);
+        const QString opening = text.left(text.indexOf(QStringLiteral("%1")));
+        const auto told = std::find_if(boxes_.begin(), boxes_.end(), [&](const auto& box) {
+            return box.text.startsWith(opening);
+        });
+        QVERIFY2(told != boxes_.end(), qPrintable(opening));
+        QVERIFY2(told->text.contains(QString::fromStdString(OrderHistory::DefaultFile().string())),
+                 qPrintable(told->text));
+    }
+
     void newAccountThatCannotBeKeptIsReported() {
         // Nothing can be written where the key of the stored password belongs.
         std::filesystem::create_directories(PasswordProtector::DefaultKeyFile());

@@ -3,6 +3,7 @@
 // cannot be read gives nothing to restore, never a failed start.
 #include "WorkAreaStore.h"
 
+#include "support/NoRoomOnDisk.h"
 #include "workspace/tests/SpoiledState.h"
 
 #include <csignal>
@@ -95,6 +96,22 @@ TEST_F(WorkAreaStoreTest, AKilledWriterLeavesTheLastWholeState) {
     const std::vector<SavedItem> read = WorkAreaStore::Load(folder_);
     ASSERT_GE(read.size(), 200u);
     EXPECT_EQ(read, Items(static_cast<int>(read.size())));
+}
+
+// A disk without room: the write fails and says so, and the state before it stays whole.
+TEST_F(WorkAreaStoreTest, AFullDiskFailsTheWriteAndKeepsTheLastState) {
+    WorkAreaStore store(folder_);
+    ASSERT_TRUE(store.Save(Items(3))) << store.Error();
+    bool saved = true;
+    {
+        const NoRoomOnDisk full(0);
+        saved = store.Save(Items(300));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(store.Error().empty());
+    EXPECT_EQ(WorkAreaStore::Load(folder_), Items(3));
+    EXPECT_TRUE(store.Save(Items(4))) << store.Error();
+    EXPECT_EQ(WorkAreaStore::Load(folder_), Items(4));
 }
 
 // Nothing comes back from what cannot be read, and the caller learns why:

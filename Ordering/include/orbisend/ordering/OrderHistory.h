@@ -49,6 +49,9 @@ public:
 
     // Adds the order with its photos; its id on success, 0 on failure.
     std::int64_t add(const OrderRecord& order);
+    // Whether a record like `like` can be written now: it is written and taken back in one
+    // committed transaction, which leaves the history's orders as they were.
+    bool canRecord(const OrderRecord& like);
     // The image server took the photo named `clientImageId` of order `orderId`.
     bool acknowledge(std::int64_t orderId, const std::string& clientImageId,
                      const std::string& serverImageName, std::int64_t whenMs);
@@ -70,6 +73,8 @@ public:
 
 private:
     bool open();
+    // Inside write(): the order and its photos; the order's id.
+    std::int64_t insert(const OrderRecord& order);
     void setAside(const char* why);
     template <class Work> bool write(Work&& work);
     template <class Bind>

@@ -26,6 +26,11 @@ public:
 
     OrderHistory& history() { return history_; }
 
+    // Empty when the history can record `order` (its photos as they are now), which is
+    // not yet started; else why not, without a full stop. The order may not be started then:
+    // one the history does not hold cannot be resumed or cancelled after a failure.
+    std::string recordProblem(lumetra::net::ILumetraOrder* order);
+
     // The order the service has just started: its number, items and price, and its
     // connection's service. `root` names the root server the connection was opened with;
     // `customerUser` the customer account the user signs in to (empty for a guest, whose

@@ -61,7 +61,8 @@ OrderRunResult FinishOrderRun(lumetra::net::ILumetraOrder* order,
                               lumetra::net::ILumetraConnection* connection, OrderJournal& journal,
                               UploadEnd end, OrderRunFacts facts, const RunControls& controls);
 
-// Starts the priced `order` on the service, records it in the history, verifies the card
+// Starts the priced `order` on the service once the history can record it (OrderFailure,
+// nothing ordered, when it cannot), records it in the history, verifies the card
 // (`byCard`), uploads its images and ends it by the rule.
 OrderRunResult PlaceOrder(const ServiceSession& session, lumetra::net::ILumetraOrder* order,
                           const CustomerAccount& account, bool byCard, OrderJournal& journal,
