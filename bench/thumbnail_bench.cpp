@@ -9,15 +9,21 @@
 // and hard links to them for the rest. It is kept for later runs.
 //
 // Visible: the first 40 items asked for at 160 x 160 from a loader with the
-// default budget, from the first request to the last ThumbnailReady notice
-// handled on the GUI thread. Floor: the same 40 files decoded at 1/8 scale
-// (libjpeg-turbo through libvips' shrink-on-load) into memory on two threads
-// in this process. Both are timed warm (the files in the page cache), the
-// median of N runs after one unmeasured run each.
+// default budget and its own thread count (one a core), from the first
+// request to the last ThumbnailReady notice handled on the GUI thread; then
+// the same with two loader threads. Floor: the same 40 files decoded at 1/8
+// scale (libjpeg-turbo through libvips' shrink-on-load) into memory on every
+// core the process may use, in this process. Each is timed warm (the files in
+// the page cache), the median of N runs after one unmeasured run each; the
+// target is the loader within 1.3x of the floor. Run under `taskset -c 0,1`
+// for a two-core machine.
 //
 // Both are also given as processor time (user and system, all threads):
 // on a busy machine the wall time follows the other programs more than this
-// one.
+// one. Beside them: the most threads the process ran at once (and how many
+// it had before), its peak resident memory, and the GUI thread's longest gap
+// between two ticks of a 10 ms timer while the loader worked (target under
+// 50 ms).
 //
 // Budget: five screens of 40 items asked for in turn from a loader held to
 // the 10 MiB minimum budget, with the trimmer's own period; the resident
@@ -32,8 +38,9 @@
 //
 // HEIC: 40 phone photos of 4032 x 3024 (HEVC, two distinct and hard
 // links), loaded at 160 x 160 with an empty cache, against libvips' own
-// heifload decoding the same files into memory on two threads.
+// heifload decoding the same files into memory on every core.
 #include "CameraLikeJpeg.h"
+#include "StallMeter.h"
 #include "VipsImageHandle.h"
 #include "common/DecoderThreads.h"
 #include "common/RegisteredMessages.h"
@@ -207,7 +214,8 @@ struct Timing {
     double processor = 0;
     double threadsBefore = 0; // of the process when the work starts
     double peakThreads = 0;   // of the process while it runs, apart from the sampler
-    double peakMiB = 0;     // resident memory of the process
+    double peakMiB = 0;       // resident memory of the process
+    double stallMs = 0;       // the GUI thread's longest gap between two timer ticks
 };
 
 // A number field of /proc/self/status ("Threads:", "VmHWM:").
@@ -332,11 +340,13 @@ Timing LoaderRun(const std::vector<std::string>& paths, std::uint64_t* residentB
     CThumbnailLoader loader;
     loader.SetThreadCount(threads);
     loader.Start(CThumbnailLoader::DefaultBudget());
-    const Timing timing = Measure([&] {
+    bench::StallMeter meter;
+    Timing timing = Measure([&] {
         for (auto& item : items)
             loader.Request(item.get(), kThumbnailBox, 0xFFFFFF, true);
         WaitFor([&] { return owner.ready == static_cast<int>(items.size()); });
     });
+    timing.stallMs = static_cast<double>(meter.LongestMs());
     *residentBytes = loader.ResidentBytes();
     if (sharedHits)
         *sharedHits = loader.Loads().shared;
@@ -358,8 +368,8 @@ Timing Median(std::vector<Timing> timings) {
             value = std::max(value, timing.*field);
         return value;
     };
-    return {middle(&Timing::wall), middle(&Timing::processor), most(&Timing::threadsBefore),
-            most(&Timing::peakThreads), most(&Timing::peakMiB)};
+    return {middle(&Timing::wall),      middle(&Timing::processor), most(&Timing::threadsBefore),
+            most(&Timing::peakThreads), most(&Timing::peakMiB),     most(&Timing::stallMs)};
 }
 
 void BudgetPass(const fs::path& folder) {
@@ -469,6 +479,8 @@ int main(int argc, char** argv) {
                 "memory: loader %.0f MiB; floor %.0f MiB\n",
                 load.peakThreads, load.threadsBefore, floor.peakThreads, floor.threadsBefore,
                 load.peakMiB, floor.peakMiB);
+    std::printf("  GUI thread's longest gap while loading: %.0f ms (target under 50)\n",
+                load.stallMs);
     std::printf("  the loader on %d threads: %.0f ms, ratio %.2f\n", kMinimumDecoderThreads,
                 twoThreads.wall, twoThreads.wall / floor.wall);
     std::printf("  thumbnail memory %.2f MiB of a default budget of %.0f MiB\n",
@@ -523,6 +535,8 @@ int main(int argc, char** argv) {
                 "resident memory: loader %.0f MiB; heifload %.0f MiB\n",
                 heif.peakThreads, heif.threadsBefore, heifFloor.peakThreads,
                 heifFloor.threadsBefore, heif.peakMiB, heifFloor.peakMiB);
+    std::printf("  GUI thread's longest gap while loading: %.0f ms (target under 50)\n",
+                heif.stallMs);
 
     EmptySharedCache();
     BudgetPass(folder);

@@ -358,6 +358,31 @@ bool CThumbnailLoader::Forget(ItemInfo* item) {
     return ForgetLocked(item);
 }
 
+void CThumbnailLoader::Release(ItemInfo* item) {
+    if (!item)
+        return;
+    {
+        // Most far rows were never shown: nothing to release, no queue to search.
+        std::lock_guard itemLock(item->lock);
+        if (item->thumbnail.isNull() && !item->queued && !item->abortFlag)
+            return;
+    }
+    Cancel(item);
+    // Declared before the lock: the pixels are freed after it is given back.
+    QImage dropped;
+    std::lock_guard itemLock(item->lock);
+    {
+        std::lock_guard lock(lock_);
+        if (ForgetLocked(item))
+            releasedBytes_ += item->thumbBytes;
+    }
+    dropped.swap(item->thumbnail);
+    item->thumbBytes = 0;
+    item->placeholder = false;
+    // A cancelled request is no longer waiting: the next paint makes one.
+    item->queued = false;
+}
+
 void CThumbnailLoader::Reset(bool clearResident, bool reRequestPending) {
     std::vector<ItemInfo*> pending;
     if (reRequestPending)

@@ -92,6 +92,9 @@ public:
     void Cancel(ItemInfo* item);
     // Takes the item off the resident list; reports whether it was there.
     bool Forget(ItemInfo* item);
+    // GUI thread, for an item scrolled far out of view: cancels its load and
+    // drops its thumbnail or placeholder, so that its next paint asks again.
+    void Release(ItemInfo* item);
     // Used before items are removed.
     void Reset(bool clearResident, bool reRequestPending);
 
