@@ -281,8 +281,11 @@ Timing FloorRun(const std::vector<std::string>& paths, Decoder decode = DecodeJp
                         return;
                     }
                     lumetra::image::VipsImagePtr image(raw);
-                    lumetra::image::VipsImagePtr memory(vips_image_copy_memory(image.get()));
-                    if (!memory)
+                    // Computed on this thread, as the loader's image objects
+                    // compute theirs: libvips' pool would add threads of its own.
+                    lumetra::image::VipsRegionPtr region(vips_region_new(image.get()));
+                    VipsRect all{0, 0, image->Xsize, image->Ysize};
+                    if (!region || vips_region_prepare(region.get(), &all))
                         failed = true;
                 }
             });
