@@ -115,7 +115,8 @@ CWinUIView::~CWinUIView() {
     // would hear of it.
     for (QObject* sender :
          {static_cast<QObject*>(&workspace_), static_cast<QObject*>(workspace_.Model()),
-          static_cast<QObject*>(workspace_.Selection())})
+          static_cast<QObject*>(workspace_.Selection()),
+          static_cast<QObject*>(thumbnails_->verticalScrollBar())})
         disconnect(sender, nullptr, this, nullptr);
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(thumbnails_), static_cast<QAbstractItemView*>(details_)})

@@ -123,6 +123,14 @@ class WorkAreaTest : public QObject {
     }
 
     int Add(const std::vector<std::string>& paths) { return Items().Drop(paths, Qt::NoModifier); }
+    // `count` pictures added and laid out.
+    void AddLaidOut(const std::string& prefix, int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+            paths.push_back(Picture(prefix + std::to_string(i) + ".jpg", 400, 300));
+        QCOMPARE(Add(paths), count);
+        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+    }
 
     // The cell of a row as painted now, in viewport coordinates.
     QRect Cell(int row) { return view_->ThumbnailView()->CellRect(Items().Model()->index(row, 0)); }
@@ -597,11 +605,7 @@ private slots:
         QVERIFY(loader_->Start(CThumbnailLoader::DefaultBudget()));
         view_->SetLoader(loader_.get());
         view_->SetZoom(20);
-        std::vector<std::string> paths;
-        for (int i = 0; i < 150; ++i)
-            paths.push_back(Picture("far-" + std::to_string(i) + ".jpg", 400, 300));
-        QCOMPARE(Add(paths), 150);
-        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+        AddLaidOut("far-", 150);
         QScrollBar* bar = view_->ThumbnailView()->verticalScrollBar();
         QVERIFY(bar->maximum() > 4 * bar->pageStep());
         auto shown = [](ItemInfo* item) {
@@ -787,11 +791,7 @@ private slots:
         ZoomReports tabBar;
         view_->SetZoomReceiver(&tabBar);
         view_->SetZoom(20);
-        std::vector<std::string> paths;
-        for (int i = 0; i < 30; ++i)
-            paths.push_back(Picture("many-" + std::to_string(i) + ".jpg", 400, 300));
-        QCOMPARE(Add(paths), 30);
-        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+        AddLaidOut("many-", 30);
         Shot();
         QScrollBar* bar = view_->ThumbnailView()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
