@@ -2,7 +2,8 @@
 // JPEGs, made once under /tmp and hard-linked to the names) with the real
 // thumbnail loader, shown at 1024 x 768 on the offscreen platform and
 // scrolled from top to bottom one page every 16 ms, as a person holding
-// Page Down would. Products come from the demo lab on 127.0.0.1.
+// Page Down would; and 2,000 a page every 250 ms, slowly enough for every
+// screen to load before it is scrolled away. Products come from the demo lab on 127.0.0.1.
 //
 // Counters: longest_frame_ms (the longest gap between two ticks of the
 // 16 ms timer on the GUI thread; target under 50 ms), p99_frame_ms, frames,
@@ -88,6 +89,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 void BM_ScrollItems(benchmark::State& state) {
     const int files = int(state.range(0));
+    const qint64 pageMs = state.range(1);
     const std::vector<std::string> pictures = MakeFolder(files);
     RegisteredMessages::RegisterAll();
     ResourceModule module;
@@ -144,6 +146,7 @@ void BM_ScrollItems(benchmark::State& state) {
             double lastCpu = GuiThreadCpuMs(), longestFrameCpu = 0, mostCpu = 0;
             std::uint64_t peakResident = 0;
             QElapsedTimer clock, gap;
+            qint64 nextPage = 0;
             QTimer ticker;
             ticker.setInterval(16);
             QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -156,11 +159,14 @@ void BM_ScrollItems(benchmark::State& state) {
                 mostCpu = std::max(mostCpu, cpu);
                 gaps.push_back(g);
                 peakResident = std::max(peakResident, loader.ResidentBytes());
+                if (clock.elapsed() < nextPage)
+                    return;
                 if (bar->value() >= bar->maximum()) {
                     QApplication::exit();
                     return;
                 }
                 bar->setValue(bar->value() + bar->pageStep());
+                nextPage += pageMs;
             });
             const double cpuBefore = ProcessCpuSeconds();
             const double memoryBefore = ResidentBytes();
@@ -215,8 +221,10 @@ void BM_ScrollItems(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScrollItems)
-    ->Arg(5000)
-    ->Arg(20000)
+    ->ArgNames({"photos", "page_ms"})
+    ->Args({5000, 16})
+    ->Args({20000, 16})
+    ->Args({2000, 250})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
