@@ -33,9 +33,9 @@ bool StartLibraries() {
     // picture that has changed on disk since.
     vips_cache_set_max(0);
     vips_cache_set_max_files(0);
-    // liborc 0.4.33 frees the programs it compiles without a lock: thumbnails
-    // decoded on a thread a core, each resize building and dropping its own,
-    // crashed in orc_code_free. libvips' plain loops are used instead.
+    // With thumbnails decoded on a thread a core, each resize compiling and
+    // dropping its own liborc program, liborc 0.4.33 crashed now and then in
+    // orc_code_free. libvips' plain loops are used instead.
     vips_vector_set_enabled(FALSE);
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
 #ifdef EXV_ENABLE_BMFF
