@@ -9,15 +9,21 @@
 // and hard links to them for the rest. It is kept for later runs.
 //
 // Visible: the first 40 items asked for at 160 x 160 from a loader with the
-// default budget, from the first request to the last ThumbnailReady notice
-// handled on the GUI thread. Floor: the same 40 files decoded at 1/8 scale
-// (libjpeg-turbo through libvips' shrink-on-load) into memory on two threads
-// in this process. Both are timed warm (the files in the page cache), the
-// median of N runs after one unmeasured run each.
+// default budget and its own thread count (one a core), from the first
+// request to the last ThumbnailReady notice handled on the GUI thread; then
+// the same with two loader threads. Floor: the same 40 files decoded at 1/8
+// scale (libjpeg-turbo through libvips' shrink-on-load) into memory on every
+// core the process may use, in this process. Each is timed warm (the files in
+// the page cache), the median of N runs after one unmeasured run each; the
+// target is the loader within 1.3x of the floor. Run under `taskset -c 0,1`
+// for a two-core machine.
 //
 // Both are also given as processor time (user and system, all threads):
 // on a busy machine the wall time follows the other programs more than this
-// one.
+// one. Beside them: the most threads the process ran at once (and how many
+// it had before), its peak resident memory, and the GUI thread's longest gap
+// between two ticks of a 10 ms timer while the loader worked (target under
+// 50 ms).
 //
 // Budget: five screens of 40 items asked for in turn from a loader held to
 // the 10 MiB minimum budget, with the trimmer's own period; the resident
@@ -32,9 +38,11 @@
 //
 // HEIC: 40 phone photos of 4032 x 3024 (HEVC, two distinct and hard
 // links), loaded at 160 x 160 with an empty cache, against libvips' own
-// heifload decoding the same files into memory on two threads.
+// heifload decoding the same files into memory on every core.
 #include "CameraLikeJpeg.h"
+#include "StallMeter.h"
 #include "VipsImageHandle.h"
+#include "common/DecoderThreads.h"
 #include "common/RegisteredMessages.h"
 #include "loader/CThumbnailLoader.h"
 #include "loader/SharedThumbnails.h"
@@ -71,7 +79,8 @@ constexpr int kHeicDistinct = 2;
 constexpr int kVisible = 40;
 constexpr int kScreens = 5;
 constexpr QSize kThumbnailBox(160, 160);
-constexpr int kDecodeThreads = 2;
+// The floor decodes on every core the process may use.
+const int kDecodeThreads = UsableCores();
 constexpr int kShrink = 8;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -203,14 +212,46 @@ double ProcessorMilliseconds() {
 struct Timing {
     double wall = 0;
     double processor = 0;
+    double threadsBefore = 0; // of the process when the work starts
+    double peakThreads = 0;   // of the process while it runs, apart from the sampler
+    double peakMiB = 0;       // resident memory of the process
+    double stallMs = 0;       // the GUI thread's longest gap between two timer ticks
 };
 
-// Runs `work` and measures it.
+// A number field of /proc/self/status ("Threads:", "VmHWM:").
+long StatusField(const char* name) {
+    std::ifstream status("/proc/self/status");
+    const std::size_t length = std::strlen(name);
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, length, name) == 0)
+            return std::atol(line.c_str() + length);
+    }
+    return 0;
+}
+
+// Runs `work` and measures it, with the process's peak resident memory
+// started again and its thread count sampled every millisecond.
 Timing Measure(const std::function<void()>& work) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    std::atomic<bool> done{false};
+    const long threadsBefore = StatusField("Threads:");
+    std::atomic<long> peakThreads{0};
+    std::thread sampler([&] {
+        while (!done) {
+            peakThreads = std::max(peakThreads.load(), StatusField("Threads:") - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
     const double processor = ProcessorMilliseconds();
     const auto start = Clock::now();
     work();
-    return {Milliseconds(Clock::now() - start), ProcessorMilliseconds() - processor};
+    Timing timing{Milliseconds(Clock::now() - start), ProcessorMilliseconds() - processor};
+    done = true;
+    sampler.join();
+    timing.threadsBefore = static_cast<double>(threadsBefore);
+    timing.peakThreads = static_cast<double>(peakThreads.load());
+    timing.peakMiB = StatusField("VmHWM:") / 1024.0;
+    return timing;
 }
 
 // Opens one file for decoding; non-zero on failure, as libvips answers.
@@ -230,26 +271,28 @@ Timing FloorRun(const std::vector<std::string>& paths, Decoder decode = DecodeJp
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::thread> threads;
-    const double processor = ProcessorMilliseconds();
-    const auto start = Clock::now();
-    for (int t = 0; t < kDecodeThreads; ++t) {
-        threads.emplace_back([&] {
-            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
-                VipsImage* raw = nullptr;
-                if (decode(paths[i].c_str(), &raw)) {
-                    failed = true;
-                    return;
+    const Timing timing = Measure([&] {
+        for (int t = 0; t < kDecodeThreads; ++t) {
+            threads.emplace_back([&] {
+                for (std::size_t i; (i = next.fetch_add(1)) < paths.size();) {
+                    VipsImage* raw = nullptr;
+                    if (decode(paths[i].c_str(), &raw)) {
+                        failed = true;
+                        return;
+                    }
+                    lumetra::image::VipsImagePtr image(raw);
+                    // Computed on this thread, as the loader's image objects
+                    // compute theirs: libvips' pool would add threads of its own.
+                    lumetra::image::VipsRegionPtr region(vips_region_new(image.get()));
+                    VipsRect all{0, 0, image->Xsize, image->Ysize};
+                    if (!region || vips_region_prepare(region.get(), &all))
+                        failed = true;
                 }
-                lumetra::image::VipsImagePtr image(raw);
-                lumetra::image::VipsImagePtr memory(vips_image_copy_memory(image.get()));
-                if (!memory)
-                    failed = true;
-            }
-        });
-    }
-    for (auto& thread : threads)
-        thread.join();
-    const Timing timing{Milliseconds(Clock::now() - start), ProcessorMilliseconds() - processor};
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+    });
     if (failed)
         Fail(std::string("decode: ") + vips_error_buffer());
     return timing;
@@ -290,19 +333,23 @@ void FillSharedCache(const fs::path& folder) {
     }
 }
 
+// The loader with `threads` loader threads, or as many as it takes itself.
 Timing LoaderRun(const std::vector<std::string>& paths, std::uint64_t* residentBytes,
-                 std::uint64_t* sharedHits = nullptr) {
+                 std::uint64_t* sharedHits = nullptr, int threads = 0) {
     Owner owner;
     std::vector<std::unique_ptr<ItemInfo>> items;
     for (const std::string& path : paths)
         items.push_back(MakeItem(&owner, path));
     CThumbnailLoader loader;
+    loader.SetThreadCount(threads);
     loader.Start(CThumbnailLoader::DefaultBudget());
-    const Timing timing = Measure([&] {
+    bench::StallMeter meter;
+    Timing timing = Measure([&] {
         for (auto& item : items)
             loader.Request(item.get(), kThumbnailBox, 0xFFFFFF, true);
         WaitFor([&] { return owner.ready == static_cast<int>(items.size()); });
     });
+    timing.stallMs = static_cast<double>(meter.LongestMs());
     *residentBytes = loader.ResidentBytes();
     if (sharedHits)
         *sharedHits = loader.Loads().shared;
@@ -318,7 +365,14 @@ Timing Median(std::vector<Timing> timings) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
-    return {middle(&Timing::wall), middle(&Timing::processor)};
+    auto most = [&](double Timing::*field) {
+        double value = 0;
+        for (const Timing& timing : timings)
+            value = std::max(value, timing.*field);
+        return value;
+    };
+    return {middle(&Timing::wall),      middle(&Timing::processor), most(&Timing::threadsBefore),
+            most(&Timing::peakThreads), most(&Timing::peakMiB),     most(&Timing::stallMs)};
 }
 
 void BudgetPass(const fs::path& folder) {
@@ -406,21 +460,32 @@ int main(int argc, char** argv) {
     FloorRun(visible);
     EmptySharedCache();
     LoaderRun(visible, &resident);
-    std::vector<Timing> floors, loads;
+    std::vector<Timing> floors, loads, twoThreadLoads;
     for (int run = 0; run < runs; ++run) {
         floors.push_back(FloorRun(visible));
         EmptySharedCache();
         loads.push_back(LoaderRun(visible, &resident));
+        EmptySharedCache();
+        twoThreadLoads.push_back(LoaderRun(visible, &resident, nullptr, kMinimumDecoderThreads));
     }
     const Timing floor = Median(floors);
     const Timing load = Median(loads);
-    std::printf("visible %d of %d at %dx%d (median of %d runs):\n", kVisible, kFiles,
-                kThumbnailBox.width(), kThumbnailBox.height(), runs);
+    const Timing twoThreads = Median(twoThreadLoads);
+    std::printf("visible %d of %d at %dx%d, %d loader threads (median of %d runs):\n", kVisible,
+                kFiles, kThumbnailBox.width(), kThumbnailBox.height(), DecoderThreads(), runs);
     std::printf("  wall:      loader %.0f ms; floor (1/%d decode, %d threads) %.0f ms; ratio %.2f "
-                "(target 1.20)\n",
+                "(target 1.30)\n",
                 load.wall, kShrink, kDecodeThreads, floor.wall, load.wall / floor.wall);
     std::printf("  processor: loader %.0f ms; floor %.0f ms; ratio %.2f\n", load.processor,
                 floor.processor, load.processor / floor.processor);
+    std::printf("  threads at most (before): loader %.0f (%.0f); floor %.0f (%.0f); peak resident "
+                "memory: loader %.0f MiB; floor %.0f MiB\n",
+                load.peakThreads, load.threadsBefore, floor.peakThreads, floor.threadsBefore,
+                load.peakMiB, floor.peakMiB);
+    std::printf("  GUI thread's longest gap while loading: %.0f ms (target under 50)\n",
+                load.stallMs);
+    std::printf("  the loader on %d threads: %.0f ms, ratio %.2f\n", kMinimumDecoderThreads,
+                twoThreads.wall, twoThreads.wall / floor.wall);
     std::printf("  thumbnail memory %.2f MiB of a default budget of %.0f MiB\n",
                 resident / 1048576.0, CThumbnailLoader::DefaultBudget() / 1048576.0);
 
@@ -469,6 +534,12 @@ int main(int argc, char** argv) {
                 heif.wall, kDecodeThreads, heifFloor.wall, heif.wall / heifFloor.wall);
     std::printf("  processor: loader %.0f ms; heifload %.0f ms; ratio %.2f\n", heif.processor,
                 heifFloor.processor, heif.processor / heifFloor.processor);
+    std::printf("  threads at most (before): loader %.0f (%.0f); heifload %.0f (%.0f); peak "
+                "resident memory: loader %.0f MiB; heifload %.0f MiB\n",
+                heif.peakThreads, heif.threadsBefore, heifFloor.peakThreads,
+                heifFloor.threadsBefore, heif.peakMiB, heifFloor.peakMiB);
+    std::printf("  GUI thread's longest gap while loading: %.0f ms (target under 50)\n",
+                heif.stallMs);
 
     EmptySharedCache();
     BudgetPass(folder);

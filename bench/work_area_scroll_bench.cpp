@@ -1,8 +1,9 @@
-// The work area of a main window holding 5,000 photos (1600 x 1200 JPEGs,
-// made once under /tmp and hard-linked to 5,000 names) with the real
+// The work area of a main window holding 5,000 or 20,000 photos (1600 x 1200
+// JPEGs, made once under /tmp and hard-linked to the names) with the real
 // thumbnail loader, shown at 1024 x 768 on the offscreen platform and
 // scrolled from top to bottom one page every 16 ms, as a person holding
-// Page Down would. Products come from the demo lab on 127.0.0.1.
+// Page Down would; and 2,000 a page every 250 ms, slowly enough for every
+// screen to load before it is scrolled away. Products come from the demo lab on 127.0.0.1.
 //
 // Counters: longest_frame_ms (the longest gap between two ticks of the
 // 16 ms timer on the GUI thread; target under 50 ms), p99_frame_ms, frames,
@@ -10,7 +11,13 @@
 // memory the loader holds, at the end and at most) against budget_MiB,
 // longest_frame_cpu_ms (the GUI thread's own work in its longest frame; the
 // rest of a frame is waiting for a core), most_frame_cpu_ms (the most GUI
-// work in any frame), process_cpu_s (all threads, while scrolling).
+// work in any frame), process_cpu_s (all threads, while scrolling),
+// loader_threads, placeholder_KiB (the placeholders the loader shares).
+//
+// Memory: the process's resident memory before the scroll, at its end and
+// once the loader has done what was asked and the trimmer has passed
+// (process_MiB_before, _scrolled, _settled); growth_KB_per_photo is the
+// settled growth over the photos scrolled past (target at most 10).
 #include "LinkedPhotoFolder.h"
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
@@ -31,8 +38,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -42,13 +51,23 @@ using namespace orbisend;
 using lumetra::ComPtr;
 using namespace lumetra::net;
 
-constexpr int kFiles = 5000;
 constexpr int kDistinct = 8;
 constexpr std::int32_t kTenByFifteen = 101;
-const QString kFolder = QStringLiteral("/tmp/orbisend-bench-5000-small-jpegs");
-// The 5,000 names share a few small photos.
-std::vector<std::string> MakeFolder() {
-    return bench::MakeLinkedPhotoFolder({kFolder, kFiles, kDistinct, QSize(1600, 1200), 0});
+// The names share a few small photos.
+std::vector<std::string> MakeFolder(int files) {
+    const QString folder = QStringLiteral("/tmp/orbisend-bench-%1-small-jpegs").arg(files);
+    return bench::MakeLinkedPhotoFolder({folder, files, kDistinct, QSize(1600, 1200), 0});
+}
+
+// The process's resident memory now, in bytes.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 double ProcessCpuSeconds() {
@@ -68,8 +87,10 @@ double GuiThreadCpuMs() {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-void BM_ScrollFiveThousandItems(benchmark::State& state) {
-    const std::vector<std::string> pictures = MakeFolder();
+void BM_ScrollItems(benchmark::State& state) {
+    const int files = int(state.range(0));
+    const qint64 pageMs = state.range(1);
+    const std::vector<std::string> pictures = MakeFolder(files);
     RegisteredMessages::RegisterAll();
     ResourceModule module;
     module.Load(ORBISEND_BIN_DIR "/orbisend.ENU.rcc");
@@ -108,7 +129,7 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
             view.show();
             QApplication::processEvents();
             const int added = view.Workspace().Drop(pictures, Qt::NoModifier);
-            if (added != kFiles) {
+            if (added != files) {
                 state.SkipWithError("not every file was added");
                 break;
             }
@@ -125,6 +146,7 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
             double lastCpu = GuiThreadCpuMs(), longestFrameCpu = 0, mostCpu = 0;
             std::uint64_t peakResident = 0;
             QElapsedTimer clock, gap;
+            qint64 nextPage = 0;
             QTimer ticker;
             ticker.setInterval(16);
             QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -137,13 +159,17 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
                 mostCpu = std::max(mostCpu, cpu);
                 gaps.push_back(g);
                 peakResident = std::max(peakResident, loader.ResidentBytes());
+                if (clock.elapsed() < nextPage)
+                    return;
                 if (bar->value() >= bar->maximum()) {
                     QApplication::exit();
                     return;
                 }
                 bar->setValue(bar->value() + bar->pageStep());
+                nextPage += pageMs;
             });
             const double cpuBefore = ProcessCpuSeconds();
+            const double memoryBefore = ResidentBytes();
             clock.start();
             gap.start();
             ticker.start();
@@ -152,6 +178,17 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
             ticker.stop();
             const double total = double(clock.nsecsElapsed()) / 1e9;
             state.SetIterationTime(total);
+            const double memoryScrolled = ResidentBytes();
+            // What was asked for while scrolling loads now; the trimmer's
+            // next pass gives back what was released.
+            QElapsedTimer drain;
+            drain.start();
+            while (loader.QueueCounts().length > 0 && drain.elapsed() < 120000)
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            settle.restart();
+            while (settle.elapsed() < 2 * CThumbnailLoader::kTrimPeriod.count())
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            const double memoryAfter = ResidentBytes();
 
             std::sort(gaps.begin(), gaps.end());
             const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
@@ -167,6 +204,13 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
             state.counters["peak_resident_MiB"] = double(peakResident) / kMiB;
             state.counters["budget_MiB"] = double(budget) / kMiB;
             state.counters["process_cpu_s"] = ProcessCpuSeconds() - cpuBefore;
+            state.counters["loader_threads"] = loader.ThreadCount();
+            state.counters["placeholder_KiB"] = double(loader.PlaceholderBytes()) / 1024.0;
+            state.counters["process_MiB_before"] = memoryBefore / kMiB;
+            state.counters["process_MiB_scrolled"] = memoryScrolled / kMiB;
+            state.counters["process_MiB_settled"] = memoryAfter / kMiB;
+            // Target: at most 10 KB a photo.
+            state.counters["growth_KB_per_photo"] = (memoryAfter - memoryBefore) / 1000.0 / files;
             state.counters["message_boxes"] = boxes;
         }
         // The loader's threads may be reading items: they end before the items go.
@@ -176,7 +220,11 @@ void BM_ScrollFiveThousandItems(benchmark::State& state) {
     connection->Logout();
 }
 
-BENCHMARK(BM_ScrollFiveThousandItems)
+BENCHMARK(BM_ScrollItems)
+    ->ArgNames({"photos", "page_ms"})
+    ->Args({5000, 16})
+    ->Args({20000, 16})
+    ->Args({2000, 250})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "loader/CThumbnailLoader.h"
 
 #include "common/BackgroundPriority.h"
+#include "common/DecoderThreads.h"
 #include "common/RegisteredMessages.h"
 #include "loader/SharedThumbnails.h"
 #include "workspace/ItemInfo.h"
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <limits>
+#include <malloc.h>
 #include <system_error>
 
 namespace orbisend {
@@ -28,7 +30,18 @@ constexpr std::chrono::milliseconds kTakeWait{100};
 constexpr std::chrono::milliseconds kFailurePause{100};
 // The queue's mutex is held only for a few list operations.
 constexpr std::chrono::milliseconds kClearWait{10000};
-constexpr int kLoaderThreads = 2;
+// Zooms and backgrounds in use at once; an older placeholder lives on in
+// the items that show it.
+constexpr std::size_t kPlaceholderKinds = 8;
+// Below this, giving memory back costs more than it returns.
+constexpr std::uint64_t kWorthReturning = 4 * 1024 * 1024;
+// A decode of a picture that cannot shrink while it loads (HEIF, PNG, ...)
+// holds tens of megabytes. glibc would raise its mapping threshold after the
+// first such buffer is freed and keep the next ones in the heap of the thread
+// that made them, where they stay: with a loader thread a core, gibibytes.
+// Buffers from this size on are mapped and unmapped instead; a 1/8 JPEG
+// decode stays below it and reuses the heap.
+constexpr int kMappedBufferBytes = 4 * 1024 * 1024;
 constexpr int kLargestWrittenEntry = 256; // the "large" size of the shared cache
 constexpr int kPlaceholderShare = 80;     // percent of the way from button face to background
 // What a button looks like when no GUI application gives a palette.
@@ -78,15 +91,17 @@ int Towards(int from, int to) {
     return from + (to - from) * kPlaceholderShare / 100;
 }
 
-QImage MakePlaceholder(QSize size, COLORREF background) {
+QRgb PlaceholderColour(COLORREF background) {
     const QRgb face = ButtonFace();
     const int red = static_cast<int>(background & 0xFF);
     const int green = static_cast<int>((background >> 8) & 0xFF);
     const int blue = static_cast<int>((background >> 16) & 0xFF);
-    QImage placeholder(size, QImage::Format_RGB888);
-    placeholder.fill(
-        QColor(Towards(qRed(face), red), Towards(qGreen(face), green), Towards(qBlue(face), blue)));
-    return placeholder;
+    return qRgb(Towards(qRed(face), red), Towards(qGreen(face), green), Towards(qBlue(face), blue));
+}
+
+void MapLargeBuffers() {
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, kMappedBufferBytes); });
 }
 
 void Post(const ItemInfo* item, Message message) {
@@ -225,8 +240,10 @@ bool CThumbnailLoader::Start(std::uint64_t budget) {
         return false;
     budget_ = budget;
     stopping_ = false;
+    runningLoaders_ = threadCount_ > 0 ? threadCount_ : DecoderThreads();
+    MapLargeBuffers();
     try {
-        for (int i = 0; i < kLoaderThreads; ++i)
+        for (int i = 0; i < runningLoaders_; ++i)
             threads_.emplace_back([this] { LoaderThread(); });
         if (budget != 0)
             threads_.emplace_back([this, period = trimPeriod_] { TrimmerThread(period); });
@@ -248,7 +265,42 @@ bool CThumbnailLoader::Stop() {
     for (auto& thread : threads_)
         thread.join();
     threads_.clear();
+    runningLoaders_ = 0;
     return true;
+}
+
+void CThumbnailLoader::SetThreadCount(int threads) {
+    threadCount_ = std::max(threads, 0);
+}
+
+int CThumbnailLoader::ThreadCount() const {
+    return runningLoaders_;
+}
+
+// Every item waiting for its picture shows the same pixels: one image of a
+// size and colour, shared by all of them, instead of one each.
+QImage CThumbnailLoader::PlaceholderFor(QSize size, COLORREF background, qreal ratio) {
+    const QRgb colour = PlaceholderColour(background);
+    std::lock_guard lock(placeholderLock_);
+    for (const Placeholder& kept : placeholders_) {
+        if (kept.size == size && kept.ratio == ratio && kept.colour == colour)
+            return kept.image;
+    }
+    QImage image(size, QImage::Format_RGB888);
+    image.fill(QColor(colour));
+    image.setDevicePixelRatio(ratio);
+    if (placeholders_.size() >= kPlaceholderKinds)
+        placeholders_.erase(placeholders_.begin());
+    placeholders_.push_back({size, ratio, colour, image});
+    return image;
+}
+
+std::uint64_t CThumbnailLoader::PlaceholderBytes() const {
+    std::lock_guard lock(placeholderLock_);
+    std::uint64_t bytes = 0;
+    for (const Placeholder& kept : placeholders_)
+        bytes += BytesOf(kept.image);
+    return bytes;
 }
 
 void CThumbnailLoader::Request(ItemInfo* item, QSize size, COLORREF background, bool highQuality,
@@ -263,8 +315,7 @@ void CThumbnailLoader::Request(ItemInfo* item, QSize size, COLORREF background, 
         hasThumbnail = !item->thumbnail.isNull();
     }
     if (!hasThumbnail) {
-        QImage placeholder = MakePlaceholder(size, background);
-        placeholder.setDevicePixelRatio(ratio);
+        QImage placeholder = PlaceholderFor(size, background, ratio);
         std::lock_guard itemLock(item->lock);
         // Another path may have installed one meanwhile: that one stays.
         if (item->thumbnail.isNull()) {
@@ -307,6 +358,31 @@ bool CThumbnailLoader::Forget(ItemInfo* item) {
     return ForgetLocked(item);
 }
 
+void CThumbnailLoader::Release(ItemInfo* item) {
+    if (!item)
+        return;
+    {
+        // Most far rows were never shown: nothing to release, no queue to search.
+        std::lock_guard itemLock(item->lock);
+        if (item->thumbnail.isNull() && !item->queued && !item->abortFlag)
+            return;
+    }
+    Cancel(item);
+    // Declared before the lock: the pixels are freed after it is given back.
+    QImage dropped;
+    std::lock_guard itemLock(item->lock);
+    {
+        std::lock_guard lock(lock_);
+        if (ForgetLocked(item))
+            releasedBytes_ += item->thumbBytes;
+    }
+    dropped.swap(item->thumbnail);
+    item->thumbBytes = 0;
+    item->placeholder = false;
+    // A cancelled request is no longer waiting: the next paint makes one.
+    item->queued = false;
+}
+
 void CThumbnailLoader::Reset(bool clearResident, bool reRequestPending) {
     std::vector<ItemInfo*> pending;
     if (reRequestPending)
@@ -334,10 +410,8 @@ void CThumbnailLoader::LoaderThread() {
 }
 
 void CThumbnailLoader::TrimmerThread(std::chrono::milliseconds period) {
-    while (PauseUnlessStopping(period)) {
-        std::lock_guard lock(lock_);
-        TrimLocked();
-    }
+    while (PauseUnlessStopping(period))
+        TrimNow();
 }
 
 void CThumbnailLoader::Load(ItemInfo* item) {
@@ -400,6 +474,7 @@ void CThumbnailLoader::Load(ItemInfo* item) {
     loaded_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard lock(lock_);
     ForgetLocked(item);
+    MakeRoomLocked(BytesOf(loaded));
     replaced.swap(item->thumbnail);
     item->thumbnail.swap(loaded);
     item->loadedSize = QSize(realWidth, realHeight);
@@ -421,16 +496,35 @@ bool CThumbnailLoader::ForgetLocked(const ItemInfo* item) {
     return true;
 }
 
-void CThumbnailLoader::TrimLocked() {
+// The owner drops a released thumbnail when its notice arrives; the item
+// asks again when it is next painted. Making room for nothing, the newest
+// thumbnail stays even when it alone is over the budget: it is on screen,
+// and released it would only be asked for again.
+void CThumbnailLoader::MakeRoomLocked(std::uint64_t bytes) {
     if (budget_ == 0)
         return;
-    while (residentBytes_ > budget_ && !resident_.empty()) {
+    const std::size_t kept = bytes == 0 ? 1 : 0;
+    while (residentBytes_ + bytes > budget_ && resident_.size() > kept) {
         const Resident oldest = resident_.front();
         Post(oldest.item, Message::ThumbnailReleased);
         residentBytes_ -= oldest.bytes;
+        releasedBytes_ += oldest.bytes;
         residentIndex_.erase(oldest.item);
         resident_.pop_front();
     }
+}
+
+// Thumbnails are freed on the GUI thread, into the heaps of the loader
+// threads that made them, where glibc keeps them for reuse; scrolled far
+// past, they would stay the process's for good.
+void CThumbnailLoader::ReturnFreedMemory() {
+    {
+        std::lock_guard lock(lock_);
+        if (releasedBytes_ < kWorthReturning)
+            return;
+        releasedBytes_ = 0;
+    }
+    malloc_trim(0);
 }
 
 bool CThumbnailLoader::PauseUnlessStopping(std::chrono::milliseconds period) {
@@ -443,8 +537,10 @@ void CThumbnailLoader::SetTrimPeriod(std::chrono::milliseconds period) {
 }
 
 void CThumbnailLoader::TrimNow() {
+    // The previous pass's releases have reached the GUI thread by now.
+    ReturnFreedMemory();
     std::lock_guard lock(lock_);
-    TrimLocked();
+    MakeRoomLocked(0);
 }
 
 CMTQueue::Counts CThumbnailLoader::QueueCounts() const {

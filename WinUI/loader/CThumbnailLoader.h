@@ -1,7 +1,16 @@
-// Makes the thumbnails of order items off the GUI thread: two loader
-// threads take requests from a first-in first-out queue and ask each item's
-// image for a thumbnail of the size it is drawn at; a trimmer keeps the
-// memory the thumbnails hold under a budget. One loader per main window.
+// Makes the thumbnails of order items off the GUI thread: loader threads,
+// one a core (common/DecoderThreads.h), take requests from a first-in
+// first-out queue and ask each item's image for a thumbnail of the size it
+// is drawn at. The memory the thumbnails hold stays under a budget: a load
+// that would go past it first releases the oldest thumbnails, and a trimmer
+// gives the freed memory back to the system. One loader per main window.
+//
+// Each image object decodes on the loader thread that asks it, without a
+// thread pool of its own, so the loader's threads are all the decoding
+// threads there are.
+//
+// Until its thumbnail comes an item shows a placeholder shared by every item
+// of the same size and colour.
 //
 // Notices reach the item's `owner` as queued MessageEvents (lParam = the
 // ItemInfo pointer): ThumbnailReady, ImageReadFailed, ThumbnailReleased. An
@@ -64,6 +73,11 @@ public:
 
     // Starts the loaders, and the trimmer unless `budget` is 0.
     bool Start(std::uint64_t budget);
+    // How many loader threads the next Start runs; 0, the default, takes
+    // DecoderThreads() at the Start.
+    void SetThreadCount(int threads);
+    // The loader threads running.
+    int ThreadCount() const;
     // Empties the queue and waits for every thread.
     bool Stop();
 
@@ -78,6 +92,9 @@ public:
     void Cancel(ItemInfo* item);
     // Takes the item off the resident list; reports whether it was there.
     bool Forget(ItemInfo* item);
+    // GUI thread, for an item scrolled far out of view: cancels its load and
+    // drops its thumbnail or placeholder, so that its next paint asks again.
+    void Release(ItemInfo* item);
     // Used before items are removed.
     void Reset(bool clearResident, bool reRequestPending);
 
@@ -99,6 +116,8 @@ public:
     LoadCounts Loads() const;
     // Bitmaps of the image object still wrapped by a QImage, in the process.
     static std::int64_t LiveBitmaps();
+    // The bytes of the distinct placeholders the loader keeps for sharing.
+    std::uint64_t PlaceholderBytes() const;
 
 private:
     struct Resident {
@@ -106,6 +125,12 @@ private:
         std::uint64_t bytes;
     };
     using ResidentList = std::list<Resident>;
+    struct Placeholder {
+        QSize size;
+        qreal ratio;
+        QRgb colour;
+        QImage image;
+    };
 
     void LoaderThread();
     void TrimmerThread(std::chrono::milliseconds period);
@@ -114,14 +139,21 @@ private:
                                    const ThumbnailRequest& request, lumetra::LONG* abortFlag,
                                    QImage* out, lumetra::LONG* realWidth,
                                    lumetra::LONG* realHeight);
+    QImage PlaceholderFor(QSize size, lumetra::COLORREF background, qreal ratio);
     // Both under `lock_`.
     bool ForgetLocked(const ItemInfo* item);
-    void TrimLocked();
+    // Releases the oldest thumbnails until `bytes` more fit the budget.
+    void MakeRoomLocked(std::uint64_t bytes);
+    // Gives memory the GUI thread has freed since the last pass back to the
+    // system.
+    void ReturnFreedMemory();
     // Waits up to `period` unless stopping; answers whether to go on.
     bool PauseUnlessStopping(std::chrono::milliseconds period);
 
     CMTQueue queue_;
     std::vector<std::thread> threads_;
+    int threadCount_ = 0; // read by Start only
+    int runningLoaders_ = 0;
     std::atomic<bool> stopping_{false};
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
@@ -135,6 +167,11 @@ private:
     ResidentList resident_;
     std::unordered_map<const ItemInfo*, ResidentList::iterator> residentIndex_;
     std::uint64_t residentBytes_ = 0;
+    std::uint64_t releasedBytes_ = 0; // since the trimmer last gave memory back
+
+    // The newest few placeholders: a zoom or a new background makes another.
+    mutable std::mutex placeholderLock_;
+    std::vector<Placeholder> placeholders_;
 
     std::atomic<std::uint64_t> started_{0};
     std::atomic<std::uint64_t> loaded_{0};

@@ -25,6 +25,8 @@ std::atomic<bool> g_writing{true};
 
 // An entry larger than this on disk is no thumbnail.
 constexpr qint64 kMaxEntryBytes = qint64{32} << 20;
+// Qt maps a PNG quality q to zlib level (100 - q) * 9 / 91: 80 is level 1.
+constexpr int kPngQuality = 80;
 
 bool SafeInUri(unsigned char c) {
     // GLib's set for file URIs, which the desktop's file managers and
@@ -235,6 +237,9 @@ bool SharedThumbnails::Store(const std::string& path, const Flavour& flavour,
     entry.setText(QStringLiteral("Thumb::Size"), QString::number(stamp.size));
     entry.setText(QStringLiteral("Software"), QStringLiteral("Orbisend"));
     QImageWriter writer(&file, "png");
+    // zlib's fastest level: Qt's default spends about 11 ms on an entry of
+    // 256 pixels, more than its decode, for a file a sixth smaller.
+    writer.setQuality(kPngQuality);
     if (!writer.write(entry) || !file.flush())
         return false;
     file.close();

@@ -1,22 +1,18 @@
 #include "panes/FolderThumbnailCache.h"
 
 #include "common/BackgroundPriority.h"
+#include "common/DecoderThreads.h"
 #include "panes/FolderThumbnail.h"
 
 #include <QRunnable>
 
 namespace orbisend {
 
-namespace {
-
-// Two decoders keep one core for the GUI thread on a small machine.
-constexpr int kDecoders = 2;
-
-} // namespace
-
 FolderThumbnailCache::FolderThumbnailCache(int side, QObject* parent)
     : QObject(parent), side_(side), generation_(std::make_shared<std::atomic<int>>(0)) {
-    pool_.setMaxThreadCount(kDecoders);
+    // One decoder a core: they run at a lowered priority, so the GUI
+    // thread still wins one when it needs it.
+    pool_.setMaxThreadCount(DecoderThreads());
 }
 
 FolderThumbnailCache::~FolderThumbnailCache() {

@@ -94,6 +94,14 @@ CWinUIView::CWinUIView(const ResourceModule& module, SettingsLocation location,
     connect(model, &QAbstractItemModel::dataChanged, this, itemsChanged);
     connect(workspace_.Selection(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionChanged_.start(); });
+    auto rowsMoved = [this] { ReleaseFarThumbnails(true); };
+    connect(model, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(model, &QAbstractItemModel::modelReset, this, rowsMoved);
+    connect(model, &QAbstractItemModel::layoutChanged, this, rowsMoved);
+    // Rows added near the view are shown, and so kept, without a scroll.
+    auto viewMoved = [this] { ReleaseFarThumbnails(false); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, viewMoved);
+    connect(thumbnails_->verticalScrollBar(), &QScrollBar::valueChanged, this, viewMoved);
 
     relayoutTimer_.setSingleShot(true);
     relayoutTimer_.setInterval(kRelayoutDelayMs);
@@ -107,7 +115,8 @@ CWinUIView::~CWinUIView() {
     // would hear of it.
     for (QObject* sender :
          {static_cast<QObject*>(&workspace_), static_cast<QObject*>(workspace_.Model()),
-          static_cast<QObject*>(workspace_.Selection())})
+          static_cast<QObject*>(workspace_.Selection()),
+          static_cast<QObject*>(thumbnails_->verticalScrollBar())})
         disconnect(sender, nullptr, this, nullptr);
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(thumbnails_), static_cast<QAbstractItemView*>(details_)})
@@ -158,6 +167,7 @@ QAbstractItemView* CWinUIView::CurrentView() const {
 }
 
 void CWinUIView::SetLoader(CThumbnailLoader* loader) {
+    loader_ = loader;
     cells_.SetLoader(loader);
     workspace_.SetLoader(loader, this);
 }
@@ -295,6 +305,7 @@ bool CWinUIView::Relayout() {
     thumbnails_->setGridSize(QSize(layout.spacing.cx, layout.spacing.cy));
     thumbnails_->doItemsLayout();
     viewport->update();
+    ReleaseFarThumbnails(true);
     return true;
 }
 
@@ -505,6 +516,23 @@ void CWinUIView::OnThumbnailReleased(ItemInfo* item) {
     std::lock_guard hold(item->lock);
     item->thumbnail = QImage();
     item->thumbBytes = 0;
+}
+
+void CWinUIView::ReleaseFarThumbnails(bool anyRow) {
+    if (!loader_)
+        return;
+    CItemListModel* model = workspace_.Model();
+    const int count = model->rowCount();
+    const QWidget* viewport = thumbnails_->viewport();
+    const RowRange kept = RowsNearView(thumbnails_->gridSize(), viewport->width(),
+                                       thumbnails_->verticalScrollBar()->value(),
+                                       viewport->height(), count, kKeptScreens);
+    const RowRange passed = anyRow ? RowRange{0, count - 1} : keptRows_;
+    keptRows_ = kept;
+    for (int row = passed.first; row <= std::min(passed.last, count - 1); ++row) {
+        if (!kept.Contains(row))
+            loader_->Release(model->At(row));
+    }
 }
 
 void CWinUIView::OnImageReadFailed(ItemInfo* item) {

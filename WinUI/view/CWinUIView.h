@@ -9,6 +9,7 @@
 #include "view/CThumbnailCells.h"
 #include "view/CWorkAreaPrompts.h"
 #include "view/EmptyWorkArea.h"
+#include "view/RowsNearView.h"
 #include "workspace/CWorkspace.h"
 
 #include <QTimer>
@@ -33,6 +34,9 @@ class CWinUIView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kRelayoutDelayMs = 200;
+    // Screens above and below the one shown whose items keep their thumbnails:
+    // a little scrolling back shows them at once.
+    static constexpr int kKeptScreens = 1;
     static constexpr double kMinAspect = 0.5;
     static constexpr double kMaxAspect = 4.0;
 
@@ -115,6 +119,10 @@ private:
     void OnThumbnailReady(ItemInfo* item);
     void OnThumbnailReleased(ItemInfo* item);
     void OnImageReadFailed(ItemInfo* item);
+    // Items more than kKeptScreens screens from the thumbnails shown give
+    // their thumbnails back: those that left the kept rows since the last
+    // look, or, after the rows moved, any row.
+    void ReleaseFarThumbnails(bool anyRow);
     void RecentreCrops();
     void PlaceEmptyStateButton();
 
@@ -129,6 +137,8 @@ private:
     CThumbnailListView* thumbnails_ = nullptr;
     CDetailsListView* details_ = nullptr;
     QObject* zoomReceiver_ = nullptr;
+    CThumbnailLoader* loader_ = nullptr;
+    RowRange keptRows_;
     QPushButton* emptyButton_ = nullptr;
     QTimer relayoutTimer_;
     // Adds of thousands of files change the model at every item: the frame

@@ -1,6 +1,7 @@
 // The thumbnail loader against real image objects and generated JPEGs, with
 // a stand-in for the work area that records the notices it receives and
 // drops thumbnails when asked, as the work area does.
+#include "common/DecoderThreads.h"
 #include "common/RegisteredMessages.h"
 #include "loader/CThumbnailLoader.h"
 #include "loader/tests/GatedImage.h"
@@ -179,6 +180,106 @@ TEST_F(ThumbnailLoaderTest, PlaceholderLiesEightyPercentFromButtonFaceToBackgrou
     EXPECT_EQ(item->thumbSize, QSize(80, 60));
     EXPECT_FALSE(item->highQuality);
     EXPECT_EQ(item->background, 0xFFFFFFu);
+}
+
+// A work area scrolled past thousands of items must not keep a placeholder
+// for each: items of one size and colour show the same pixels.
+TEST_F(ThumbnailLoaderTest, ItemsOfOneSizeAndColourShareOnePlaceholder) {
+    constexpr QSize kBox(160, 160);
+    constexpr std::uint64_t kBoxBytes = 160 * 3 * 160;
+    std::vector<ItemInfo*> white;
+    for (int i = 0; i < 50; ++i) {
+        white.push_back(AddItem(PicturePath(i)));
+        loader.Request(white.back(), kBox, 0xFFFFFF, true);
+    }
+    ItemInfo* black = AddItem(PicturePath(50));
+    loader.Request(black, kBox, 0x000000, true);
+    for (ItemInfo* item : white) {
+        std::lock_guard lock(item->lock);
+        EXPECT_TRUE(item->placeholder);
+        EXPECT_EQ(item->thumbnail.constBits(), white.front()->thumbnail.constBits());
+    }
+    {
+        std::lock_guard lock(black->lock);
+        EXPECT_NE(black->thumbnail.constBits(), white.front()->thumbnail.constBits());
+        EXPECT_NE(black->thumbnail.pixel(0, 0), white.front()->thumbnail.pixel(0, 0));
+    }
+    EXPECT_EQ(loader.PlaceholderBytes(), 2 * kBoxBytes);
+
+    // Zoomed through many sizes, the loader keeps a few; an item keeps its own.
+    ItemInfo* first = white.front();
+    for (int side = 20; side < 200; side += 10) {
+        ItemInfo* item = AddItem(PicturePath(side));
+        loader.Request(item, QSize(side, side), 0xFFFFFF, true);
+    }
+    EXPECT_LE(loader.PlaceholderBytes(), 8 * std::uint64_t{190 * 3 * 190});
+    std::lock_guard lock(first->lock);
+    EXPECT_EQ(first->thumbnail.size(), kBox);
+    EXPECT_EQ(first->thumbnail.pixel(0, 0), white[1]->thumbnail.pixel(0, 0));
+}
+
+TEST_F(ThumbnailLoaderTest, LoaderThreadsComeFromTheMachine) {
+    ASSERT_TRUE(loader.Start(0));
+    EXPECT_EQ(loader.ThreadCount(), DecoderThreads());
+    EXPECT_GE(loader.ThreadCount(), kMinimumDecoderThreads);
+    ASSERT_TRUE(loader.Stop());
+    EXPECT_EQ(loader.ThreadCount(), 0);
+
+    loader.SetThreadCount(3);
+    ASSERT_TRUE(loader.Start(0));
+    EXPECT_EQ(loader.ThreadCount(), 3);
+    ItemInfo* item = AddItem(PicturePath(7));
+    loader.Request(item, QSize(80, 80), 0xFFFFFF, true);
+    ASSERT_TRUE(WaitFor([&] { return owner.Count(Message::ThumbnailReady, item) == 1; }));
+}
+
+// The trimmer's period is an hour here: the budget holds at every moment
+// because a load makes room for itself, releasing the oldest thumbnails.
+TEST_F(ThumbnailLoaderTest, LoadsNeverHoldMoreThanTheBudget) {
+    constexpr QSize kBox(160, 160);
+    constexpr std::uint64_t kBoxBytes = 160 * 3 * 160;
+    constexpr std::uint64_t kBudget = 3 * kBoxBytes + 100;
+    constexpr int kItems = 12;
+    loader.SetTrimPeriod(std::chrono::hours(1));
+    ASSERT_TRUE(loader.Start(kBudget));
+    std::vector<ItemInfo*> asked;
+    for (int i = 0; i < kItems; ++i) {
+        asked.push_back(AddItem(PicturePath(i)));
+        loader.Request(asked.back(), kBox, 0xFFFFFF, true);
+    }
+    std::uint64_t peak = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        peak = std::max(peak, loader.ResidentBytes());
+        return owner.Count(Message::ThumbnailReady) == kItems;
+    }));
+    Settle();
+
+    EXPECT_LE(peak, kBudget);
+    EXPECT_EQ(loader.ResidentCount(), 3u);
+    EXPECT_EQ(owner.Count(Message::ThumbnailReleased), kItems - 3);
+    std::uint64_t held = 0;
+    int shown = 0;
+    for (ItemInfo* item : asked) {
+        held += item->thumbBytes;
+        shown += IsLoaded(*item);
+    }
+    EXPECT_EQ(held, loader.ResidentBytes());
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(CThumbnailLoader::LiveBitmaps() - bitmapsBefore, 3);
+}
+
+// A thumbnail larger than the whole budget (a huge zoom on a small machine)
+// is still shown: released, it would only be asked for again and again.
+TEST_F(ThumbnailLoaderTest, ThumbnailOverTheWholeBudgetStaysShown) {
+    loader.SetTrimPeriod(std::chrono::hours(1));
+    ASSERT_TRUE(loader.Start(1000));
+    ItemInfo* item = AddItem(PicturePath(8));
+    loader.Request(item, QSize(160, 160), 0xFFFFFF, true);
+    ASSERT_TRUE(WaitFor([&] { return owner.Count(Message::ThumbnailReady, item) == 1; }));
+    loader.TrimNow();
+    Settle();
+    EXPECT_EQ(owner.Count(Message::ThumbnailReleased), 0);
+    EXPECT_TRUE(IsLoaded(*item));
 }
 
 TEST_F(ThumbnailLoaderTest, LoadedThumbnailWrapsTheBitmapAndIsAnnouncedOnTheGuiThread) {

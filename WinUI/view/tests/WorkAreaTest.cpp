@@ -5,6 +5,7 @@
 // loader's failure notice.
 #include "common/RegisteredMessages.h"
 #include "dialogs/MessageBoxPresenter.h"
+#include "loader/CThumbnailLoader.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceModule.h"
 #include "settings/AppSettings.h"
@@ -96,6 +97,8 @@ class WorkAreaTest : public QObject {
     FrameSettings settings_;
     AppSettings defaults_;
     test::FakeRemovable removable_;
+    // Stopped before the view's items go, and freed after them.
+    std::unique_ptr<CThumbnailLoader> loader_;
     std::unique_ptr<CWinUIView> view_;
     QList<MessageBoxRequest> boxes_;
     // Whether a cursor was forced (the wait cursor) as each box came up.
@@ -120,6 +123,14 @@ class WorkAreaTest : public QObject {
     }
 
     int Add(const std::vector<std::string>& paths) { return Items().Drop(paths, Qt::NoModifier); }
+    // `count` pictures added and laid out.
+    void AddLaidOut(const std::string& prefix, int count) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+            paths.push_back(Picture(prefix + std::to_string(i) + ".jpg", 400, 300));
+        QCOMPARE(Add(paths), count);
+        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+    }
 
     // The cell of a row as painted now, in viewport coordinates.
     QRect Cell(int row) { return view_->ThumbnailView()->CellRect(Items().Model()->index(row, 0)); }
@@ -235,7 +246,10 @@ private slots:
     }
 
     void cleanup() {
+        if (loader_)
+            loader_->Stop();
         view_.reset();
+        loader_.reset();
         dir_.reset();
     }
 
@@ -583,6 +597,47 @@ private slots:
         QCOMPARE(item->thumbBytes, 0u);
     }
 
+    // Scrolled from the first screen to the last and back with the keys:
+    // the photos left far behind give their thumbnails back, and show again
+    // on return.
+    void thumbnailsFarOutOfViewAreGivenBack() {
+        loader_ = std::make_unique<CThumbnailLoader>();
+        QVERIFY(loader_->Start(CThumbnailLoader::DefaultBudget()));
+        view_->SetLoader(loader_.get());
+        view_->SetZoom(20);
+        AddLaidOut("far-", 150);
+        QScrollBar* bar = view_->ThumbnailView()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 4 * bar->pageStep());
+        auto shown = [](ItemInfo* item) {
+            std::lock_guard hold(item->lock);
+            return !item->thumbnail.isNull() && !item->placeholder;
+        };
+        QTest::keyClick(view_->ThumbnailView(), Qt::Key_Home);
+        Shot();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(Item(0)), 10000);
+
+        QTest::keyClick(view_->ThumbnailView(), Qt::Key_End);
+        Shot();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(Item(149)), 10000);
+        {
+            std::lock_guard hold(Item(0)->lock);
+            QVERIFY(Item(0)->thumbnail.isNull());
+            QVERIFY(!Item(0)->queued);
+            QCOMPARE(Item(0)->thumbBytes, 0u);
+        }
+        int holding = 0;
+        for (int row = 0; row < 150; ++row) {
+            std::lock_guard hold(Item(row)->lock);
+            holding += !Item(row)->thumbnail.isNull();
+        }
+        QVERIFY2(holding < 100, qPrintable(QString::number(holding)));
+        QVERIFY(loader_->ResidentCount() <= std::size_t(holding));
+
+        QTest::keyClick(view_->ThumbnailView(), Qt::Key_Home);
+        Shot();
+        QTRY_VERIFY_WITH_TIMEOUT(shown(Item(0)), 10000);
+    }
+
     void draggingTheCropBarMovesTheClip() {
         QCOMPARE(Add({Picture("crop.jpg", 400, 300)}), 1);
         ItemInfo* item = Item(0);
@@ -736,11 +791,7 @@ private slots:
         ZoomReports tabBar;
         view_->SetZoomReceiver(&tabBar);
         view_->SetZoom(20);
-        std::vector<std::string> paths;
-        for (int i = 0; i < 30; ++i)
-            paths.push_back(Picture("many-" + std::to_string(i) + ".jpg", 400, 300));
-        QCOMPARE(Add(paths), 30);
-        QTest::qWait(CWinUIView::kRelayoutDelayMs + 100);
+        AddLaidOut("many-", 30);
         Shot();
         QScrollBar* bar = view_->ThumbnailView()->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
