@@ -26,8 +26,16 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoChoice>& choices,
     Check(connection->get_Products(products.GetAddressOf()), "no products");
     ComPtr<ILumetraProduct> fallback;
 
+    // Only files fit to open are decoded ahead (a pipe would never end); the
+    // others fail below with their problem.
+    std::vector<std::string> paths;
+    for (const PhotoChoice& photo : choices)
+        paths.push_back(FileProblem(photo.path, "a photo").empty() ? photo.path : std::string());
+    const std::vector<bool> decodes = PhotosThatDecode(paths);
+
     std::vector<PhotoPlan> plans;
-    for (const PhotoChoice& photo : choices) {
+    for (std::size_t index = 0; index < choices.size(); ++index) {
+        const PhotoChoice& photo = choices[index];
         PhotoPlan plan;
         plan.photo = photo;
         if (std::string problem = FileProblem(photo.path, "a photo"); !problem.empty())
@@ -58,7 +66,8 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoChoice>& choices,
         HRESULT hr = picture->put_PathName(photo.path);
         if (Failed(hr))
             FailPhoto(photo.path, "not an image we can read (" + FailureReason(hr) + ")");
-        CheckPhotoDecodes(picture.Get(), photo.path);
+        if (!decodes[index])
+            CheckPhotoDecodes(picture.Get(), photo.path);
         // The print is laid out on the turned photo, as the print file is made.
         ComPtr<image::ILumetraImageRotation> turn;
         Check(picture.As(&turn), "the imaging object cannot turn photos");
