@@ -1,6 +1,7 @@
 #include "orbisend/ordering/PrintFilePipeline.h"
 
-#include "orbisend/ordering/UsableCores.h"
+#include "lumetra/Module.h"
+#include "lumetra/image/LumetraImage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,7 +36,11 @@ std::uint64_t QuarterOfMemory() {
 
 PipelineShape PipelineShapeFor(unsigned cores) {
     PipelineShape shape;
-    shape.workers = std::max(cores, 1u);
+    shape.cores = std::max(cores, 1u);
+    // A file a core: measured, files made side by side with one libvips
+    // thread each beat the same files each given every core, and far more so
+    // on a busy machine.
+    shape.workers = shape.cores;
     // Twice the makers: one file that takes longer than the others does not
     // hold the makers of the files after it idle.
     shape.ahead = 2 * shape.workers;
@@ -44,7 +49,7 @@ PipelineShape PipelineShapeFor(unsigned cores) {
 }
 
 PrintFilePipeline::PrintFilePipeline(std::string sessionFolder, PipelineShape shape)
-    : preparation_(std::move(sessionFolder), &abort_), shape_(shape) {
+    : preparation_(std::move(sessionFolder), &abort_), shape_(shape), sharesCores_(true) {
     shape_.ahead = std::max(shape_.ahead, 1u);
     maker_ = [this](const PrintJob& job, const LONG*, std::string* path) {
         return preparation_.MakePrintFile(job, path);
@@ -108,12 +113,44 @@ void PrintFilePipeline::StartLocked(ILumetraOrder* order) {
     }
     slots_.resize(filled);
     const unsigned workers = std::max(1u, std::min<unsigned>(shape_.workers, filled));
+    ShareCores(workers);
     try {
         for (unsigned i = 0; i < workers; ++i)
             workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
         // Fewer makers, or none: Take then makes each file itself.
     }
+}
+
+namespace {
+
+ComPtr<image::ILumetraImagingThreads> ImagingThreads() {
+    ComPtr<image::ILumetraImage> picture;
+    ComPtr<image::ILumetraImagingThreads> threads;
+    if (Succeeded(CreateInstance(image::kImageVersionIndependentProgId, &picture)))
+        picture.As(&threads);
+    return threads;
+}
+
+} // namespace
+
+void PrintFilePipeline::ShareCores(unsigned workers) {
+    ComPtr<image::ILumetraImagingThreads> threads;
+    if (!sharesCores_ || workers < 2 || !(threads = ImagingThreads()))
+        return;
+    LONG saved = 0;
+    if (Failed(threads->get_ThreadsPerPicture(&saved)))
+        return;
+    savedThreads_ = saved;
+    threads->put_ThreadsPerPicture(static_cast<LONG>(std::max(1u, shape_.cores / workers)));
+}
+
+void PrintFilePipeline::UnshareCores() {
+    if (savedThreads_ < 0)
+        return;
+    if (ComPtr<image::ILumetraImagingThreads> threads = ImagingThreads())
+        threads->put_ThreadsPerPicture(savedThreads_);
+    savedThreads_ = -1;
 }
 
 void PrintFilePipeline::StopLocked(std::unique_lock<std::mutex>& lock) {
@@ -124,6 +161,7 @@ void PrintFilePipeline::StopLocked(std::unique_lock<std::mutex>& lock) {
     lock.unlock();
     for (std::thread& worker : workers)
         worker.join();
+    UnshareCores();
     lock.lock();
     for (Slot& slot : slots_)
         if ((slot.state == State::Made || slot.state == State::Taken) && !slot.path.empty())

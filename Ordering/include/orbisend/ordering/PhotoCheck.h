@@ -6,7 +6,6 @@
 #include "lumetra/image/LumetraImage.h"
 
 #include <string>
-#include <vector>
 
 namespace orbisend {
 
@@ -14,9 +13,7 @@ namespace orbisend {
 // its data). Throws OrderFailure naming the photo when it cannot be decoded.
 void CheckPhotoDecodes(lumetra::image::ILumetraImage* picture, const std::string& path);
 
-// The same decode of every photo at once, on the usable cores: whether each
-// decodes. A photo that does not is checked again with CheckPhotoDecodes on
-// the caller's thread, whose failure then explains itself there.
-std::vector<bool> PhotosThatDecode(const std::vector<std::string>& paths);
+// The decode CheckPhotoDecodes makes, without a failure of its own.
+lumetra::HRESULT DecodePhotoSmall(lumetra::image::ILumetraImage* picture);
 
 } // namespace orbisend

@@ -26,6 +26,7 @@
 namespace orbisend {
 
 struct PipelineShape {
+    unsigned cores = 1;   // those the makers share
     unsigned workers = 1; // files made at once
     unsigned ahead = 2;   // files in existence at once, the one being sent included
     // What the files being made may hold in memory together (estimated from
@@ -83,6 +84,9 @@ private:
     };
 
     void StartLocked(lumetra::net::ILumetraOrder* order);
+    // libvips' threads for each file, while several are made at once.
+    void ShareCores(unsigned workers);
+    void UnshareCores();
     void StopLocked(std::unique_lock<std::mutex>& lock);
     // The slot of `item`, or none (-1).
     long SlotOfLocked(const lumetra::net::ILumetraItem* item) const;
@@ -95,6 +99,8 @@ private:
     PrintFilePreparation preparation_;
     Maker maker_;
     PipelineShape shape_;
+    bool sharesCores_ = false; // the files are made by image objects
+    lumetra::LONG savedThreads_ = -1;
 
     std::mutex mutex_;
     std::condition_variable changed_;
