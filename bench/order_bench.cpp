@@ -15,7 +15,9 @@
 //   order_bench [--photos N] [--rounds N]     (defaults 100 and 3)
 //
 // Medians of the rounds; the ratios are what the order takes over its floor
-// (target: at most 1.3). Run it under `taskset -c 0,1` for two cores. The
+// (target: at most 1.3). Then the desktop's upload is aborted at a few
+// points and the time to its end is shown (target under 500 ms). Run it under
+// `taskset -c 0,1` for two cores. The
 // photos are written once under /tmp and kept for later runs.
 #include "CameraLikeJpeg.h"
 #include "LabSession.h"
@@ -257,6 +259,35 @@ double HeadlessOrder(LabSession& lab, const std::vector<std::string>& photos) {
     return seconds;
 }
 
+// How long after the upload page's abort (the callbacks told, the engine's
+// upload cancelled) the run ends, the abort asked `after` into the upload.
+double DesktopAbort(LabSession& lab, const std::vector<orbisend::PhotoPlan>& plans,
+                    std::chrono::milliseconds after) {
+    ILumetraConnection* connection = lab.connection.Get();
+    orbisend::CustomerAccount account = orbisend::PrepareCustomer(connection, Customer());
+    ComPtr<ILumetraOrder> order = PricedOrder(connection, plans, account);
+    Require(order->Start(), "the lab did not start the order");
+    const std::string folder = lab.dir.path().toStdString() + "/abort";
+    fs::create_directories(folder);
+    ComPtr<orbisend::CUploadCallbacks> callbacks =
+        MakeObject<orbisend::CUploadCallbacks>(folder, nullptr);
+    std::promise<Clock::time_point> ended;
+    QObject::connect(
+        callbacks->Relay(), &orbisend::CUploadRelay::Ended, callbacks->Relay(),
+        [&](unsigned, int) { ended.set_value(Clock::now()); }, Qt::DirectConnection);
+    Require(order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), 0, 0, 0, nullptr),
+            "the upload did not start");
+    std::this_thread::sleep_for(after);
+    const Clock::time_point asked = Clock::now();
+    callbacks->RequestAbort();
+    order->CancelUpload();
+    const Clock::time_point end = ended.get_future().get();
+    order->Cancel();
+    if (!fs::is_empty(folder))
+        Fail("an aborted upload left print files behind");
+    return std::chrono::duration<double>(end - asked).count();
+}
+
 double DesktopUpload(LabSession& lab, const std::vector<orbisend::PhotoPlan>& plans) {
     ILumetraConnection* connection = lab.connection.Get();
     orbisend::CustomerAccount account = orbisend::PrepareCustomer(connection, Customer());
@@ -345,6 +376,15 @@ int main(int argc, char** argv) {
     std::printf("desktop upload  %6.2f s   floor %6.2f s   ratio %.2f   (target <= 1.3) %s\n",
                 Median(desktop), desktopFloor, Median(desktop) / desktopFloor,
                 Median(desktop) <= 1.3 * desktopFloor ? "met" : "NOT MET");
+    double slowestAbort = 0;
+    for (int after : {50, 400, 900}) {
+        const double seconds = DesktopAbort(lab, plans, std::chrono::milliseconds(after));
+        slowestAbort = std::max(slowestAbort, seconds);
+        std::printf("desktop abort %4d ms into the upload: ended %.0f ms after it\n", after,
+                    seconds * 1e3);
+    }
+    std::printf("slowest end after an abort %.0f ms   (target < 500 ms) %s\n", slowestAbort * 1e3,
+                slowestAbort < 0.5 ? "met" : "NOT MET");
     rusage children{};
     getrusage(RUSAGE_CHILDREN, &children);
     std::printf("headless peak resident memory %.0f MiB\n", children.ru_maxrss / 1024.0);
