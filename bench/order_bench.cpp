@@ -259,63 +259,71 @@ double HeadlessOrder(LabSession& lab, const std::vector<std::string>& photos) {
     return seconds;
 }
 
+// A started order and the upload page's callback object for it, whose end
+// (when OnEndUpload came, how many images, the status) the run learns.
+struct DesktopRun {
+    ComPtr<ILumetraOrder> order;
+    std::string folder;
+    ComPtr<orbisend::CUploadCallbacks> callbacks;
+    struct End {
+        Clock::time_point when;
+        unsigned uploaded = 0;
+        int status = 0;
+    };
+    std::promise<End> ended;
+
+    DesktopRun(LabSession& lab, const std::vector<orbisend::PhotoPlan>& plans,
+               const std::string& name)
+        : folder(lab.dir.path().toStdString() + "/" + name) {
+        ILumetraConnection* connection = lab.connection.Get();
+        orbisend::CustomerAccount account = orbisend::PrepareCustomer(connection, Customer());
+        order = PricedOrder(connection, plans, account);
+        Require(order->Start(), "the lab did not start the order");
+        fs::create_directories(folder);
+        callbacks = MakeObject<orbisend::CUploadCallbacks>(folder, nullptr);
+        QObject::connect(
+            callbacks->Relay(), &orbisend::CUploadRelay::Ended, callbacks->Relay(),
+            [this](unsigned uploaded, int status) {
+                ended.set_value({Clock::now(), uploaded, status});
+            },
+            Qt::DirectConnection);
+    }
+
+    void Start() {
+        Require(
+            order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), 0, 0, 0, nullptr),
+            "the upload did not start");
+    }
+};
+
 // How long after the upload page's abort (the callbacks told, the engine's
 // upload cancelled) the run ends, the abort asked `after` into the upload.
 double DesktopAbort(LabSession& lab, const std::vector<orbisend::PhotoPlan>& plans,
                     std::chrono::milliseconds after) {
-    ILumetraConnection* connection = lab.connection.Get();
-    orbisend::CustomerAccount account = orbisend::PrepareCustomer(connection, Customer());
-    ComPtr<ILumetraOrder> order = PricedOrder(connection, plans, account);
-    Require(order->Start(), "the lab did not start the order");
-    const std::string folder = lab.dir.path().toStdString() + "/abort";
-    fs::create_directories(folder);
-    ComPtr<orbisend::CUploadCallbacks> callbacks =
-        MakeObject<orbisend::CUploadCallbacks>(folder, nullptr);
-    std::promise<Clock::time_point> ended;
-    QObject::connect(
-        callbacks->Relay(), &orbisend::CUploadRelay::Ended, callbacks->Relay(),
-        [&](unsigned, int) { ended.set_value(Clock::now()); }, Qt::DirectConnection);
-    Require(order->UploadImagesAsync(nullptr, callbacks.Get(), callbacks.Get(), 0, 0, 0, nullptr),
-            "the upload did not start");
+    DesktopRun run(lab, plans, "abort");
+    run.Start();
     std::this_thread::sleep_for(after);
     const Clock::time_point asked = Clock::now();
-    callbacks->RequestAbort();
-    order->CancelUpload();
-    const Clock::time_point end = ended.get_future().get();
-    order->Cancel();
-    if (!fs::is_empty(folder))
+    run.callbacks->RequestAbort();
+    run.order->CancelUpload();
+    const DesktopRun::End end = run.ended.get_future().get();
+    run.order->Cancel();
+    if (!fs::is_empty(run.folder))
         Fail("an aborted upload left print files behind");
-    return std::chrono::duration<double>(end - asked).count();
+    return std::chrono::duration<double>(end.when - asked).count();
 }
 
 double DesktopUpload(LabSession& lab, const std::vector<orbisend::PhotoPlan>& plans) {
-    ILumetraConnection* connection = lab.connection.Get();
-    orbisend::CustomerAccount account = orbisend::PrepareCustomer(connection, Customer());
-    ComPtr<ILumetraOrder> order = PricedOrder(connection, plans, account);
-    Require(order->Start(), "the lab did not start the order");
-    const std::string folder = lab.dir.path().toStdString() + "/desktop";
-    fs::create_directories(folder);
-    ComPtr<orbisend::CUploadCallbacks> callbacks =
-        MakeObject<orbisend::CUploadCallbacks>(folder, nullptr);
-    std::promise<std::pair<unsigned, int>> ended;
-    QObject::connect(
-        callbacks->Relay(), &orbisend::CUploadRelay::Ended, callbacks->Relay(),
-        [&](unsigned uploaded, int status) {
-            ended.set_value({uploaded, status});
-        },
-        Qt::DirectConnection);
-    std::pair<unsigned, int> end;
+    DesktopRun run(lab, plans, "desktop");
+    DesktopRun::End end;
     const double seconds = SecondsOf([&] {
-        LONG images = 0;
-        Require(
-            order->UploadImagesAsync(&images, callbacks.Get(), callbacks.Get(), 0, 0, 0, nullptr),
-            "the upload did not start");
-        end = ended.get_future().get();
+        run.Start();
+        end = run.ended.get_future().get();
     });
-    if (Failed(end.second) || end.first != plans.size())
-        Fail(Format("the desktop upload ended after %u images (0x%08X)", end.first,
-                    static_cast<unsigned>(end.second)));
-    Require(order->Confirm(), "the lab did not confirm the order");
+    if (Failed(end.status) || end.uploaded != plans.size())
+        Fail(Format("the desktop upload ended after %u images (0x%08X)", end.uploaded,
+                    static_cast<unsigned>(end.status)));
+    Require(run.order->Confirm(), "the lab did not confirm the order");
     return seconds;
 }
 
