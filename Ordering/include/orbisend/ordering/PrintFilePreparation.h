@@ -1,9 +1,9 @@
-// Turns an order item's image into its print file just before the upload
-// sends it, and removes that file right after: the image is fitted onto the
-// item's canvas at the product's optimal resolution, on white, turned when
+// Turns an order item's image into its print file before the upload sends
+// it, and removes that file right after: the image is fitted onto the item's
+// canvas at the product's optimal resolution, on white, turned when
 // portrait, and written as a JPEG in the session folder. Plain C++ shared by
-// the upload page and the headless client; the callbacks run on the upload
-// engine's threads.
+// the upload page and the headless client, through PrintFilePipeline, which
+// makes the files on threads of its own.
 #pragma once
 
 #include "lumetra/net/LumetraOrder.h"
