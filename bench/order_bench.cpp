@@ -374,6 +374,13 @@ int main(int argc, char** argv) {
                     floor.printsVipsThreads, bench::VipsThreads(), floor.upload, headless.back(),
                     desktop.back());
     }
+    // Each round's order beside its own floor as well: on a shared machine
+    // the load drifts between rounds more than within one.
+    std::vector<double> headlessRatios, desktopRatios;
+    for (std::size_t i = 0; i < rounds; ++i) {
+        headlessRatios.push_back(headless[i] / (check[i] + prints[i] + upload[i]));
+        desktopRatios.push_back(desktop[i] / (prints[i] + upload[i]));
+    }
     const double headlessFloor = Median(check) + Median(prints) + Median(upload);
     const double desktopFloor = Median(prints) + Median(upload);
     std::printf("\nfloor (medians): check decodes %.2f s + print files %.2f s + upload %.2f s\n",
@@ -384,6 +391,8 @@ int main(int argc, char** argv) {
     std::printf("desktop upload  %6.2f s   floor %6.2f s   ratio %.2f   (target <= 1.3) %s\n",
                 Median(desktop), desktopFloor, Median(desktop) / desktopFloor,
                 Median(desktop) <= 1.3 * desktopFloor ? "met" : "NOT MET");
+    std::printf("median of the rounds' own ratios: headless %.2f, desktop %.2f\n",
+                Median(headlessRatios), Median(desktopRatios));
     double slowestAbort = 0;
     for (int after : {50, 400, 900}) {
         const double seconds = DesktopAbort(lab, plans, std::chrono::milliseconds(after));
