@@ -366,8 +366,15 @@ int main(int argc, char** argv) {
         check.push_back(floor.check);
         prints.push_back(floor.prints);
         upload.push_back(floor.upload);
-        headless.push_back(HeadlessOrder(lab, photos));
-        desktop.push_back(DesktopUpload(lab, plans));
+        // Every other round the other client first, so that neither always
+        // meets the machine as the other left it.
+        if (round % 2 == 0) {
+            headless.push_back(HeadlessOrder(lab, photos));
+            desktop.push_back(DesktopUpload(lab, plans));
+        } else {
+            desktop.push_back(DesktopUpload(lab, plans));
+            headless.push_back(HeadlessOrder(lab, photos));
+        }
         std::printf("round %zu: check %.2f s, prints %.2f s (%.2f with one libvips thread each, "
                     "%.2f with %d), upload %.2f s | headless %.2f s, desktop %.2f s\n",
                     round + 1, floor.check, floor.prints, floor.printsOneThreadEach,
