@@ -18,8 +18,8 @@
 
 namespace lumetra::image {
 
-class CLumetraImage final
-    : public Object<CLumetraImage, ILumetraImage, ILumetraImageInternal, ILumetraImageRotation> {
+class CLumetraImage final : public Object<CLumetraImage, ILumetraImage, ILumetraImageInternal,
+                                          ILumetraImageRotation, ILumetraImagingThreads> {
 public:
     CLumetraImage();
     ~CLumetraImage() override;
@@ -56,6 +56,10 @@ public:
 
     HRESULT get_Rotation(LONG* degrees) override;
     HRESULT put_Rotation(LONG degrees) override;
+
+    // In ImagingThreads.cpp.
+    HRESULT get_ThreadsPerPicture(LONG* threads) override;
+    HRESULT put_ThreadsPerPicture(LONG threads) override;
 
 private:
     bool HasImageLocked() const { return !path_.empty(); }

@@ -5,6 +5,7 @@
 #include "orbisend/ordering/FileProblem.h"
 #include "orbisend/ordering/OrderFailure.h"
 #include "orbisend/ordering/PhotoCheck.h"
+#include "orbisend/ordering/PhotoProbe.h"
 #include "orbisend/ordering/ProductGeometryRead.h"
 #include "orbisend/ordering/QualityIndicator.h"
 #include "orbisend/ordering/Walk.h"
@@ -13,6 +14,27 @@ namespace orbisend {
 
 using namespace lumetra;
 using namespace lumetra::net;
+
+namespace {
+
+// A photo opened, checked and measured on this thread: its failure says why.
+void MeasurePhoto(const PhotoChoice& photo, ULONG* width, ULONG* height) {
+    ComPtr<image::ILumetraImage> picture;
+    Check(CreateInstance(image::kImageVersionIndependentProgId, &picture),
+          "cannot create the imaging object");
+    HRESULT hr = picture->put_PathName(photo.path);
+    if (Failed(hr))
+        FailPhoto(photo.path, "not an image we can read (" + FailureReason(hr) + ")");
+    CheckPhotoDecodes(picture.Get(), photo.path);
+    // The print is laid out on the turned photo, as the print file is made.
+    ComPtr<image::ILumetraImageRotation> turn;
+    Check(picture.As(&turn), "the imaging object cannot turn photos");
+    Check(turn->put_Rotation(photo.rotation), photo.path);
+    *width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
+    *height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
+}
+
+} // namespace
 
 ProductGeometry ProductGeometryOf(ILumetraProduct* p) {
     ProductGeometry g;
@@ -26,8 +48,11 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoChoice>& choices,
     Check(connection->get_Products(products.GetAddressOf()), "no products");
     ComPtr<ILumetraProduct> fallback;
 
+    const std::vector<PhotoProbe> probes = ProbePhotos(choices);
+
     std::vector<PhotoPlan> plans;
-    for (const PhotoChoice& photo : choices) {
+    for (std::size_t index = 0; index < choices.size(); ++index) {
+        const PhotoChoice& photo = choices[index];
         PhotoPlan plan;
         plan.photo = photo;
         if (std::string problem = FileProblem(photo.path, "a photo"); !problem.empty())
@@ -52,19 +77,11 @@ std::vector<PhotoPlan> PlanPhotos(const std::vector<PhotoChoice>& choices,
         plan.productId = Get(plan.product.Get(), &ILumetraProduct::get_ID, "a product id");
         plan.productName = Get(plan.product.Get(), &ILumetraProduct::get_Name, "a product name");
 
-        ComPtr<image::ILumetraImage> picture;
-        Check(CreateInstance(image::kImageVersionIndependentProgId, &picture),
-              "cannot create the imaging object");
-        HRESULT hr = picture->put_PathName(photo.path);
-        if (Failed(hr))
-            FailPhoto(photo.path, "not an image we can read (" + FailureReason(hr) + ")");
-        CheckPhotoDecodes(picture.Get(), photo.path);
-        // The print is laid out on the turned photo, as the print file is made.
-        ComPtr<image::ILumetraImageRotation> turn;
-        Check(picture.As(&turn), "the imaging object cannot turn photos");
-        Check(turn->put_Rotation(photo.rotation), photo.path);
-        plan.width = Get(picture.Get(), &image::ILumetraImage::get_Width, "the image width");
-        plan.height = Get(picture.Get(), &image::ILumetraImage::get_Height, "the image height");
+        const PhotoProbe& probe = probes[index];
+        plan.width = probe.width;
+        plan.height = probe.height;
+        if (!probe.good)
+            MeasurePhoto(photo, &plan.width, &plan.height);
 
         PrintOptions options{photo.whiteBorders, photo.variableWidth};
         IntSize size{static_cast<std::int32_t>(plan.width), static_cast<std::int32_t>(plan.height)};

@@ -2,6 +2,7 @@
 // session folder, and gone afterwards.
 #include "orbisend/ordering/PrintFilePreparation.h"
 
+#include "ResolutionOnlyProduct.h"
 #include "lumetra/Module.h"
 #include "lumetra/Object.h"
 #include "lumetra/image/LumetraImage.h"
@@ -17,42 +18,11 @@
 #include <vips/vips.h>
 
 using namespace lumetra;
+using orbisend::test::ResolutionOnlyProduct;
 using namespace lumetra::net;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A catalogue product as far as a print file needs one: its resolution.
-class ResolutionOnlyProduct final : public Object<ResolutionOnlyProduct, ILumetraProduct> {
-public:
-    explicit ResolutionOnlyProduct(LONG dpi) : dpi_(dpi) {}
-    HRESULT get_OptimalDPI(LONG* value) override {
-        *value = dpi_;
-        return S_OK;
-    }
-    HRESULT get_Name(std::string*) override { return E_NOTIMPL; }
-    HRESULT get_ID(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_UnitPrice(Money*) override { return E_NOTIMPL; }
-    HRESULT get_PriceQuantityBreaks(ILumetraPriceQuantityBreaksCollection**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT get_MinXRes(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_MinYRes(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_Width(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_Height(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_WidthHiRes(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_HeightHiRes(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_HasVariableWidth(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT get_MinAspectRatio(double*) override { return E_NOTIMPL; }
-    HRESULT get_MaxAspectRatio(double*) override { return E_NOTIMPL; }
-    HRESULT get_SortOrder(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ProductGroup(ILumetraProductGroup**) override { return E_NOTIMPL; }
-    HRESULT get_IsDefault(VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT get_IndicativeQuantityPrice(LONG, Money*) override { return E_NOTIMPL; }
-
-private:
-    LONG dpi_;
-};
 
 // The print file an item was given, read into memory.
 struct PrintFile {

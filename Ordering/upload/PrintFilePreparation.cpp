@@ -69,8 +69,51 @@ HRESULT PrintFilePreparation::NewTemporaryFile(std::string* path) const {
     return E_UNEXPECTED;
 }
 
-HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
-    if (!item)
+HRESULT PrintFilePreparation::ReadJob(ILumetraItem* item, PrintJob* job) {
+    if (!item || !job)
+        return E_INVALIDARG;
+    try {
+        HRESULT hr = S_OK;
+        if (Failed(hr = item->get_ImagePathName(&job->source)))
+            return hr;
+        if (job->source.empty())
+            return E_UNEXPECTED;
+
+        ComPtr<ILumetraItemInternal> internal;
+        if (Failed(hr = ComPtr<ILumetraItem>(item).As(&internal)))
+            return hr;
+        if (Failed(hr = internal->GetCanvasRect(&job->canvas)))
+            return hr;
+        if (Failed(hr = internal->GetClipRect(&job->clip)))
+            return hr;
+        if (Failed(hr = internal->GetRotation(&job->rotation)))
+            return hr;
+
+        ComPtr<ILumetraProduct> product;
+        if (Failed(hr = item->get_Product(product.GetAddressOf())))
+            return hr;
+        if (!product)
+            return E_UNEXPECTED;
+        if (Failed(hr = product->get_OptimalDPI(&job->dpi)))
+            return hr;
+
+        LONG whiteBorders = 0;
+        if (Failed(hr = item->get_WhiteBorders(&whiteBorders)))
+            return hr;
+        // A filled print's clip is the part of the photo that covers the
+        // canvas, rounded to whole pixels: keeping its rounded shape would
+        // leave white lines or bands at the edges, so it is stretched over the
+        // canvas (by less than a pixel of the photo). A print with white
+        // borders keeps the photo's shape.
+        job->keepAspect = whiteBorders ? 1 : 0;
+        return S_OK;
+    } catch (...) {
+        return E_POINTER;
+    }
+}
+
+HRESULT PrintFilePreparation::MakePrintFile(const PrintJob& job, std::string* path) const {
+    if (!path)
         return E_INVALIDARG;
     if (Aborted())
         return E_ABORT;
@@ -88,41 +131,6 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
             }
         } cleanup{temporary};
 
-        std::string source;
-        if (Failed(hr = item->get_ImagePathName(&source)))
-            return hr;
-        if (source.empty())
-            return E_UNEXPECTED;
-
-        ComPtr<ILumetraItemInternal> internal;
-        if (Failed(hr = ComPtr<ILumetraItem>(item).As(&internal)))
-            return hr;
-        RECT canvas, clip;
-        if (Failed(hr = internal->GetCanvasRect(&canvas)))
-            return hr;
-        if (Failed(hr = internal->GetClipRect(&clip)))
-            return hr;
-        LONG rotation = 0;
-        if (Failed(hr = internal->GetRotation(&rotation)))
-            return hr;
-
-        ComPtr<ILumetraProduct> product;
-        if (Failed(hr = item->get_Product(product.GetAddressOf())))
-            return hr;
-        LONG dpi = 0;
-        if (Failed(hr = product->get_OptimalDPI(&dpi)))
-            return hr;
-
-        LONG whiteBorders = 0;
-        if (Failed(hr = item->get_WhiteBorders(&whiteBorders)))
-            return hr;
-        // A filled print's clip is the part of the photo that covers the
-        // canvas, rounded to whole pixels: keeping its rounded shape would
-        // leave white lines or bands at the edges, so it is stretched over the
-        // canvas (by less than a pixel of the photo). A print with white
-        // borders keeps the photo's shape.
-        const LONG keepAspect = whiteBorders ? 1 : 0;
-
         ComPtr<image::ILumetraImage> picture;
         if (Failed(hr = CreateInstance(image::kImageVersionIndependentProgId, &picture)))
             return hr;
@@ -130,23 +138,45 @@ HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
         ComPtr<image::ILumetraImageInternal> control;
         if (abortFlag_ && Succeeded(picture.As(&control)))
             control->put_AbortFlag(abortFlag_);
-        if (Failed(hr = TurnPicture(picture.Get(), rotation)))
+        if (Failed(hr = TurnPicture(picture.Get(), job.rotation)))
             return hr;
-        if (Failed(hr = picture->put_PathName(source)))
+        if (Failed(hr = picture->put_PathName(job.source)))
             return hr;
-        ULONG resolution = static_cast<ULONG>(dpi > 0 ? dpi : 0);
-        if (Failed(hr = picture->FitToCanevas(&canvas, &clip, resolution, resolution, kWhite,
-                                              keepAspect, 1)))
+        ULONG resolution = static_cast<ULONG>(job.dpi > 0 ? job.dpi : 0);
+        if (Failed(hr = picture->FitToCanevas(&job.canvas, &job.clip, resolution, resolution,
+                                              kWhite, job.keepAspect, 1)))
             return hr;
         // The image object reports any failure to save as E_FAIL; the error number its
         // write left tells a full disk (or a file size limit) from a picture that could
         // not be coded, so that the user hears to make room and resume.
         errno = 0;
-        if (Failed(hr = picture->SaveAsJpeg(temporary, PrintJpegQuality(dpi))))
+        if (Failed(hr = picture->SaveAsJpeg(temporary, PrintJpegQuality(job.dpi))))
             return hr == E_FAIL && IsNoRoomError(errno) ? kDiskFull : hr;
-        if (Failed(hr = item->put_AlternateImagePathName(temporary)))
-            return hr;
         cleanup.path.clear();
+        *path = std::move(temporary);
+        return S_OK;
+    } catch (...) {
+        return E_POINTER;
+    }
+}
+
+HRESULT PrintFilePreparation::PrepareItem(ILumetraItem* item) const {
+    if (!item)
+        return E_INVALIDARG;
+    if (Aborted())
+        return E_ABORT;
+    try {
+        PrintJob job;
+        HRESULT hr = ReadJob(item, &job);
+        if (Failed(hr))
+            return hr;
+        std::string printFile;
+        if (Failed(hr = MakePrintFile(job, &printFile)))
+            return hr;
+        if (Failed(hr = item->put_AlternateImagePathName(printFile))) {
+            ::unlink(printFile.c_str());
+            return hr;
+        }
         return S_OK;
     } catch (...) {
         return E_POINTER;

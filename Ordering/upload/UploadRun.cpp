@@ -3,7 +3,8 @@
 #include "lumetra/Object.h"
 #include "orbisend/ordering/OrderFailure.h"
 #include "orbisend/ordering/OrderJournal.h"
-#include "orbisend/ordering/PrintFilePreparation.h"
+#include "orbisend/ordering/PrintFilePipeline.h"
+#include "orbisend/ordering/UsableCores.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -22,7 +23,8 @@ class CUploadCallbacks final
 public:
     CUploadCallbacks(std::string sessionFolder, const UploadControls& controls,
                      OrderJournal& journal)
-        : preparation_(std::move(sessionFolder)), controls_(controls), journal_(journal) {}
+        : pipeline_(std::move(sessionFolder), PipelineShapeFor(UsableCores())), controls_(controls),
+          journal_(journal) {}
 
     HRESULT OnBeginUpload(ULONG images, std::uint64_t totalBytes, LONG_PTR) override {
         std::lock_guard lock(mutex_);
@@ -47,6 +49,7 @@ public:
         outcome_.uploaded = uploaded;
         outcome_.status = status;
         outcome_.aborted |= stopped();
+        pipeline_.End();
         if (controls_.progress)
             controls_.progress({outcome_.images, uploaded, 0, 0, true});
         ended_ = true;
@@ -54,8 +57,8 @@ public:
         return S_OK;
     }
 
-    HRESULT OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LONG_PTR) override {
-        return preparation_.PrepareItem(item);
+    HRESULT OnPreItemUpload(ILumetraOrder* order, ILumetraItem* item, LONG_PTR) override {
+        return pipeline_.Take(order, item);
     }
 
     HRESULT OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr, LONG_PTR) override {
@@ -63,7 +66,7 @@ public:
         // service status of the image server may pass, and the order stays to be resumed.
         if (Succeeded(hr))
             journal_.acknowledge(item);
-        return preparation_.FinishItem(item);
+        return pipeline_.Finish(item);
     }
 
     // A stop must not wait for the next progress report: a transfer or a pause before a
@@ -81,6 +84,7 @@ public:
             if (stopped() && !cancelled) {
                 cancelled = true;
                 lock.unlock();
+                pipeline_.Abort();
                 order->CancelUpload();
                 lock.lock();
             }
@@ -96,7 +100,7 @@ private:
             controls_.progress({outcome_.images, outcome_.uploaded, sent, total});
     }
 
-    PrintFilePreparation preparation_;
+    PrintFilePipeline pipeline_;
     const UploadControls controls_; // a copy: the engine may hold the callbacks longer
     OrderJournal& journal_;
     std::mutex mutex_;

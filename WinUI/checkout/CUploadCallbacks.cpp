@@ -1,6 +1,7 @@
 #include "checkout/CUploadCallbacks.h"
 
 #include "orbisend/ordering/OrderJournal.h"
+#include "orbisend/ordering/UsableCores.h"
 
 #include <atomic>
 
@@ -10,7 +11,7 @@ using namespace lumetra;
 using namespace lumetra::net;
 
 CUploadCallbacks::CUploadCallbacks(std::string printFileFolder, OrderJournal* journal)
-    : preparation_(std::move(printFileFolder), &abort_), journal_(journal),
+    : pipeline_(std::move(printFileFolder), PipelineShapeFor(UsableCores())), journal_(journal),
       relay_(std::make_unique<CUploadRelay>()) {
 }
 
@@ -18,12 +19,16 @@ CUploadCallbacks::~CUploadCallbacks() = default;
 
 void CUploadCallbacks::RequestAbort() {
     std::atomic_ref<LONG>(abort_).store(1);
+    pipeline_.Abort();
     Resume();
 }
 
 void CUploadCallbacks::Pause() {
-    std::lock_guard lock(pauseMutex_);
-    paused_ = true;
+    {
+        std::lock_guard lock(pauseMutex_);
+        paused_ = true;
+    }
+    pipeline_.Hold();
 }
 
 void CUploadCallbacks::Resume() {
@@ -31,6 +36,7 @@ void CUploadCallbacks::Resume() {
         std::lock_guard lock(pauseMutex_);
         paused_ = false;
     }
+    pipeline_.Release();
     pauseEnded_.notify_all();
 }
 
@@ -55,14 +61,15 @@ HRESULT CUploadCallbacks::OnProgress(ULONG uploaded, std::uint64_t sent, std::ui
 }
 
 HRESULT CUploadCallbacks::OnEndUpload(ULONG uploaded, HRESULT status, LONG_PTR) {
+    pipeline_.End();
     emit relay_->Ended(uploaded, status);
     return S_OK;
 }
 
-HRESULT CUploadCallbacks::OnPreItemUpload(ILumetraOrder*, ILumetraItem* item, LONG_PTR) {
-    // An abort that ends the pause is seen by the preparation.
+HRESULT CUploadCallbacks::OnPreItemUpload(ILumetraOrder* order, ILumetraItem* item, LONG_PTR) {
+    // An abort that ends the pause is seen by the pipeline.
     WaitWhilePaused();
-    return preparation_.PrepareItem(item);
+    return pipeline_.Take(order, item);
 }
 
 HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, HRESULT hr,
@@ -72,7 +79,7 @@ HRESULT CUploadCallbacks::OnPostItemUpload(ILumetraOrder*, ILumetraItem* item, H
         if (journal_)
             journal_->acknowledge(item);
     }
-    return preparation_.FinishItem(item);
+    return pipeline_.Finish(item);
 }
 
 } // namespace orbisend

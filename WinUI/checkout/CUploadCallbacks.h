@@ -1,13 +1,14 @@
 // The upload engine's callback object for the upload page. The engine calls
-// it on its own threads: print files are made and removed right there, off
-// the GUI thread, and progress reaches the page through queued signals of a
-// relay that lives on the GUI thread. An abort request stops a print file
-// being made at once and is read by the next progress report. A pause holds
-// the next item back before its print file is made: the item under way
-// still finishes, and nothing further goes out until the pause ends.
+// it on its own threads: print files are made ahead on the idle cores, off
+// the GUI thread, and each is removed once sent; progress reaches the page
+// through queued signals of a relay that lives on the GUI thread. An abort
+// request stops the print files being made at once and is read by the next
+// progress report. A pause holds the next item back before it is sent: the
+// item under way still finishes, and nothing further goes out until the
+// pause ends.
 #pragma once
 
-#include "orbisend/ordering/PrintFilePreparation.h"
+#include "orbisend/ordering/PrintFilePipeline.h"
 
 #include <QObject>
 #include <atomic>
@@ -62,9 +63,9 @@ private:
     // Returns once no pause holds the run, or an abort ends it.
     void WaitWhilePaused();
 
-    // Read by the image object while it works; written once, atomically.
+    // Written once, atomically.
     lumetra::LONG abort_ = 0;
-    PrintFilePreparation preparation_;
+    PrintFilePipeline pipeline_;
     OrderJournal* journal_;
     std::atomic<unsigned> acknowledged_{0};
     std::mutex pauseMutex_;

@@ -112,4 +112,17 @@ public:
     virtual HRESULT put_Rotation(LONG degrees) = 0;
 };
 
+// How many threads libvips gives the work of each picture, for the whole
+// process: a client that works on several pictures at once (print files made
+// side by side on every core) sets it so that their threads together fit the
+// cores instead of each picture taking them all. 0 gives libvips' own choice
+// back (the cores, or VIPS_CONCURRENCY).
+class ILumetraImagingThreads : public IUnknown {
+public:
+    static constexpr IID kIID = MakeGuid("F856E20E-6272-494D-AAC5-1998B93850F5");
+
+    virtual HRESULT get_ThreadsPerPicture(LONG* threads) = 0;
+    virtual HRESULT put_ThreadsPerPicture(LONG threads) = 0;
+};
+
 } // namespace lumetra::image

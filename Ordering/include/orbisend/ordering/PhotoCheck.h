@@ -13,4 +13,7 @@ namespace orbisend {
 // its data). Throws OrderFailure naming the photo when it cannot be decoded.
 void CheckPhotoDecodes(lumetra::image::ILumetraImage* picture, const std::string& path);
 
+// The decode CheckPhotoDecodes makes, without a failure of its own.
+lumetra::HRESULT DecodePhotoSmall(lumetra::image::ILumetraImage* picture);
+
 } // namespace orbisend

@@ -1,5 +1,6 @@
-// One upload of an order's images: prepares each print file, tells the progress, writes each
-// image the image server takes into the history, and stops when asked.
+// One upload of an order's images: makes the print files ahead on the usable cores while the
+// earlier ones are sent, tells the progress, writes each image the image server takes into
+// the history, and stops when asked.
 #pragma once
 
 #include "lumetra/net/LumetraOrder.h"
