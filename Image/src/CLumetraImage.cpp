@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -459,8 +460,14 @@ HRESULT CLumetraImage::SaveLocked(const std::string& target, int quality) {
     case SaveStatus::PixelsFailed:
         // The file decoded in full for the first time and did not hold up.
         return ReportError(MSG_PICTURE_DAMAGED, E_FAIL);
-    case SaveStatus::FileFailed:
+    case SaveStatus::FileFailed: {
+        // The caller tells a full disk from the error number of the failed
+        // write; nothing freed on the way out may change it.
+        const int why = errno;
+        source.reset();
+        errno = why;
         break;
+    }
     }
     return E_FAIL;
 }

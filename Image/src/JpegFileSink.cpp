@@ -2,6 +2,7 @@
 
 #include "WholeTransfer.h"
 
+#include <cerrno>
 #include <jerror.h>
 #include <new>
 #include <unistd.h>
@@ -105,9 +106,14 @@ void JpegFileSink::PassHeader(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool JpegFileSink::WriteAll(const std::uint8_t* bytes, std::size_t count) {
-    return TransferWhole(count, [&](std::size_t done, std::size_t left) {
-        return ::write(fd_, bytes + done, left);
-    });
+    errno = 0;
+    if (TransferWhole(count, [&](std::size_t done, std::size_t left) {
+            return ::write(fd_, bytes + done, left);
+        }))
+        return true;
+    // Kept now: the rest of the encode runs on and may change errno.
+    writeError_ = errno != 0 ? errno : EIO;
+    return false;
 }
 
 } // namespace lumetra::image

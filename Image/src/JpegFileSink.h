@@ -24,6 +24,10 @@ public:
     jpeg_destination_mgr* Destination() { return &manager_.pub; }
     // True once every byte libjpeg gave reached the file, header rewritten.
     bool Complete() const { return !failed_ && headerWritten_; }
+    bool Failed() const { return failed_; }
+    // The error number of the write that failed (a full disk, a file size
+    // limit), 0 while none did.
+    int WriteError() const { return writeError_; }
 
 private:
     struct Manager {
@@ -48,6 +52,7 @@ private:
     unsigned yDpi_;
     bool headerWritten_ = false;
     bool failed_ = false;
+    int writeError_ = 0;
 };
 
 } // namespace lumetra::image

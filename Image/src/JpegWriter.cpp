@@ -4,6 +4,7 @@
 #include "JpegFileSink.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <new>
 #include <unistd.h>
@@ -42,8 +43,14 @@ std::pair<const void*, std::size_t> ProfileOf(VipsImage* image) {
 }
 
 SaveStatus Encode(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
-                  const KeptMetadata& items, const AbortCheck& abort, int fd) {
+                  const KeptMetadata& items, const AbortCheck& abort, int fd, int* writeError) {
     JpegFileSink sink(fd, items, xDpi, yDpi);
+    // Whichever way the encode ends, the caller hears why a write failed.
+    struct KeepWriteError {
+        const JpegFileSink& sink;
+        int* error;
+        ~KeepWriteError() { *error = sink.WriteError(); }
+    } keep{sink, writeError};
     JpegCompressor compressor;
     const auto [profile, profileLength] = ProfileOf(image);
     if (!compressor.Start(sink.Destination(), image->Xsize, image->Ysize, quality, profile,
@@ -57,7 +64,8 @@ SaveStatus Encode(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
             rows.resize(static_cast<std::size_t>(strip.height));
             for (int i = 0; i < strip.height; ++i)
                 rows[static_cast<std::size_t>(i)] = VIPS_REGION_ADDR(region, 0, strip.top + i);
-            encoded = compressor.WriteRows(rows.data(), strip.height);
+            // Nothing more is decoded for a file that can no longer be written.
+            encoded = compressor.WriteRows(rows.data(), strip.height) && !sink.Failed();
             return encoded;
         });
     if (!encoded)
@@ -82,15 +90,22 @@ SaveStatus WriteJpegFile(VipsImage* image, int quality, unsigned xDpi, unsigned 
     if (fd.get() < 0)
         return SaveStatus::FileFailed;
     SaveStatus status = SaveStatus::OutOfMemory;
+    int writeError = 0;
     try {
         // libjpeg's scale starts at 1; quality 0 asks for the smallest file.
-        status = Encode(image, std::max(quality, 1), xDpi, yDpi, items, abort, fd.get());
+        status =
+            Encode(image, std::max(quality, 1), xDpi, yDpi, items, abort, fd.get(), &writeError);
     } catch (const std::bad_alloc&) {
     }
-    if (status == SaveStatus::Ok && !fd.Close())
+    if (status == SaveStatus::Ok && !fd.Close()) {
         status = SaveStatus::FileFailed;
+        writeError = errno;
+    }
     if (status != SaveStatus::Ok)
         ::unlink(path.c_str());
+    // What the caller reads to tell a full disk from other failures.
+    if (status == SaveStatus::FileFailed && writeError != 0)
+        errno = writeError;
     return status;
 }
 

@@ -20,7 +20,7 @@ enum class SaveStatus { Ok, Aborted, OutOfMemory, PixelsFailed, FileFailed };
 // PullStrips), so neither the image nor the coded file is ever held whole.
 // `abort` may be empty; when it answers true the work stops within a strip.
 // On any failure the file is removed: a cut-off JPEG must not pass for a
-// print file.
+// print file. On FileFailed errno holds the error of the write that failed.
 SaveStatus WriteJpegFile(VipsImage* image, int quality, unsigned xDpi, unsigned yDpi,
                          const KeptMetadata& items, const AbortCheck& abort,
                          const std::string& path);
