@@ -24,7 +24,7 @@ std::vector<OrderRecord> UnfinishedHere() {
 } // namespace
 
 void CMainFrame::BuildUnfinishedOrderNotice() {
-    unfinishedNotice_ = new CUnfinishedOrderNotice(module_.Text(ids::kStrHistoryResume),
+    unfinishedNotice_ = new CUnfinishedOrderNotice(module_.Text(ids::kStrUnfinishedResume),
                                                    module_.Text(ids::kStrUnfinishedLater),
                                                    module_.Text(ids::kStrUnfinishedDismiss));
     connect(unfinishedNotice_, &CUnfinishedOrderNotice::ResumeRequested, this,

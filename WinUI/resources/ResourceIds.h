@@ -240,6 +240,8 @@ inline constexpr int kStrUnfinishedOffer = 5221;
 inline constexpr int kStrUnfinishedMore = 5222; // %1 orders after this one
 inline constexpr int kStrUnfinishedLater = 5223;
 inline constexpr int kStrUnfinishedDismiss = 5224;
+// Resume on the bar, whose access key must not be the product or colour correction's.
+inline constexpr int kStrUnfinishedResume = 5225;
 
 // The window that imports from a camera or a phone; %1 names the device.
 inline constexpr int kStrCameraTitle = 5300;

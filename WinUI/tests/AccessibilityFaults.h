@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
@@ -84,6 +85,11 @@ inline QStringList MnemonicClashes(QWidget* root) {
             note(button->text(), button->text());
         else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
             note(label->text(), label->text());
+        else if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            // Alt and a menu's letter opens that menu.
+            for (QAction* menu : bar->actions())
+                note(menu->text(), menu->text());
+        }
     }
     QStringList clashes;
     for (auto it = owners.cbegin(); it != owners.cend(); ++it) {

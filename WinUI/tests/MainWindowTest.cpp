@@ -646,6 +646,9 @@ private slots:
         QCOMPARE(notice->accessibleName(), notice->Text());
         const QStringList faults = AccessibilityFaults(notice);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        // Each of the bar's access keys reaches its button, not another control of the window.
+        const QStringList clashes = test::MnemonicClashes(frame);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
         QVERIFY(notice->ResumeButton()->isEnabled());
 
         frame->activateWindow();
@@ -912,6 +915,8 @@ private slots:
                      .Text(ids::kStrNoSessionSignIn)
                      .replace(QStringLiteral("%1"), QStringLiteral("Lumetra Prints Switzerland")));
         QVERIFY(notice->RetryButton()->isVisible() && notice->ChooseButton()->isVisible());
+        const QStringList clashes = test::MnemonicClashes(frame);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
         QVERIFY(!frame->Command(cmd::kCheckout)->isEnabled());
 
         QSignalSpy ended(runner_.get(), &MainWindowRunner::SessionEnded);
