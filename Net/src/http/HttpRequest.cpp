@@ -7,6 +7,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <new>
 #include <string.h>
 
 namespace lumetra::net {
@@ -43,6 +44,7 @@ struct HttpRequest::Handle {
     BodySource source;
     HRESULT sourceStatus = S_OK;
     bool tooLarge = false;
+    bool outOfMemory = false; // no pages for the answer
     char errorBuffer[CURL_ERROR_SIZE] = "";
 };
 
@@ -211,7 +213,12 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
                 request->handle_->tooLarge = true;
                 return std::size_t{0}; // ends the transfer with a write error
             }
-            request->body_.append(data, bytes);
+            try {
+                request->body_.append(std::string_view(data, bytes));
+            } catch (const std::bad_alloc&) {
+                request->handle_->outOfMemory = true;
+                return std::size_t{0};
+            }
             return bytes;
         });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -266,6 +273,10 @@ HRESULT HttpRequest::perform() {
                               std::to_string(kMaxResponseBytes >> 20) + " MiB";
             return NET_E_RESPONSE_TOO_LARGE;
         }
+        if (handle_->outOfMemory) {
+            transportError_ = "Not enough memory for the answer";
+            return E_OUTOFMEMORY;
+        }
         if (Failed(handle_->sourceStatus)) {
             bodySourceFailed_ = true;
             transportError_ = "The request body could not be read";
@@ -310,7 +321,7 @@ HRESULT HttpRequest::responseXML(XmlDocument* document) const {
         return E_INVALIDARG;
     if (!sent_)
         return E_UNEXPECTED;
-    *document = XmlDocument::Parse(body_, reportedUrl_);
+    *document = XmlDocument::Parse(body_.view(), reportedUrl_);
     return S_OK;
 }
 
