@@ -242,6 +242,14 @@ TEST_F(SecretMemoryTest, NoCopyOfTheCardNumberOrPasswordsIsLeftAfterACardOrder) 
     EXPECT_EQ(FindInOwnMemory(kServicePasswordInQuery), std::vector<std::string>{});
 }
 
+// Right after a step, what it freed has not yet been handed out again: a
+// copy freed without wiping is still there to be found, whatever the timing.
+TEST_F(SecretMemoryTest, WhileTheOrderRunsTheCardNumberIsOnlyInTheCardsOwnPages) {
+    PlaceCardOrder(lab_, picture_, false, [&] {
+        EXPECT_EQ(FindInOwnMemory(card_, Pages::OutsideSecretText), std::vector<std::string>{});
+    });
+}
+
 // The service answers a new customer with the account's password.
 TEST_F(SecretMemoryTest, NoCopyOfThePasswordIsLeftRightAfterANewCustomer) {
     PlaceCardOrder(lab_, picture_, true, {});
