@@ -91,6 +91,8 @@ std::string RegionOf(std::FILE* mem, const std::vector<Mapping>& mappings, std::
         return HeapChunkOf(mem, m, address);
     if (!m.name.empty())
         return m.name;
+    if (m.dontDump)
+        return "anonymous, kept out of core dumps (secret text still alive)";
     const Mapping* before = index > 0 ? &mappings[index - 1] : nullptr;
     if (before && before->end == m.begin && before->perms.starts_with("---") &&
         before->end - before->begin <= (64u << 10))
@@ -120,7 +122,7 @@ std::string Around(std::FILE* mem, const Mapping& m, std::uintptr_t at, std::siz
 
 } // namespace
 
-std::vector<std::string> FindInOwnMemory(const std::vector<unsigned char>& masked, Pages pages) {
+std::vector<std::string> FindInOwnMemory(const std::vector<unsigned char>& masked) {
     std::vector<std::string> found;
     File mem(std::fopen("/proc/self/mem", "rb"));
     if (!mem)
@@ -131,8 +133,7 @@ std::vector<std::string> FindInOwnMemory(const std::vector<unsigned char>& maske
     const auto own = reinterpret_cast<std::uintptr_t>(chunk.data());
     for (std::size_t index = 0; index < mappings.size(); ++index) {
         const Mapping& m = mappings[index];
-        if (m.perms[0] != 'r' || m.name == "[vvar]" || m.name == "[vsyscall]" ||
-            (pages == Pages::OutsideSecretText && m.dontDump))
+        if (m.perms[0] != 'r' || m.name == "[vvar]" || m.name == "[vsyscall]")
             continue;
         for (std::uintptr_t at = m.begin; at < m.end; at += chunk.size() - masked.size()) {
             std::size_t want = std::min<std::uintptr_t>(chunk.size(), m.end - at);

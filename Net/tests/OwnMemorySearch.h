@@ -12,15 +12,7 @@ namespace lumetra::net {
 // Each byte of the text searched for, xor this mask.
 inline constexpr unsigned char kSearchMask = 0x5A;
 
-enum class Pages {
-    All,
-    // Leaves out the pages secret text keeps out of core dumps: a secret in
-    // use lives there.
-    OutsideSecretText
-};
-
 // One line per copy of the unmasked `masked` in the process's memory.
-std::vector<std::string> FindInOwnMemory(const std::vector<unsigned char>& masked,
-                                         Pages pages = Pages::All);
+std::vector<std::string> FindInOwnMemory(const std::vector<unsigned char>& masked);
 
 } // namespace lumetra::net

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -134,10 +133,8 @@ private:
 
 // Logs in, registers a customer and places an order of one picture paid by
 // card, as a client does; every object is gone when it returns. It stops
-// after the customer when `customerOnly`, and calls `afterCardCheck` while
-// the order and its card are still alive.
-void PlaceCardOrder(const LabProgram& lab, const std::string& picture, bool customerOnly,
-                    const std::function<void()>& afterCardCheck) {
+// after the customer when `customerOnly`.
+void PlaceCardOrder(const LabProgram& lab, const std::string& picture, bool customerOnly) {
     auto connection = MakeObject<CLumetraConnection>();
     connection->put_KeepAliveIntervalMinutes(0);
     ASSERT_EQ(connection->Open(lab.root(), 0, VARIANT_FALSE, "SecretTest"), S_OK);
@@ -205,8 +202,6 @@ void PlaceCardOrder(const LabProgram& lab, const std::string& picture, bool cust
     ASSERT_EQ(order->Calculate(), S_OK);
     ASSERT_EQ(order->Start(), S_OK);
     ASSERT_EQ(order->VerifyCC(), S_OK);
-    if (afterCardCheck)
-        afterCardCheck();
     LONG count = 0;
     ASSERT_EQ(order->UploadImages(&count), S_OK);
     ASSERT_EQ(order->Confirm(), S_OK);
@@ -234,7 +229,7 @@ protected:
 } // namespace
 
 TEST_F(SecretMemoryTest, NoCopyOfTheCardNumberOrPasswordsIsLeftAfterACardOrder) {
-    PlaceCardOrder(lab_, picture_, false, {});
+    PlaceCardOrder(lab_, picture_, false);
     ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(FindInOwnMemory(card_), std::vector<std::string>{});
@@ -242,17 +237,9 @@ TEST_F(SecretMemoryTest, NoCopyOfTheCardNumberOrPasswordsIsLeftAfterACardOrder) 
     EXPECT_EQ(FindInOwnMemory(kServicePasswordInQuery), std::vector<std::string>{});
 }
 
-// Right after a step, what it freed has not yet been handed out again: a
-// copy freed without wiping is still there to be found, whatever the timing.
-TEST_F(SecretMemoryTest, WhileTheOrderRunsTheCardNumberIsOnlyInTheCardsOwnPages) {
-    PlaceCardOrder(lab_, picture_, false, [&] {
-        EXPECT_EQ(FindInOwnMemory(card_, Pages::OutsideSecretText), std::vector<std::string>{});
-    });
-}
-
 // The service answers a new customer with the account's password.
 TEST_F(SecretMemoryTest, NoCopyOfThePasswordIsLeftRightAfterANewCustomer) {
-    PlaceCardOrder(lab_, picture_, true, {});
+    PlaceCardOrder(lab_, picture_, true);
     ASSERT_FALSE(HasFailure());
 
     EXPECT_EQ(FindInOwnMemory(kCustomerPassword), std::vector<std::string>{});

@@ -26,7 +26,7 @@ void GlobalInit() {
     std::call_once(once, InitCurlWithWipingAllocators);
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
     if (what.empty())
         return;
     for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
@@ -285,10 +285,14 @@ HRESULT HttpRequest::perform() {
         // curl's message may quote the URL: it names the reported one instead.
         std::string_view url = url_.view();
         std::string_view address = url.substr(0, url.find('?'));
-        ReplaceAll(words, std::string(url), reportedUrl_);
-        ReplaceAll(words, std::string(address), reportedUrl_);
-        ReplaceAll(words, std::string(url.substr(address.size())), "");
+        // No plain copy of the query is made, and curl's words are wiped
+        // to their capacity: replacing shortens them in place.
+        ReplaceAll(words, url, reportedUrl_);
+        ReplaceAll(words, address, reportedUrl_);
+        ReplaceAll(words, url.substr(address.size()), "");
         transportError_ = words + " :: " + reportedUrl_;
+        words.resize(words.capacity());
+        WipeString(&words);
         explicit_bzero(handle_->errorBuffer, sizeof handle_->errorBuffer);
         return StatusFromCurl(code);
     }
