@@ -156,11 +156,11 @@ TEST(ItemTest, ClientImageIdIsTakenBackOnlyInItsOwnForm) {
     std::string kept;
     item->GetClientImageId(&kept);
     const std::string good = "{0123abcd-4567-89ef-0123-456789abcdef}";
-    for (const std::string& bad : {std::string(), std::string("{0123ABCD-4567-89ef-0123-456789abcdef}"),
-                                  std::string("0123abcd-4567-89ef-0123-456789abcdef"),
-                                  std::string("{0123abcd-4567-89ef-0123-456789abcdeg}"),
-                                  std::string("{0123abcd+4567-89ef-0123-456789abcdef}"),
-                                  good + " "}) {
+    for (const std::string& bad :
+         {std::string(), std::string("{0123ABCD-4567-89ef-0123-456789abcdef}"),
+          std::string("0123abcd-4567-89ef-0123-456789abcdef"),
+          std::string("{0123abcd-4567-89ef-0123-456789abcdeg}"),
+          std::string("{0123abcd+4567-89ef-0123-456789abcdef}"), good + " "}) {
         SCOPED_TRACE(bad);
         EXPECT_EQ(item->SetClientImageId(bad), E_INVALIDARG);
         std::string id;

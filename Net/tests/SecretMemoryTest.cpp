@@ -4,6 +4,7 @@
 // live objects nor in what the heap, curl, OpenSSL and libxml2 freed.
 #include "Connection.h"
 #include "CustomerInternal.h"
+#include "OwnMemorySearch.h"
 #include "lumetra/Platform.h"
 #include "lumetra/SecretText.h"
 #include "order/CreditCard.h"
@@ -28,7 +29,7 @@ namespace {
 // The secrets are never in the test's own text as they stand: each is made
 // at run time, and searched for in a masked form, so that only copies made
 // by the code under test can match.
-constexpr unsigned char kMask = 0x5A;
+constexpr unsigned char kMask = kSearchMask;
 
 constexpr unsigned char M(char c) {
     return static_cast<unsigned char>(c) ^ kMask;
@@ -64,41 +65,6 @@ std::string CardNumber() {
     for (int i = 0; i < 15; ++i)
         number += static_cast<char>('0' + 1);
     return number;
-}
-
-// Places where a copy of `masked` lies in the process's readable memory.
-std::vector<std::string> FindInOwnMemory(const std::vector<unsigned char>& masked) {
-    std::vector<std::string> found;
-    std::ifstream maps("/proc/self/maps");
-    FILE* mem = std::fopen("/proc/self/mem", "rb");
-    if (!mem)
-        return {"cannot open /proc/self/mem"};
-    std::vector<unsigned char> chunk(1 << 20);
-    for (std::string line; std::getline(maps, line);) {
-        unsigned long begin = 0, end = 0;
-        char perms[5] = "";
-        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, perms) != 3 || perms[0] != 'r' ||
-            line.find("[vvar]") != std::string::npos ||
-            line.find("[vsyscall]") != std::string::npos)
-            continue;
-        for (unsigned long at = begin; at < end; at += chunk.size() - masked.size()) {
-            std::size_t want = std::min<unsigned long>(chunk.size(), end - at);
-            if (fseeko(mem, static_cast<off_t>(at), SEEK_SET) != 0)
-                break;
-            std::size_t got = std::fread(chunk.data(), 1, want, mem);
-            for (std::size_t i = 0; i + masked.size() <= got; ++i) {
-                std::size_t j = 0;
-                while (j < masked.size() && (chunk[i + j] ^ kMask) == masked[j])
-                    ++j;
-                if (j == masked.size())
-                    found.push_back(line.substr(0, 80));
-            }
-            if (got < want)
-                break;
-        }
-    }
-    std::fclose(mem);
-    return found;
 }
 
 // The lumetra-lab program on a free port, with its data in a folder of its own.
@@ -166,8 +132,9 @@ private:
 };
 
 // Logs in, registers a customer and places an order of one picture paid by
-// card, as a client does; every object is gone when it returns.
-void PlaceCardOrder(const LabProgram& lab, const std::string& picture) {
+// card, as a client does; every object is gone when it returns. It stops
+// after the customer when `customerOnly`.
+void PlaceCardOrder(const LabProgram& lab, const std::string& picture, bool customerOnly) {
     auto connection = MakeObject<CLumetraConnection>();
     connection->put_KeepAliveIntervalMinutes(0);
     ASSERT_EQ(connection->Open(lab.root(), 0, VARIANT_FALSE, "SecretTest"), S_OK);
@@ -197,6 +164,10 @@ void PlaceCardOrder(const LabProgram& lab, const std::string& picture) {
     ASSERT_EQ(connection->FindCountry("CH", country.GetAddressOf()), S_OK);
     customer->put_Country(country.Get());
     ASSERT_EQ(connection->CreateCustomer(customer.Get()), S_OK);
+    if (customerOnly) {
+        connection->Logout();
+        return;
+    }
 
     auto order = MakeObject<CLumetraOrder>();
     order->put_Connection(connection.Get());
@@ -237,25 +208,40 @@ void PlaceCardOrder(const LabProgram& lab, const std::string& picture) {
     connection->Logout();
 }
 
+class SecretMemoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(lab_.root().empty()) << "the lab did not start";
+        SetExtraCaFile(lab_.caFile());
+        picture_ = lab_.folder() + "/photo.jpg";
+        std::ofstream out(picture_, std::ios::binary);
+        out << "\xFF\xD8\xFF\xE0 not much of a picture \xFF\xD9";
+        std::string number = CardNumber();
+        card_ = Masked(number);
+        WipeString(&number);
+    }
+
+    LabProgram lab_;
+    std::string picture_;
+    std::vector<unsigned char> card_;
+};
+
 } // namespace
 
-TEST(SecretMemoryTest, NoCopyOfTheCardNumberOrPasswordsIsLeftAfterACardOrder) {
-    LabProgram lab;
-    ASSERT_FALSE(lab.root().empty()) << "the lab did not start";
-    SetExtraCaFile(lab.caFile());
-    std::string picture = lab.folder() + "/photo.jpg";
-    {
-        std::ofstream out(picture, std::ios::binary);
-        out << "\xFF\xD8\xFF\xE0 not much of a picture \xFF\xD9";
-    }
-    std::string number = CardNumber();
-    std::vector<unsigned char> card = Masked(number);
-    WipeString(&number);
-
-    PlaceCardOrder(lab, picture);
+TEST_F(SecretMemoryTest, NoCopyOfTheCardNumberOrPasswordsIsLeftAfterACardOrder) {
+    PlaceCardOrder(lab_, picture_, false);
     ASSERT_FALSE(HasFailure());
 
-    EXPECT_EQ(FindInOwnMemory(card), std::vector<std::string>{});
+    EXPECT_EQ(FindInOwnMemory(card_), std::vector<std::string>{});
+    EXPECT_EQ(FindInOwnMemory(kCustomerPassword), std::vector<std::string>{});
+    EXPECT_EQ(FindInOwnMemory(kServicePasswordInQuery), std::vector<std::string>{});
+}
+
+// The service answers a new customer with the account's password.
+TEST_F(SecretMemoryTest, NoCopyOfThePasswordIsLeftRightAfterANewCustomer) {
+    PlaceCardOrder(lab_, picture_, true);
+    ASSERT_FALSE(HasFailure());
+
     EXPECT_EQ(FindInOwnMemory(kCustomerPassword), std::vector<std::string>{});
     EXPECT_EQ(FindInOwnMemory(kServicePasswordInQuery), std::vector<std::string>{});
 }

@@ -1,5 +1,6 @@
 #include "lumetra/SecretText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string.h>
@@ -81,7 +82,9 @@ void SecretText::clear() {
 void SecretText::reserve(std::size_t size) {
     if (size <= capacity_)
         return;
-    std::size_t bytes = PageRounded(size);
+    // Doubling keeps a text that grows piece by piece (an answer as it
+    // arrives) from being moved once a page.
+    std::size_t bytes = PageRounded(std::max(size, capacity_ * 2));
     char* pages = MapPages(bytes);
     if (data_)
         std::memcpy(pages, data_, size_ + 1);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <curl/curl.h>
 #include <mutex>
+#include <new>
 #include <string.h>
 
 namespace lumetra::net {
@@ -25,7 +26,7 @@ void GlobalInit() {
     std::call_once(once, InitCurlWithWipingAllocators);
 }
 
-void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
     if (what.empty())
         return;
     for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += with.size())
@@ -43,6 +44,7 @@ struct HttpRequest::Handle {
     BodySource source;
     HRESULT sourceStatus = S_OK;
     bool tooLarge = false;
+    bool outOfMemory = false; // no pages for the answer
     char errorBuffer[CURL_ERROR_SIZE] = "";
 };
 
@@ -211,7 +213,12 @@ HRESULT HttpRequest::send(BodySource source, std::uint64_t length) {
                 request->handle_->tooLarge = true;
                 return std::size_t{0}; // ends the transfer with a write error
             }
-            request->body_.append(data, bytes);
+            try {
+                request->body_.append(std::string_view(data, bytes));
+            } catch (const std::bad_alloc&) {
+                request->handle_->outOfMemory = true;
+                return std::size_t{0};
+            }
             return bytes;
         });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
@@ -266,6 +273,10 @@ HRESULT HttpRequest::perform() {
                               std::to_string(kMaxResponseBytes >> 20) + " MiB";
             return NET_E_RESPONSE_TOO_LARGE;
         }
+        if (handle_->outOfMemory) {
+            transportError_ = "Not enough memory for the answer";
+            return E_OUTOFMEMORY;
+        }
         if (Failed(handle_->sourceStatus)) {
             bodySourceFailed_ = true;
             transportError_ = "The request body could not be read";
@@ -274,10 +285,14 @@ HRESULT HttpRequest::perform() {
         // curl's message may quote the URL: it names the reported one instead.
         std::string_view url = url_.view();
         std::string_view address = url.substr(0, url.find('?'));
-        ReplaceAll(words, std::string(url), reportedUrl_);
-        ReplaceAll(words, std::string(address), reportedUrl_);
-        ReplaceAll(words, std::string(url.substr(address.size())), "");
+        // No plain copy of the query is made, and curl's words are wiped
+        // to their capacity: replacing shortens them in place.
+        ReplaceAll(words, url, reportedUrl_);
+        ReplaceAll(words, address, reportedUrl_);
+        ReplaceAll(words, url.substr(address.size()), "");
         transportError_ = words + " :: " + reportedUrl_;
+        words.resize(words.capacity());
+        WipeString(&words);
         explicit_bzero(handle_->errorBuffer, sizeof handle_->errorBuffer);
         return StatusFromCurl(code);
     }
@@ -310,7 +325,7 @@ HRESULT HttpRequest::responseXML(XmlDocument* document) const {
         return E_INVALIDARG;
     if (!sent_)
         return E_UNEXPECTED;
-    *document = XmlDocument::Parse(body_, reportedUrl_);
+    *document = XmlDocument::Parse(body_.view(), reportedUrl_);
     return S_OK;
 }
 

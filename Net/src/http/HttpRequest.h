@@ -80,7 +80,8 @@ private:
     bool sent_ = false;
     long status_ = 0;
     std::string statusText_;
-    std::string body_;
+    // Answers quote passwords (a new customer's account): wiped like the address.
+    SecretText body_;
     std::string transportError_;
     bool bodySourceFailed_ = false;
     bool answerArrived_ = false;
