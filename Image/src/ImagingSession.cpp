@@ -1,5 +1,7 @@
 #include "ImagingSession.h"
 
+#include "OrcThreads.h"
+
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <vips/vips.h>
@@ -34,9 +36,10 @@ bool StartLibraries() {
     vips_cache_set_max(0);
     vips_cache_set_max_files(0);
     // With thumbnails decoded on a thread a core, each resize compiling and
-    // dropping its own liborc program, liborc 0.4.33 crashed now and then in
-    // orc_code_free. libvips' plain loops are used instead.
-    vips_vector_set_enabled(FALSE);
+    // dropping its own liborc program, an older liborc crashes now and then;
+    // libvips' plain loops are used with it.
+    if (!OrcVersionIsThreadSafe(LoadedOrcVersion()))
+        vips_vector_set_enabled(FALSE);
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
 #ifdef EXV_ENABLE_BMFF
     // HEIF and AVIF keep their EXIF block in ISO media boxes, which exiv2

@@ -1,5 +1,5 @@
-// Thumbnails of the folder view's image files, made on a small thread pool
-// of its own and kept for the most recently shown files. Results come back
+// Thumbnails of the folder view's image files, made on a thread pool of its
+// own (a decoder a usable core, see DecoderThreads) and kept for the most recently shown files. Results come back
 // to the GUI thread as queued calls; the cache cancels and waits for its
 // jobs when it goes.
 #pragma once
