@@ -2,6 +2,7 @@
 // program once for each screen size and scale factor of a table (see CMakeLists.txt), on
 // the offscreen platform with that screen. A dialog that fits shows all of itself, its
 // buttons among it, and is not squeezed below the size its layout needs.
+#include "AccessibilityFaults.h"
 #include "TestFolders.h"
 #include "TestLab.h"
 #include "dialogs/CAboutDlg.h"
@@ -21,6 +22,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTabWidget>
 #include <QtTest>
 #include <functional>
 #include <lumetra/lab/DemoLab.h>
@@ -163,6 +165,28 @@ private slots:
             const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
             QVERIFY2(area.contains(shown), qPrintable(button->text()));
         }
+    }
+
+    void everyAccessKeyReachesOneControl_data() { everyDialogFitsTheScreen_data(); }
+
+    // An access key two visible controls share only moves the focus between them.
+    void everyAccessKeyReachesOneControl() {
+        QFETCH(QString, language);
+        QFETCH(QString, dialog);
+        std::unique_ptr<QDialog> window = Makers()[dialog](Module(language));
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QStringList clashes = test::MnemonicClashes(window.get());
+        // Every page of a tabbed dialog, each with the controls around the pages.
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+            for (int page = 0; page < tabs->count(); ++page) {
+                tabs->setCurrentIndex(page);
+                clashes << test::MnemonicClashes(window.get());
+            }
+        }
+        clashes.removeDuplicates();
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     }
 };
 
