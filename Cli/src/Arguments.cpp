@@ -6,7 +6,7 @@
 namespace lumetra::cli {
 
 Arguments Arguments::Parse(const std::vector<std::string>& words,
-                           const std::vector<OptionSpec>& options) {
+                           const std::vector<OptionRule>& options) {
     Arguments result;
     bool onlyPositional = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -25,8 +25,8 @@ Arguments Arguments::Parse(const std::vector<std::string>& words,
             inlineValue = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* option = nullptr;
-        for (const OptionSpec& s : options)
+        const OptionRule* option = nullptr;
+        for (const OptionRule& s : options)
             if (s.name == name)
                 option = &s;
         if (!option)

@@ -12,7 +12,7 @@
 
 namespace lumetra::cli {
 
-struct OptionSpec {
+struct OptionRule {
     std::string name; // without the dashes
     bool takesValue = true;
     std::string valueName; // for help: "ID", "FILE"
@@ -24,7 +24,7 @@ public:
     // Parses `words` against the options a command knows; throws CliError
     // for an unknown option or a missing value.
     static Arguments Parse(const std::vector<std::string>& words,
-                           const std::vector<OptionSpec>& options);
+                           const std::vector<OptionRule>& options);
 
     bool has(const std::string& name) const { return values_.count(name) > 0; }
     std::optional<std::string> value(const std::string& name) const;

@@ -12,7 +12,7 @@ namespace lumetra::cli {
 
 using namespace orbisend::camera;
 
-std::vector<OptionSpec> CamerasOptions() {
+std::vector<OptionRule> CamerasOptions() {
     return {};
 }
 

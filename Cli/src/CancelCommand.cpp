@@ -10,8 +10,8 @@
 
 namespace lumetra::cli {
 
-std::vector<OptionSpec> CancelOptions() {
-    return HistoryOrderOptionSpecs();
+std::vector<OptionRule> CancelOptions() {
+    return HistoryOrderOptionRules();
 }
 
 int RunCancel(const Arguments& args, Output& output) {

@@ -65,8 +65,8 @@ Json ProductJson(ILumetraProduct* p, const std::string& currency, TextTable& tab
 
 } // namespace
 
-std::vector<OptionSpec> CatalogueOptions() {
-    return ConnectionOptionSpecs(true);
+std::vector<OptionRule> CatalogueOptions() {
+    return ConnectionOptionRules(true);
 }
 
 int RunCatalogue(const Arguments& args, Output& output) {

@@ -22,7 +22,7 @@ struct Command {
     const char* name;
     const char* usage;   // after "lumetra <name> "
     const char* summary; // one line
-    std::vector<OptionSpec> (*options)();
+    std::vector<OptionRule> (*options)();
     int (*run)(const Arguments& args, Output& output);
 };
 
@@ -41,14 +41,14 @@ int RunResume(const Arguments& args, Output& output);
 int RunCancel(const Arguments& args, Output& output);
 int RunCameras(const Arguments& args, Output& output);
 
-std::vector<OptionSpec> CountriesOptions();
-std::vector<OptionSpec> ServicesOptions();
-std::vector<OptionSpec> CatalogueOptions();
-std::vector<OptionSpec> QuoteOptions();
-std::vector<OptionSpec> OrderOptions();
-std::vector<OptionSpec> OrdersOptions();
-std::vector<OptionSpec> ResumeOptions();
-std::vector<OptionSpec> CancelOptions();
-std::vector<OptionSpec> CamerasOptions();
+std::vector<OptionRule> CountriesOptions();
+std::vector<OptionRule> ServicesOptions();
+std::vector<OptionRule> CatalogueOptions();
+std::vector<OptionRule> QuoteOptions();
+std::vector<OptionRule> OrderOptions();
+std::vector<OptionRule> OrdersOptions();
+std::vector<OptionRule> ResumeOptions();
+std::vector<OptionRule> CancelOptions();
+std::vector<OptionRule> CamerasOptions();
 
 } // namespace lumetra::cli

@@ -11,8 +11,8 @@ namespace {
 constexpr const char* kUserAgentSuffix = "lumetra-cli";
 } // namespace
 
-std::vector<OptionSpec> ConnectionOptionSpecs(bool withLogin) {
-    std::vector<OptionSpec> options = {
+std::vector<OptionRule> ConnectionOptionRules(bool withLogin) {
+    std::vector<OptionRule> options = {
         {"root", true, "URL", "root server address (env LUMETRA_ROOT)"},
         {"oem", true, "N", "OEM id (env LUMETRA_OEM, default 0)"},
         {"test-server", false, "", "ask the root server for its test server"},

@@ -12,7 +12,7 @@ namespace lumetra::cli {
 using orbisend::ConnectionOptions;
 using orbisend::ServiceSession;
 
-std::vector<OptionSpec> ConnectionOptionSpecs(bool withLogin);
+std::vector<OptionRule> ConnectionOptionRules(bool withLogin);
 // Reads them from flags and the environment (LUMETRA_ROOT, LUMETRA_OEM,
 // LUMETRA_CA_FILE, LUMETRA_SERVICE, LUMETRA_LANGUAGE, LUMETRA_ACCOUNT,
 // LUMETRA_PASSWORD_FILE).

@@ -101,7 +101,7 @@ OrderJournal OpenJournal(Output& output) {
     });
 }
 
-std::vector<OptionSpec> OrdersOptions() {
+std::vector<OptionRule> OrdersOptions() {
     return {};
 }
 
@@ -135,8 +135,8 @@ int RunOrders(const Arguments& args, Output& output) {
     return 0;
 }
 
-std::vector<OptionSpec> ResumeOptions() {
-    auto options = HistoryOrderOptionSpecs();
+std::vector<OptionRule> ResumeOptions() {
+    auto options = HistoryOrderOptionRules();
     options.push_back(
         {"retries", true, "N", "tries again per image after a network failure (default 12)"});
     options.push_back({"retry-delay", true, "SECONDS", "between those tries (default 10)"});

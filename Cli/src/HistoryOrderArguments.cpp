@@ -5,8 +5,8 @@
 
 namespace lumetra::cli {
 
-std::vector<OptionSpec> HistoryOrderOptionSpecs() {
-    auto options = ConnectionOptionSpecs(true);
+std::vector<OptionRule> HistoryOrderOptionRules() {
+    auto options = ConnectionOptionRules(true);
     options.push_back({"customer-password-file", true, "FILE",
                        "password of the customer account the order belongs to (default: the one "
                        "kept for an account the order made)"});

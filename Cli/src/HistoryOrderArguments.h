@@ -14,7 +14,7 @@ namespace lumetra::cli {
 using orbisend::HistoryOrderSession;
 
 // The options both commands take.
-std::vector<OptionSpec> HistoryOrderOptionSpecs();
+std::vector<OptionRule> HistoryOrderOptionRules();
 
 // --customer-password-file, read; nothing without it.
 std::optional<std::string> CustomerPasswordArgument(const Arguments& args);

@@ -15,14 +15,14 @@ using namespace lumetra::net;
 using orbisend::Get;
 using orbisend::Walk;
 
-std::vector<OptionSpec> CountriesOptions() {
-    auto options = ConnectionOptionSpecs(false);
+std::vector<OptionRule> CountriesOptions() {
+    auto options = ConnectionOptionRules(false);
     options.push_back({"language", true, "CODE", "show names in this language (for example DEU)"});
     return options;
 }
 
-std::vector<OptionSpec> ServicesOptions() {
-    return ConnectionOptionSpecs(false);
+std::vector<OptionRule> ServicesOptions() {
+    return ConnectionOptionRules(false);
 }
 
 int RunCountries(const Arguments& args, Output& output) {

@@ -116,13 +116,13 @@ void TakeCard(ILumetraOrder* order, const std::optional<CardInput>& given) {
 
 } // namespace
 
-std::vector<OptionSpec> OrderOptions() {
-    auto options = ConnectionOptionSpecs(true);
-    for (auto& s : PhotoOptionSpecs())
+std::vector<OptionRule> OrderOptions() {
+    auto options = ConnectionOptionRules(true);
+    for (auto& s : PhotoOptionRules())
         options.push_back(s);
-    for (auto& s : CustomerOptionSpecs())
+    for (auto& s : CustomerOptionRules())
         options.push_back(s);
-    std::vector<OptionSpec> more = {
+    std::vector<OptionRule> more = {
         {"delivery", true, "ID", "delivery method (default: the service's default)"},
         {"promo", true, "CODE", "promotion code"},
         {"payment", true, "invoice|card", "how to pay (default invoice)"},

@@ -59,7 +59,7 @@ std::map<std::string, std::string> ParseKeyValueText(const std::string& text,
     return values;
 }
 
-std::vector<OptionSpec> CustomerOptionSpecs() {
+std::vector<OptionRule> CustomerOptionRules() {
     return {
         {"customer-file", true, "FILE",
          "customer data as key = value lines (first, last, email, address1, city, zip, country, "

@@ -21,7 +21,7 @@ std::map<std::string, std::string> ParseKeyValueText(const std::string& text,
 using orbisend::CardInput;
 using orbisend::CustomerInput;
 
-std::vector<OptionSpec> CustomerOptionSpecs();
+std::vector<OptionRule> CustomerOptionRules();
 // From --customer-file and the customer flags; flags win over the file.
 CustomerInput ReadCustomerInput(const Arguments& args);
 

@@ -7,7 +7,7 @@
 
 namespace lumetra::cli {
 
-std::vector<OptionSpec> PhotoOptionSpecs() {
+std::vector<OptionRule> PhotoOptionRules() {
     return {
         {"product", true, "ID",
          "product of every photo (default: the first group's default product)"},

@@ -13,7 +13,7 @@ using orbisend::PhotoChoice;
 using orbisend::PhotoPlan;
 
 // The options that set the defaults of every photo.
-std::vector<OptionSpec> PhotoOptionSpecs();
+std::vector<OptionRule> PhotoOptionRules();
 
 // "photo.jpg?product=11&quantity=2&white-borders" with the defaults of the
 // flags; a word that names an existing file is taken whole as its path.

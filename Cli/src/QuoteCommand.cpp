@@ -17,9 +17,9 @@ namespace lumetra::cli {
 
 using namespace lumetra::net;
 
-std::vector<OptionSpec> QuoteOptions() {
-    auto options = ConnectionOptionSpecs(true);
-    for (auto& s : PhotoOptionSpecs())
+std::vector<OptionRule> QuoteOptions() {
+    auto options = ConnectionOptionRules(true);
+    for (auto& s : PhotoOptionRules())
         options.push_back(s);
     return options;
 }

@@ -28,8 +28,8 @@ void PrintOverview(std::ostream& out) {
 }
 
 // A command's own options and those every command has.
-std::vector<OptionSpec> OptionsOf(const Command& c) {
-    std::vector<OptionSpec> options = c.options();
+std::vector<OptionRule> OptionsOf(const Command& c) {
+    std::vector<OptionRule> options = c.options();
     options.push_back({"json", false, "", "print the result as JSON"});
     options.push_back({"verbose", false, "", "also show the imaging library's warnings"});
     options.push_back({"help", false, "", "show this help"});
@@ -38,7 +38,7 @@ std::vector<OptionSpec> OptionsOf(const Command& c) {
 
 void PrintCommandHelp(const Command& c, std::ostream& out) {
     out << "usage: lumetra " << c.name << " " << c.usage << "\n\n" << c.summary << "\n\noptions:\n";
-    for (const OptionSpec& s : OptionsOf(c)) {
+    for (const OptionRule& s : OptionsOf(c)) {
         std::string left = "--" + s.name + (s.takesValue ? " " + s.valueName : "");
         out << "  " << left << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << s.help
             << "\n";

@@ -35,7 +35,7 @@ using namespace orbisend;
 namespace fs = std::filesystem;
 
 namespace {
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionRule> kOptions = {
     {"root", true, "URL", ""}, {"yes", false, "", ""}, {"oem", true, "N", ""}};
 
 // A fresh folder for one test, removed after it.

@@ -1,6 +1,6 @@
 #include "JpegFileSink.h"
 
-#include "WholeTransfer.h"
+#include "lumetra/WholeTransfer.h"
 
 #include <cerrno>
 #include <jerror.h>

@@ -6,6 +6,7 @@
 #include "FileDescriptor.h"
 #include "JpegFrame.h"
 #include "PixelOps.h"
+#include "lumetra/WholeTransfer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,16 +40,8 @@ struct OpenedFile {
 
 bool ReadFully(int fd, void* buffer, std::size_t size) {
     auto* p = static_cast<unsigned char*>(buffer);
-    while (size > 0) {
-        ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferWhole(
+        size, [&](std::size_t done, std::size_t left) { return ::read(fd, p + done, left); });
 }
 
 // Opens without blocking (a FIFO must not hang the caller), accepts regular

@@ -1,7 +1,7 @@
 #include "TurnStore.h"
 
 #include "Orientation.h"
-#include "WholeTransfer.h"
+#include "lumetra/WholeTransfer.h"
 
 #include <algorithm>
 #include <cstring>

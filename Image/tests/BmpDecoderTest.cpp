@@ -29,7 +29,7 @@ std::vector<std::uint8_t> Palette(int entry = 4, std::size_t count = 4) {
     return bytes;
 }
 
-struct BmpSpec {
+struct BmpLayout {
     int width = 2;
     int height = 2;
     std::uint32_t infoSize = 40;
@@ -44,7 +44,7 @@ struct BmpSpec {
 };
 
 // A bitmap of that layout.
-std::vector<std::uint8_t> BmpFile(const BmpSpec& s) {
+std::vector<std::uint8_t> BmpFile(const BmpLayout& s) {
     auto le = [](std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
         fixtures::AppendLittleEndian(&out, v, bytes);
     };
@@ -136,7 +136,7 @@ protected:
 TEST_F(BmpDecoderTest, EachLayoutDecodesToItsPixels) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         std::vector<Colour> topDown = {kBlue, kBlack, kRed, kGreen};
         int alpha = -1; // the top-left pixel's, where the picture has an alpha channel
     };
@@ -183,7 +183,7 @@ TEST_F(BmpDecoderTest, EachLayoutDecodesToItsPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VipsImagePtr image;
-        ASSERT_EQ(Open(BmpFile(c.spec), &image), OpenStatus::Ok);
+        ASSERT_EQ(Open(BmpFile(c.layout), &image), OpenStatus::Ok);
         ASSERT_EQ(image->Xsize, 2);
         ASSERT_EQ(image->Ysize, 2);
         EXPECT_EQ(image->Bands, c.alpha < 0 ? 3 : 4);
@@ -205,7 +205,7 @@ TEST_F(BmpDecoderTest, EachLayoutDecodesToItsPixels) {
 TEST_F(BmpDecoderTest, AFileThatEndsEarlyIsRefused) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         std::size_t cut; // bytes taken off the end
     };
     const Case cases[] = {
@@ -215,7 +215,7 @@ TEST_F(BmpDecoderTest, AFileThatEndsEarlyIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bytes = BmpFile(c.spec);
+        auto bytes = BmpFile(c.layout);
         bytes.resize(bytes.size() - c.cut);
         VipsImagePtr image;
         EXPECT_EQ(Open(bytes, &image), OpenStatus::NotAnImage);

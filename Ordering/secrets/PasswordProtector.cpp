@@ -1,6 +1,7 @@
 #include "orbisend/ordering/PasswordProtector.h"
 
 #include "lumetra/UniqueFd.h"
+#include "lumetra/WholeTransfer.h"
 #include "orbisend/ordering/PrivateFolder.h"
 
 #include <array>
@@ -16,6 +17,7 @@
 
 namespace orbisend {
 
+using lumetra::TransferWhole;
 using lumetra::UniqueFd;
 
 namespace {
@@ -31,29 +33,13 @@ template <class T> struct Wiped {
 };
 
 bool ReadExactly(int fd, unsigned char* out, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::read(fd, out, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        out += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferWhole(
+        size, [&](std::size_t done, std::size_t left) { return ::read(fd, out + done, left); });
 }
 
 bool WriteExactly(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferWhole(
+        size, [&](std::size_t done, std::size_t left) { return ::write(fd, data + done, left); });
 }
 
 // 1 read, 0 missing, -1 unusable.

@@ -1,5 +1,7 @@
 #include "app/PathHandover.h"
 
+#include "lumetra/WholeTransfer.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 namespace orbisend {
+
+using lumetra::TransferWhole;
 
 namespace {
 
@@ -26,16 +30,9 @@ bool Address(const std::filesystem::path& file, sockaddr_un* address) {
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferWhole(size, [&](std::size_t done, std::size_t left) {
+        return ::send(fd, data + done, left, MSG_NOSIGNAL);
+    });
 }
 
 // The peer runs as this user: the folder is private already, this makes sure.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <sys/types.h>
 
-namespace lumetra::image {
+namespace lumetra {
 
 // Calls `step(done, left)`, a read or write of the `left` bytes after the
 // first `done` answering as ::read does, until `count` bytes have moved.
@@ -24,4 +24,4 @@ template <class Step> bool TransferWhole(std::size_t count, Step&& step) {
     return true;
 }
 
-} // namespace lumetra::image
+} // namespace lumetra
